@@ -1,0 +1,14 @@
+# voltari_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)
+# One GoogleTest executable, its cases registered with CTest when the tests run.
+function(voltari_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VOLTARI_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    VOLTARI_CLI_PATH="$<TARGET_FILE:voltari-cli>")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace voltari {
+
+using WallClockTime = std::chrono::system_clock::time_point;
+
+// One reading of the battery, the adapter and the system's power draw.
+// Watts are signed only for the battery: positive while it takes in power.
+struct BatterySnapshot {
+    std::int64_t level = 0;                          // percent, 0...100
+    std::optional<double> systemWatts;               // 0...250
+    std::optional<double> batteryPowerWatts;         // -250...250
+    std::optional<double> adapterWatts;              // 0...250
+    std::optional<double> adapterCapacityWatts;      // 0...250
+    std::optional<double> temperatureCelsius;
+    std::optional<std::int64_t> timeToFullMinutes;   // 0...1440
+    bool isConnectedToPower = false;
+    bool isCharging = false;
+    WallClockTime updatedAt{};
+
+    // The snapshot before the first reading and whenever the battery cannot be read.
+    // Built once, on first use; every call returns the same value.
+    static const BatterySnapshot& empty();
+
+    // String-table key for the power state; the UI layer looks it up in the user's locale.
+    std::string_view stateLabel() const;
+
+    // Every field equal; absent equals only absent; NaN equals nothing.
+    friend bool operator==(const BatterySnapshot& lhs, const BatterySnapshot& rhs);
+};
+
+} // namespace voltari

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace voltari {
+
+struct PropertyValue;
+using PropertyMap = std::map<std::string, PropertyValue, std::less<>>;
+using PropertyList = std::vector<PropertyValue>;
+using PropertyBytes = std::vector<std::uint8_t>;
+
+// A value of the battery registry's property map: a number, a boolean, a string, a nested
+// map, a list or raw bytes.
+struct PropertyValue {
+    using Storage = std::variant<std::int64_t, std::uint64_t, double, bool, std::string, PropertyMap,
+                                 PropertyList, PropertyBytes>;
+    Storage storage;
+
+    PropertyValue(std::int64_t value) : storage(value) {}
+    PropertyValue(int value) : storage(std::int64_t{value}) {}
+    PropertyValue(std::uint64_t value) : storage(value) {}
+    PropertyValue(double value) : storage(value) {}
+    PropertyValue(bool value) : storage(value) {}
+    PropertyValue(std::string value) : storage(std::move(value)) {}
+    PropertyValue(const char* value) : storage(std::string(value)) {}
+    PropertyValue(PropertyMap value) : storage(std::move(value)) {}
+    PropertyValue(PropertyList value) : storage(std::move(value)) {}
+    PropertyValue(PropertyBytes value) : storage(std::move(value)) {}
+
+    template <typename T>
+    const T* get() const { return std::get_if<T>(&storage); }
+};
+
+} // namespace voltari

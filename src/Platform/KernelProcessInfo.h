@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+namespace voltari {
+
+// Cumulative counters of one process instance since it started.
+struct KernelResourceUsage {
+    std::uint64_t processStartTime = 0;   // kernel time units; compared only for equality
+    std::uint64_t energyNanojoules = 0;
+    std::uint64_t diskBytesRead = 0;
+    std::uint64_t diskBytesWritten = 0;
+    std::uint64_t packageIdleWakeups = 0;
+    std::uint64_t interruptWakeups = 0;
+};
+
+// What the ranking needs of the kernel's per-process "BSD info" record.
+struct KernelProcessBSDInfo {
+    std::uint32_t parentPID = 0;
+};
+
+// The kernel's per-process information, with the calling conventions and failure results
+// of the process information calls: byte counts in, byte counts out.
+class KernelProcessInfo {
+public:
+    static constexpr int kBSDInfoSize = 136;
+
+    virtual ~KernelProcessInfo() = default;
+
+    virtual std::uint32_t userID() = 0;
+
+    // The processes of `uid`. With no buffer (null, 0): the bytes needed. With a buffer:
+    // fills 4-byte identifiers and returns the bytes filled. 0 or less on failure.
+    virtual int listUserPIDs(std::uint32_t uid, std::int32_t* buffer, int bufferSizeBytes) = 0;
+
+    // 0 on success, `usage` filled.
+    virtual int resourceUsage(std::int32_t pid, KernelResourceUsage& usage) = 0;
+
+    // The bytes filled; exactly kBSDInfoSize on success.
+    virtual int bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info) = 0;
+
+    // Greater than 0 on success, `buffer` holding a NUL-terminated absolute path.
+    virtual int path(std::int32_t pid, char* buffer, std::uint32_t bufferSize) = 0;
+
+    // Greater than 0 on success, `buffer` holding a NUL-terminated short name.
+    virtual int name(std::int32_t pid, char* buffer, std::uint32_t bufferSize) = 0;
+};
+
+} // namespace voltari

@@ -1,0 +1,1 @@
+#include "Platform/Linux/PosixCommandRunner.h"

@@ -1,15 +1,287 @@
 #include "Services/BatteryReader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
 namespace voltari {
 
-BatteryReader::BatteryReader(std::unique_ptr<BatteryRegistry> registry, std::unique_ptr<SMCDriver> smcDriver)
-    : m_registry(std::move(registry)), m_smcReader(std::move(smcDriver))
+namespace {
+
+// -2^63 and 2^63, both exact as doubles: the doubles that truncate into a signed 64-bit integer.
+constexpr double kInt64LowerBound = -9223372036854775808.0;
+constexpr double kInt64UpperBound = 9223372036854775808.0;
+
+const PropertyValue* find(const PropertyMap* map, std::string_view key)
 {
+    if (map == nullptr) {
+        return nullptr;
+    }
+    const auto entry = map->find(key);
+    return entry == map->end() ? nullptr : &entry->second;
+}
+
+// A nested map that is missing or of another kind makes every key inside it missing.
+const PropertyMap* nestedMap(const PropertyMap& map, std::string_view key)
+{
+    const PropertyValue* value = find(&map, key);
+    return value == nullptr ? nullptr : value->get<PropertyMap>();
+}
+
+// The 64-bit pattern of a value read as signed: the registry stores negative currents and
+// battery powers as unsigned numbers above 2^63 - 1.
+std::optional<std::int64_t> signedPattern(const PropertyValue* value)
+{
+    if (value != nullptr) {
+        if (const auto* unsignedValue = value->get<std::uint64_t>()) {
+            return static_cast<std::int64_t>(*unsignedValue);  // modulo 2^64
+        }
+    }
+    return BatteryReader::integer(value);
+}
+
+std::optional<double> withinWatts(double watts)
+{
+    if (!std::isfinite(watts) || std::abs(watts) > BatteryReader::kMaximumWatts) {
+        return std::nullopt;
+    }
+    return watts;
+}
+
+} // namespace
+
+BatteryReader::BatteryReader(std::unique_ptr<BatteryRegistry> registry, std::unique_ptr<SMCDriver> smcDriver,
+                             std::unique_ptr<WallClock> wallClock)
+    : m_registry(std::move(registry)),
+      m_smcReader(std::move(smcDriver)),
+      m_wallClock(wallClock ? std::move(wallClock) : std::make_unique<SystemWallClock>())
+{
+}
+
+std::optional<PropertyMap> BatteryReader::batteryProperties()
+{
+    return m_registry->batteryProperties();
+}
+
+std::optional<bool> BatteryReader::isDrawingFromExternalPower()
+{
+    const std::optional<std::string> type = m_registry->providingPowerSourceType();
+    if (type == "AC Power") {
+        return true;
+    }
+    if (type == "Battery Power") {
+        return false;
+    }
+    return std::nullopt;
 }
 
 BatterySnapshot BatteryReader::read()
 {
-    return BatterySnapshot::empty();  // placeholder until the registry rules land
+    const std::optional<PropertyMap> properties = batteryProperties();
+    if (!properties) {
+        return BatterySnapshot::empty();
+    }
+    const PropertyMap& map = *properties;
+    BatterySnapshot snapshot;
+
+    snapshot.level = std::clamp<std::int64_t>(integer(find(&map, "CurrentCapacity")).value_or(0), 0, 100);
+
+    const bool externalFlag = booleanFlag(find(&map, "ExternalConnected"));
+    snapshot.isConnectedToPower = isDrawingFromExternalPower().value_or(externalFlag);
+    const bool chargingFlag = booleanFlag(find(&map, "IsCharging"));
+
+    const double voltageMillivolts = doubleValue(find(&map, "Voltage")).value_or(0.0);
+    // The key's presence decides: an unusable "InstantAmperage" does not fall back to "Amperage".
+    const PropertyValue* instantAmperage = find(&map, "InstantAmperage");
+    const std::optional<double> currentMilliamperes =
+        signedCurrent(instantAmperage != nullptr ? instantAmperage : find(&map, "Amperage"));
+    std::optional<double> electricalWatts;
+    if (currentMilliamperes) {
+        electricalWatts = withinWatts(voltageMillivolts * *currentMilliamperes / 1'000'000.0);
+    }
+
+    const PropertyMap* telemetry = nestedMap(map, "PowerTelemetryData");
+    const std::optional<double> systemPowerInWatts = wattsFromMilliwatts(find(telemetry, "SystemPowerIn"));
+    snapshot.batteryPowerWatts = signedWattsFromMilliwatts(find(telemetry, "BatteryPower"));
+    if (!snapshot.batteryPowerWatts) {
+        snapshot.batteryPowerWatts = electricalWatts;
+    }
+    snapshot.systemWatts = wattsFromMilliwatts(find(telemetry, "SystemLoad"));
+    if (!snapshot.systemWatts) {
+        snapshot.systemWatts =
+            estimatedSystemWatts(snapshot.isConnectedToPower, systemPowerInWatts, snapshot.batteryPowerWatts);
+    }
+
+    if (!snapshot.batteryPowerWatts) {
+        snapshot.isCharging = chargingFlag;
+    } else if (*snapshot.batteryPowerWatts > kChargingThresholdWatts) {
+        snapshot.isCharging = true;
+    } else if (*snapshot.batteryPowerWatts < -kChargingThresholdWatts) {
+        snapshot.isCharging = false;
+    } else {
+        snapshot.isCharging = chargingFlag;
+    }
+
+    const std::optional<double> ratedWatts = doubleValue(find(nestedMap(map, "AdapterDetails"), "Watts"));
+    if (ratedWatts && std::isfinite(*ratedWatts) && *ratedWatts >= 0.0 && *ratedWatts <= kMaximumWatts) {
+        snapshot.adapterCapacityWatts = ratedWatts;
+    }
+    const std::optional<double> adapterInputWatts =
+        wattsFromMilliwatts(find(nestedMap(map, "PowerDistribution"), "IPDInputPower"));
+
+    if (snapshot.isConnectedToPower) {
+        if (systemPowerInWatts) {
+            snapshot.adapterWatts = systemPowerInWatts;
+        } else {
+            if (snapshot.systemWatts || snapshot.batteryPowerWatts) {
+                const double sum = snapshot.systemWatts.value_or(0.0) + snapshot.batteryPowerWatts.value_or(0.0);
+                if (std::isfinite(sum) && sum >= 0.0 && sum <= kMaximumWatts) {
+                    snapshot.adapterWatts = sum;
+                }
+            }
+            if (!snapshot.adapterWatts) {
+                snapshot.adapterWatts = adapterInputWatts ? adapterInputWatts : snapshot.adapterCapacityWatts;
+            }
+        }
+    }
+
+    snapshot.temperatureCelsius = m_smcReader.batteryTemperatureCelsius();
+    if (!snapshot.temperatureCelsius) {
+        snapshot.temperatureCelsius = temperatureFromRegistry(find(&map, "Temperature"));
+    }
+
+    snapshot.timeToFullMinutes = validTimeEstimate({find(&map, "AvgTimeToFull"), find(&map, "InstantTimeToFull"),
+                                                    find(nestedMap(map, "BatteryData"), "AvgTimeToFull")});
+
+    snapshot.updatedAt = m_wallClock->now();
+    return snapshot;
+}
+
+std::optional<double> BatteryReader::estimatedSystemWatts(bool externalConnected, std::optional<double> adapterWatts,
+                                                          std::optional<double> batteryWatts)
+{
+    if (externalConnected) {
+        if (!adapterWatts || !batteryWatts) {
+            return std::nullopt;
+        }
+        const double estimate = *adapterWatts - *batteryWatts;
+        if (!std::isfinite(estimate) || estimate < 0.0 || estimate > kMaximumWatts) {
+            return std::nullopt;
+        }
+        return estimate;
+    }
+    if (!batteryWatts) {
+        return std::nullopt;
+    }
+    return withinWatts(std::abs(*batteryWatts));
+}
+
+std::optional<std::int64_t> BatteryReader::validTimeEstimate(std::initializer_list<const PropertyValue*> values)
+{
+    for (const PropertyValue* value : values) {
+        const std::optional<std::int64_t> minutes = integer(value);
+        if (minutes && *minutes >= 0 && *minutes <= kMaximumTimeEstimateMinutes) {
+            return minutes;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> BatteryReader::integer(const PropertyValue* value)
+{
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (const auto* signedValue = value->get<std::int64_t>()) {
+        return *signedValue;
+    }
+    // A value that no signed 64-bit integer holds (an unsigned one above 2^63 - 1, a NaN, an
+    // infinity or a double beyond ±2^63) is absent rather than wrapped or saturated: a made-up
+    // number would pass the range checks that follow.
+    if (const auto* unsignedValue = value->get<std::uint64_t>()) {
+        if (*unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(*unsignedValue);
+    }
+    if (const auto* doubleStored = value->get<double>()) {
+        if (!(*doubleStored >= kInt64LowerBound && *doubleStored < kInt64UpperBound)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(*doubleStored);  // truncates toward zero
+    }
+    if (const auto* boolean = value->get<bool>()) {
+        return *boolean ? 1 : 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> BatteryReader::doubleValue(const PropertyValue* value)
+{
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (const auto* signedValue = value->get<std::int64_t>()) {
+        return static_cast<double>(*signedValue);
+    }
+    if (const auto* unsignedValue = value->get<std::uint64_t>()) {
+        return static_cast<double>(*unsignedValue);
+    }
+    if (const auto* doubleStored = value->get<double>()) {
+        return *doubleStored;
+    }
+    if (const auto* boolean = value->get<bool>()) {
+        return *boolean ? 1.0 : 0.0;
+    }
+    return std::nullopt;
+}
+
+bool BatteryReader::booleanFlag(const PropertyValue* value)
+{
+    const std::optional<double> number = doubleValue(value);
+    return number && *number != 0.0;
+}
+
+std::optional<double> BatteryReader::signedCurrent(const PropertyValue* value)
+{
+    const std::optional<std::int64_t> milliamperes = signedPattern(value);
+    if (!milliamperes) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*milliamperes);
+}
+
+std::optional<double> BatteryReader::wattsFromMilliwatts(const PropertyValue* value)
+{
+    const std::optional<double> milliwatts = doubleValue(value);
+    if (!milliwatts) {
+        return std::nullopt;
+    }
+    return withinWatts(std::abs(*milliwatts) / 1000.0);
+}
+
+std::optional<double> BatteryReader::signedWattsFromMilliwatts(const PropertyValue* value)
+{
+    const std::optional<std::int64_t> milliwatts = signedPattern(value);
+    if (!milliwatts) {
+        return std::nullopt;
+    }
+    return withinWatts(static_cast<double>(*milliwatts) / 1000.0);
+}
+
+std::optional<double> BatteryReader::temperatureFromRegistry(const PropertyValue* value)
+{
+    const std::optional<double> decikelvin = doubleValue(value);
+    if (!decikelvin) {
+        return std::nullopt;
+    }
+    const double celsius = *decikelvin / 10.0 - 273.15;
+    // Written so that a NaN, which compares false, is rejected too.
+    if (!(celsius >= kMinimumCelsius && celsius <= kMaximumCelsius)) {
+        return std::nullopt;
+    }
+    return celsius;
 }
 
 } // namespace voltari

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "Models/BatterySnapshot.h"
+#include "Models/PropertyValue.h"
 #include "Platform/BatteryRegistry.h"
 #include "Platform/SMCDriver.h"
+#include "Platform/WallClock.h"
 #include "Services/SMCReader.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace voltari {
 
@@ -13,13 +18,52 @@ namespace voltari {
 // the providing power source and the SMC temperature. Never fails.
 class BatteryReader {
 public:
-    BatteryReader(std::unique_ptr<BatteryRegistry> registry, std::unique_ptr<SMCDriver> smcDriver);
+    // Every power value the reader accepts lies within this magnitude, inclusive.
+    static constexpr double kMaximumWatts = 250.0;
+    static constexpr double kMinimumCelsius = -10.0;
+    static constexpr double kMaximumCelsius = 80.0;
+    static constexpr std::int64_t kMaximumTimeEstimateMinutes = 1440;  // one day
+    // Battery power within this magnitude (watts) is too small to tell charging from idle.
+    static constexpr double kChargingThresholdWatts = 0.1;
 
+    // A null wallClock reads the system clock.
+    BatteryReader(std::unique_ptr<BatteryRegistry> registry, std::unique_ptr<SMCDriver> smcDriver,
+                  std::unique_ptr<WallClock> wallClock = nullptr);
+
+    // The registry entry disappearing gives BatterySnapshot::empty() and reads nothing else.
     BatterySnapshot read();
+
+    // A fresh copy of the registry entry's properties; absent when there is no readable entry.
+    std::optional<PropertyMap> batteryProperties();
+    // True for "AC Power", false for "Battery Power", absent for any other type or none.
+    std::optional<bool> isDrawingFromExternalPower();
+
+    // Connected: adapter minus battery power. On battery: the battery power's magnitude.
+    // Absent when an input it needs is absent or the result is outside 0...250 W.
+    static std::optional<double> estimatedSystemWatts(bool externalConnected, std::optional<double> adapterWatts,
+                                                      std::optional<double> batteryWatts);
+    // The first value whose integer reading lies within 0...1440 minutes; out-of-range values
+    // (65535 means "no estimate") are skipped, not clamped.
+    static std::optional<std::int64_t> validTimeEstimate(std::initializer_list<const PropertyValue*> values);
+
+    // Conversions of one property value; null means the key is missing. Every one accepts a
+    // number or a boolean (as 0 or 1) and gives absent (the flag: false) for any other kind.
+    static std::optional<std::int64_t> integer(const PropertyValue* value);
+    static std::optional<double> doubleValue(const PropertyValue* value);
+    static bool booleanFlag(const PropertyValue* value);
+    // Milliamperes; a large unsigned value is the two's-complement pattern of a negative one.
+    static std::optional<double> signedCurrent(const PropertyValue* value);
+    // Magnitude in watts of a milliwatt value; absent above 250 W or when not finite.
+    static std::optional<double> wattsFromMilliwatts(const PropertyValue* value);
+    // Signed watts of a milliwatt value read as signedCurrent does; absent beyond ±250 W.
+    static std::optional<double> signedWattsFromMilliwatts(const PropertyValue* value);
+    // Degrees Celsius of a value in tenths of a kelvin; absent outside -10...80 °C.
+    static std::optional<double> temperatureFromRegistry(const PropertyValue* value);
 
 private:
     std::unique_ptr<BatteryRegistry> m_registry;
     SMCReader m_smcReader;
+    std::unique_ptr<WallClock> m_wallClock;
 };
 
 } // namespace voltari

@@ -1,1 +1,81 @@
 #include "Views/LaunchAtLoginController.h"
+
+#include <utility>
+
+namespace voltari {
+
+LaunchAtLoginController::LaunchAtLoginController(std::unique_ptr<LoginItemService> service, QObject* parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+{
+    refresh();
+}
+
+LaunchAtLoginController::~LaunchAtLoginController() = default;
+
+void LaunchAtLoginController::refresh()
+{
+    bool enabled = false;
+    bool approvalRequired = false;
+    switch (m_service->status()) {
+    case LoginItemStatus::enabled:
+        enabled = true;
+        break;
+    case LoginItemStatus::requiresApproval:
+        enabled = true;
+        approvalRequired = true;
+        break;
+    case LoginItemStatus::notRegistered:
+    case LoginItemStatus::notFound:
+        break;
+    }
+    // Any other raw value falls through the switch: not registered.
+    assignIsEnabled(enabled);
+    assignRequiresApproval(approvalRequired);
+}
+
+void LaunchAtLoginController::setEnabled(bool enabled)
+{
+    assignIsChanging(true);
+    assignErrorMessage(std::nullopt);
+    const std::optional<LoginItemError> error = enabled ? m_service->registerItem() : m_service->unregisterItem();
+    if (error) {
+        assignErrorMessage(QString::fromStdString(error->description));
+    }
+    refresh();
+    assignIsChanging(false);
+}
+
+void LaunchAtLoginController::assignIsEnabled(bool value)
+{
+    if (m_isEnabled != value) {
+        m_isEnabled = value;
+        emit isEnabledChanged(value);
+    }
+}
+
+void LaunchAtLoginController::assignRequiresApproval(bool value)
+{
+    if (m_requiresApproval != value) {
+        m_requiresApproval = value;
+        emit requiresApprovalChanged(value);
+    }
+}
+
+void LaunchAtLoginController::assignIsChanging(bool value)
+{
+    if (m_isChanging != value) {
+        m_isChanging = value;
+        emit isChangingChanged(value);
+    }
+}
+
+void LaunchAtLoginController::assignErrorMessage(std::optional<QString> value)
+{
+    if (m_errorMessage != value) {
+        m_errorMessage = std::move(value);
+        emit errorMessageChanged(m_errorMessage);
+    }
+}
+
+} // namespace voltari

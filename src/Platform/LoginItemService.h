@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace voltari {
+
+// The login item service's registration status, by its raw value. The underlying int holds
+// any other value a service may report; those count as not registered.
+enum class LoginItemStatus : int {
+    notRegistered = 0,
+    enabled = 1,
+    requiresApproval = 2,  // registered, waiting for the user's approval in the system settings
+    notFound = 3,
+};
+
+// A failed registration change, with the system's description as it gives it (untranslated).
+struct LoginItemError {
+    std::string description;
+
+    friend bool operator==(const LoginItemError&, const LoginItemError&) = default;
+};
+
+// The application's own login item: the system starts it when the user logs in. Every call
+// blocks until the system has answered.
+class LoginItemService {
+public:
+    virtual ~LoginItemService() = default;
+
+    virtual LoginItemStatus status() = 0;
+    // No value on success.
+    virtual std::optional<LoginItemError> registerItem() = 0;
+    // No value on success, also when nothing was registered.
+    virtual std::optional<LoginItemError> unregisterItem() = 0;
+};
+
+} // namespace voltari

@@ -1,0 +1,169 @@
+#include "Services/ProcessEnergyMonitor.h"
+
+#include <algorithm>
+
+namespace voltari {
+
+namespace {
+
+bool hasApplicationExtension(std::string_view fileName)
+{
+    // ".app" alone is a hidden file with no extension, not a bundle.
+    constexpr std::string_view extension = ".app";
+    if (fileName.size() <= extension.size()) {
+        return false;
+    }
+    const std::string_view tail = fileName.substr(fileName.size() - extension.size());
+    return std::equal(tail.begin(), tail.end(), extension.begin(), [](char lhs, char rhs) {
+        return (lhs >= 'A' && lhs <= 'Z' ? static_cast<char>(lhs - 'A' + 'a') : lhs) == rhs;
+    });
+}
+
+std::string_view lastPathComponent(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view withoutExtension(std::string_view fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+const std::string* textValue(const PropertyMap& dictionary, std::string_view key)
+{
+    const auto found = dictionary.find(key);
+    return found == dictionary.end() ? nullptr : found->second.get<std::string>();
+}
+
+} // namespace
+
+ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std::int32_t pid,
+                                                                             const RecordMap& records)
+{
+    const auto cachedMatches = [this](std::int32_t candidate, const ProcessRecord& record) {
+        const auto cached = m_identityCache.find(candidate);
+        return cached != m_identityCache.end() && cached->second.processStartTime == record.sample.processStartTime
+                   ? cached->second.identity
+                   : nullptr;
+    };
+    if (const auto record = records.find(pid); record != records.end()) {
+        if (IdentityRef cached = cachedMatches(pid, record->second)) {
+            return cached;
+        }
+    }
+
+    // The walk ends at the first identifier without a record, so the visited set is the chain.
+    IdentityRef result;
+    m_walkChain.clear();
+    std::int32_t current = pid;
+    while (m_walkChain.size() < m_maximumParentDepth
+           && std::find(m_walkChain.begin(), m_walkChain.end(), current) == m_walkChain.end()) {
+        const auto found = records.find(current);
+        if (found == records.end()) {
+            break;  // e.g. a parent that belongs to another user
+        }
+        m_walkChain.push_back(current);
+        const ProcessRecord& record = found->second;
+        if ((result = cachedMatches(current, record))) {
+            break;
+        }
+        const ProcessMetadata& metadata = *record.metadata;
+        if (metadata.executablePath) {
+            if (const auto bundle = outermostApplicationURL(*metadata.executablePath)) {
+                result = identity(*bundle);
+                break;
+            }
+        }
+        if (std::optional<DesktopApplication> application =
+                m_catalog->desktopApplication(current, metadata.executablePath)) {
+            result = std::make_shared<const ApplicationIdentity>(ApplicationIdentity{
+                std::move(application->id), std::move(application->name), std::move(application->icon)});
+            break;
+        }
+        // Never on to process 0 or 1, nor round a process that names itself.
+        if (metadata.parentPID < 2 || metadata.parentPID == current) {
+            break;
+        }
+        current = metadata.parentPID;
+    }
+    if (!result) {
+        result = standaloneIdentity(pid, records);
+    }
+
+    for (const std::int32_t member : m_walkChain) {
+        const auto found = records.find(member);
+        if (found != records.end()) {
+            m_identityCache.insert_or_assign(member, CachedIdentity{found->second.sample.processStartTime, result});
+        }
+    }
+    return result;
+}
+
+std::optional<std::string_view> ProcessEnergyMonitor::outermostApplicationURL(std::string_view executablePath)
+{
+    std::optional<std::string_view> outermost;
+    const std::size_t slash = executablePath.rfind('/');
+    if (slash == std::string_view::npos) {
+        return outermost;
+    }
+    std::string_view directory = executablePath.substr(0, slash);
+    // The nearest match to the root is the last one made; the root itself never matches.
+    while (!directory.empty() && directory != "/") {
+        const std::size_t parentSlash = directory.rfind('/');
+        const std::string_view fileName =
+            parentSlash == std::string_view::npos ? directory : directory.substr(parentSlash + 1);
+        if (hasApplicationExtension(fileName)) {
+            outermost = directory;
+        }
+        if (parentSlash == std::string_view::npos) {
+            break;
+        }
+        directory = directory.substr(0, parentSlash == 0 ? 1 : parentSlash);
+    }
+    return outermost;
+}
+
+ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::identity(std::string_view bundlePath)
+{
+    if (const auto cached = m_applicationCache.find(bundlePath); cached != m_applicationCache.end()) {
+        return cached->second;
+    }
+    std::string path(bundlePath);
+    const std::optional<ApplicationBundle> bundle = m_catalog->openBundle(path);
+
+    const std::string* name = nullptr;
+    if (bundle) {
+        name = textValue(bundle->infoDictionary, "CFBundleDisplayName");
+        if (!name) {
+            name = textValue(bundle->infoDictionary, "CFBundleName");
+        }
+    }
+    ApplicationIdentity application;
+    application.name = name ? *name : std::string(withoutExtension(lastPathComponent(bundlePath)));
+    application.id = bundle && bundle->bundleIdentifier ? *bundle->bundleIdentifier : path;
+    application.icon = m_catalog->fileIcon(path);
+
+    IdentityRef result = std::make_shared<const ApplicationIdentity>(std::move(application));
+    m_applicationCache.emplace(std::move(path), result);
+    return result;
+}
+
+ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::standaloneIdentity(std::int32_t pid,
+                                                                            const RecordMap& records)
+{
+    ApplicationIdentity standalone;
+    if (const auto found = records.find(pid); found != records.end()) {
+        const ProcessMetadata& metadata = *found->second.metadata;
+        standalone.id = "process:" + (metadata.executablePath ? *metadata.executablePath : metadata.name);
+        standalone.name = metadata.name;
+        standalone.icon = m_catalog->runningApplicationIcon(pid);
+    } else {
+        standalone.id = "pid:" + std::to_string(pid);
+        standalone.name = "PID " + std::to_string(pid);
+    }
+    return std::make_shared<const ApplicationIdentity>(std::move(standalone));
+}
+
+} // namespace voltari

@@ -1,0 +1,214 @@
+#include "Services/ProcessEnergyMonitor.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+namespace voltari {
+
+namespace {
+
+constexpr std::uint64_t saturatingSum(std::uint64_t lhs, std::uint64_t rhs)
+{
+    const std::uint64_t sum = lhs + rhs;
+    return sum < lhs ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+std::string_view lastPathComponent(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `bytes`, or, when it is
+// ill-formed, minus the length of its maximal subpart (at least 1), which becomes one U+FFFD.
+int utf8SequenceLength(const unsigned char* bytes, std::size_t available)
+{
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        return 1;
+    }
+    int length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) {
+            secondLow = 0xA0;   // no overlong forms
+        } else if (lead == 0xED) {
+            secondHigh = 0x9F;  // no surrogates
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) {
+            secondLow = 0x90;
+        } else if (lead == 0xF4) {
+            secondHigh = 0x8F;  // nothing above U+10FFFF
+        }
+    } else {
+        return -1;
+    }
+    for (int index = 1; index < length; ++index) {
+        if (static_cast<std::size_t>(index) >= available) {
+            return -index;
+        }
+        const unsigned char byte = bytes[index];
+        const unsigned char low = index == 1 ? secondLow : 0x80;
+        const unsigned char high = index == 1 ? secondHigh : 0xBF;
+        if (byte < low || byte > high) {
+            return -index;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+std::span<const std::int32_t> ProcessEnergyMonitor::userProcessIDs()
+{
+    const std::uint32_t uid = m_kernel->userID();
+    const int neededBytes = m_kernel->listUserPIDs(uid, nullptr, 0);
+    if (neededBytes <= 0) {
+        return {};
+    }
+    // 32 spare slots for processes started between the two calls.
+    const std::size_t slots = static_cast<std::size_t>(neededBytes / 4) + 32;
+    const long long bufferBytes = static_cast<long long>(neededBytes / 4) * 4 + 128;
+    if (bufferBytes > INT_MAX) {
+        return {};  // the byte count would not fit the call's int
+    }
+    m_pidBuffer.assign(slots, 0);
+    const int filledBytes = m_kernel->listUserPIDs(uid, m_pidBuffer.data(), static_cast<int>(bufferBytes));
+    if (filledBytes <= 0) {
+        m_pidBuffer.clear();
+        return {};
+    }
+    const std::size_t entries = std::min(slots, static_cast<std::size_t>(filledBytes / 4));
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < entries; ++index) {
+        if (m_pidBuffer[index] > 0) {
+            m_pidBuffer[kept++] = m_pidBuffer[index];
+        }
+    }
+    m_pidBuffer.resize(kept);
+    return m_pidBuffer;
+}
+
+std::string ProcessEnergyMonitor::string(std::span<const char> buffer)
+{
+    const void* nul = std::memchr(buffer.data(), '\0', buffer.size());
+    const std::size_t size =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data()) : buffer.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+
+    std::string text;
+    text.reserve(size);
+    std::size_t validStart = 0;
+    std::size_t index = 0;
+    while (index < size) {
+        const int length = utf8SequenceLength(bytes + index, size - index);
+        if (length > 0) {
+            index += static_cast<std::size_t>(length);
+            continue;
+        }
+        text.append(buffer.data() + validStart, index - validStart);
+        text.append("\xEF\xBF\xBD");
+        index += static_cast<std::size_t>(-length);
+        validStart = index;
+    }
+    text.append(buffer.data() + validStart, size - validStart);
+    return text;
+}
+
+std::optional<ProcessEnergyMonitor::ProcessMetadata> ProcessEnergyMonitor::processMetadata(std::int32_t pid)
+{
+    KernelProcessBSDInfo info;
+    if (m_kernel->bsdInfo(pid, info) != KernelProcessInfo::kBSDInfoSize) {
+        return std::nullopt;
+    }
+    ProcessMetadata metadata;
+    metadata.parentPID = static_cast<std::int32_t>(info.parentPID);
+
+    m_pathBuffer.fill('\0');
+    if (m_kernel->path(pid, m_pathBuffer.data(), static_cast<std::uint32_t>(m_pathBuffer.size())) > 0) {
+        metadata.executablePath = string(m_pathBuffer);
+    }
+    m_nameBuffer.fill('\0');
+    if (m_kernel->name(pid, m_nameBuffer.data(), static_cast<std::uint32_t>(m_nameBuffer.size())) > 0) {
+        metadata.name = string(m_nameBuffer);
+    } else if (metadata.executablePath) {
+        metadata.name = lastPathComponent(*metadata.executablePath);
+    } else {
+        metadata.name = "PID " + std::to_string(pid);
+    }
+    return metadata;
+}
+
+const ProcessEnergyMonitor::RecordMap& ProcessEnergyMonitor::processRecords(Timestamp now)
+{
+    m_records.clear();
+    for (const std::int32_t pid : userProcessIDs()) {
+        KernelResourceUsage usage;
+        if (m_kernel->resourceUsage(pid, usage) != 0) {
+            continue;
+        }
+        const ResourceSample sample{
+            .processStartTime = usage.processStartTime,
+            .energyNanojoules = usage.energyNanojoules,
+            .diskBytesRead = usage.diskBytesRead,
+            .diskBytesWritten = usage.diskBytesWritten,
+            .wakeups = saturatingSum(usage.packageIdleWakeups, usage.interruptWakeups),
+            .date = now,
+        };
+
+        const ProcessMetadata* metadata = nullptr;
+        const auto cached = m_metadataCache.find(pid);
+        if (cached != m_metadataCache.end() && cached->second.processStartTime == sample.processStartTime) {
+            metadata = &cached->second.metadata;
+        } else {
+            std::optional<ProcessMetadata> fresh = processMetadata(pid);
+            if (!fresh) {
+                continue;  // a stale entry stays until the pruning drops it
+            }
+            const auto stored = m_metadataCache.insert_or_assign(
+                pid, CachedProcessMetadata{sample.processStartTime, std::move(*fresh)});
+            metadata = &stored.first->second.metadata;
+        }
+        m_records.insert_or_assign(pid, ProcessRecord{sample, metadata});
+    }
+    return m_records;
+}
+
+ProcessEnergyMonitor::ResourceSample ProcessEnergyMonitor::updateHistory(std::int32_t pid,
+                                                                         const ResourceSample& sample, Timestamp now)
+{
+    std::vector<ResourceSample>& history = m_sampleHistory[pid];
+    if (history.capacity() == 0) {
+        history.reserve(12);  // 11 samples at the 2 s cadence before the trim
+    }
+    if (!history.empty() && history.back().processStartTime != sample.processStartTime) {
+        history.clear();  // the identifier now names another process
+    }
+    history.push_back(sample);
+
+    const Timestamp cutoff = now - window();
+    std::size_t expired = 0;
+    while (history.size() - expired > 2 && history[expired].date <= cutoff) {
+        ++expired;
+    }
+    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(expired));
+    return history.front();
+}
+
+void ProcessEnergyMonitor::prune(const RecordMap& records)
+{
+    const auto inactive = [&records](const auto& entry) { return !records.contains(entry.first); };
+    std::erase_if(m_sampleHistory, inactive);
+    std::erase_if(m_metadataCache, inactive);
+    std::erase_if(m_identityCache, inactive);
+}
+
+} // namespace voltari

@@ -1,1 +1,31 @@
 #pragma once
+
+#include "Platform/BatteryRegistry.h"
+
+#include <filesystem>
+#include <string>
+
+namespace voltari {
+
+// The battery registry read from sysfs: <root>/class/power_supply for the batteries and the
+// line-power supplies, <root>/class/hwmon for the SMC's input and system power sensors on
+// Apple Silicon. Translates into the registry's keys and units and nothing more; every value
+// is read fresh on each call. A missing or unreadable attribute is an absent key.
+class SysfsBatteryRegistry final : public BatteryRegistry {
+public:
+    // sysfsRoot is "/sys" on a real machine, a fixture tree in tests.
+    explicit SysfsBatteryRegistry(const std::filesystem::path& sysfsRoot);
+
+    // Absent when there is no system battery (desktops; peripheral batteries do not count).
+    std::optional<PropertyMap> batteryProperties() override;
+
+    // "AC Power" when a mains or USB supply is online, "Battery Power" when none is and a
+    // system battery discharges, else absent.
+    std::optional<std::string> providingPowerSourceType() override;
+
+private:
+    std::string m_powerSupplyDir;
+    std::string m_hwmonDir;
+};
+
+} // namespace voltari

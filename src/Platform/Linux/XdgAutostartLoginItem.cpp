@@ -1,1 +1,294 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace voltari {
+
+namespace {
+
+constexpr std::string_view kDesktopEntryGroup = "Desktop Entry";
+constexpr std::string_view kApplicationName = "Voltari";
+
+// "<path>: <the system's text for errno>", as the C library words it for the current locale.
+LoginItemError systemError(int errorNumber, const std::filesystem::path& path)
+{
+    char buffer[256];
+    const char* text = ::strerror_r(errorNumber, buffer, sizeof buffer);  // glibc's variant
+    return LoginItemError{path.string() + ": " + text};
+}
+
+// Creates `directory` and any missing parents with mode 0700, as the base directory rules ask.
+std::optional<LoginItemError> makeDirectory(const std::filesystem::path& directory)
+{
+    if (::mkdir(directory.c_str(), 0700) == 0) {
+        return std::nullopt;
+    }
+    const int mkdirError = errno;
+    if (mkdirError == EEXIST) {
+        struct stat info {};
+        if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            return std::nullopt;
+        }
+        return systemError(ENOTDIR, directory);
+    }
+    const std::filesystem::path parent = directory.parent_path();
+    if (mkdirError == ENOENT && !parent.empty() && parent != directory) {
+        if (auto error = makeDirectory(parent)) {
+            return error;
+        }
+        if (::mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) {
+            return std::nullopt;
+        }
+        return systemError(errno, directory);
+    }
+    return systemError(mkdirError, directory);
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> contents;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        contents.emplace();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count > 0) {
+                contents->append(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0) {
+                break;
+            } else if (errno != EINTR) {
+                contents.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return contents;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Hidden in the main group; the last assignment wins. "1" is accepted beside "true" because
+// GLib's key file reader, which the GNOME session uses, accepts it too.
+bool isHiddenEntry(std::string_view contents)
+{
+    bool inDesktopEntryGroup = false;
+    bool hidden = false;
+    while (!contents.empty()) {
+        const std::size_t end = contents.find('\n');
+        const std::string_view line = trimmed(contents.substr(0, end));
+        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            inDesktopEntryGroup = close != std::string_view::npos && line.substr(1, close - 1) == kDesktopEntryGroup;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inDesktopEntryGroup || equals == std::string_view::npos) {
+            continue;
+        }
+        if (trimmed(line.substr(0, equals)) == "Hidden") {
+            const std::string_view value = trimmed(line.substr(equals + 1));
+            hidden = value == "true" || value == "1";
+        }
+    }
+    return hidden;
+}
+
+bool isReservedInExec(char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '\n': case '"': case '\'': case '\\': case '>': case '<': case '~':
+    case '|': case '&': case ';': case '$': case '*': case '?': case '#': case '(': case ')': case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string desktopEntryExecValue(const std::string& executablePath)
+{
+    // Command line level: an argument with a reserved character is double-quoted, with
+    // " ` $ \ backslash-escaped inside; % is a field code everywhere, so a literal one is %%.
+    bool quote = executablePath.empty();
+    for (char c : executablePath) {
+        quote = quote || isReservedInExec(c);
+    }
+    std::string argument;
+    argument.reserve(executablePath.size() + 8);
+    if (quote) {
+        argument += '"';
+    }
+    for (char c : executablePath) {
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) {
+            argument += '\\';
+        } else if (c == '%') {
+            argument += '%';
+        }
+        argument += c;
+    }
+    if (quote) {
+        argument += '"';
+    }
+
+    // String level, undone by the reader first: a literal backslash ends up as four.
+    std::string value;
+    value.reserve(argument.size() + 8);
+    for (char c : argument) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        default: value += c; break;
+        }
+    }
+    return value;
+}
+
+std::filesystem::path xdgConfigHome(const char* xdgConfigHomeVariable, const char* homeVariable)
+{
+    // Relative values are invalid and ignored, as the base directory rules say.
+    if (xdgConfigHomeVariable != nullptr && xdgConfigHomeVariable[0] == '/') {
+        return xdgConfigHomeVariable;
+    }
+    if (homeVariable != nullptr && homeVariable[0] == '/') {
+        return std::filesystem::path(homeVariable) / ".config";
+    }
+    return {};
+}
+
+std::filesystem::path xdgConfigHomeFromEnvironment()
+{
+    return xdgConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path configHome, std::string desktopId,
+                                             std::filesystem::path executablePath)
+    : m_configHome(std::move(configHome))
+    , m_autostartDirectory(m_configHome / "autostart")
+    , m_entryPath(m_autostartDirectory / (desktopId + ".desktop"))
+    , m_executablePath(std::move(executablePath))
+{
+}
+
+LoginItemStatus XdgAutostartLoginItem::status()
+{
+    if (!m_configHome.is_absolute()) {
+        return LoginItemStatus::notRegistered;
+    }
+    // An entry the session cannot read does not start either.
+    const std::optional<std::string> contents = readRegularFile(m_entryPath);
+    if (!contents || isHiddenEntry(*contents)) {
+        return LoginItemStatus::notRegistered;
+    }
+    return LoginItemStatus::enabled;
+}
+
+std::optional<LoginItemError> XdgAutostartLoginItem::registerItem()
+{
+    if (!m_configHome.is_absolute()) {
+        return systemError(ENOENT, "$XDG_CONFIG_HOME");
+    }
+    if (auto error = makeDirectory(m_autostartDirectory)) {
+        return error;
+    }
+
+    std::string contents;
+    contents.reserve(128);
+    contents.append("[").append(kDesktopEntryGroup).append("]\n");
+    contents.append("Type=Application\n");
+    contents.append("Name=").append(kApplicationName).append("\n");
+    contents.append("Exec=").append(desktopEntryExecValue(m_executablePath.string())).append("\n");
+
+    // A temporary file beside the entry, flushed, then renamed over it: a reader sees the old
+    // entry or the whole new one, also after a crash. A leftover temporary does not end in
+    // ".desktop", so the session never starts it.
+    std::string temporaryPath = (m_autostartDirectory / ("." + m_entryPath.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return systemError(errno, m_autostartDirectory);
+    }
+    const auto discard = [&](int errorNumber) {
+        ::unlink(temporaryPath.c_str());
+        return systemError(errorNumber, m_entryPath);
+    };
+    // mkostemp creates 0600; an autostart entry is an ordinary, readable configuration file.
+    ::fchmod(fd, 0644);
+    if (!writeAll(fd, contents) || ::fsync(fd) != 0) {
+        const int writeError = errno;
+        ::close(fd);
+        return discard(writeError);
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        return discard(errno);
+    }
+    if (::rename(temporaryPath.c_str(), m_entryPath.c_str()) != 0) {
+        return discard(errno);
+    }
+    // Makes the rename itself durable; the entry is already in place, so a failure here is not one.
+    const int directoryFd = ::open(m_autostartDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        ::fsync(directoryFd);
+        ::close(directoryFd);
+    }
+    return std::nullopt;
+}
+
+std::optional<LoginItemError> XdgAutostartLoginItem::unregisterItem()
+{
+    if (!m_configHome.is_absolute()) {
+        return std::nullopt;
+    }
+    // ENOTDIR: a path component is no directory, so there is no entry either.
+    if (::unlink(m_entryPath.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+        return systemError(errno, m_entryPath);
+    }
+    return std::nullopt;
+}
+
+} // namespace voltari

@@ -1,1 +1,48 @@
 #pragma once
+
+#include "Platform/LoginItemService.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace voltari {
+
+// The login item as an XDG autostart entry, <configHome>/autostart/<desktopId>.desktop, which
+// the session starts at login. Registered means the entry exists and is not Hidden; there is no
+// approval step, so requiresApproval is never reported.
+class XdgAutostartLoginItem final : public LoginItemService {
+public:
+    // `configHome`: the user's XDG config directory (xdgConfigHomeFromEnvironment()); a relative
+    // or empty one makes every change fail. `desktopId`: the entry's file name without
+    // ".desktop". `executablePath`: the absolute path of the program the session starts.
+    XdgAutostartLoginItem(std::filesystem::path configHome, std::string desktopId,
+                          std::filesystem::path executablePath);
+
+    LoginItemStatus status() override;
+    // Creates the autostart directory when missing and replaces the entry atomically.
+    std::optional<LoginItemError> registerItem() override;
+    // Deletes the entry; a missing entry is no failure.
+    std::optional<LoginItemError> unregisterItem() override;
+
+    const std::filesystem::path& entryPath() const { return m_entryPath; }
+
+private:
+    std::filesystem::path m_configHome;
+    std::filesystem::path m_autostartDirectory;
+    std::filesystem::path m_entryPath;
+    std::filesystem::path m_executablePath;
+};
+
+// The Exec value that starts `executablePath` with no arguments, as written in the file: quoted
+// when it holds a character the command line reserves, `%` doubled, then string-escaped.
+std::string desktopEntryExecValue(const std::string& executablePath);
+
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty when neither variable
+// gives an absolute path. Null means unset.
+std::filesystem::path xdgConfigHome(const char* xdgConfigHomeVariable, const char* homeVariable);
+
+// xdgConfigHome() with this process's environment.
+std::filesystem::path xdgConfigHomeFromEnvironment();
+
+} // namespace voltari

@@ -13,12 +13,12 @@ using WallClockTime = std::chrono::system_clock::time_point;
 // Watts are signed only for the battery: positive while it takes in power.
 struct BatterySnapshot {
     std::int64_t level = 0;                          // percent, 0...100
-    std::optional<double> systemWatts;               // 0...250
-    std::optional<double> batteryPowerWatts;         // -250...250
-    std::optional<double> adapterWatts;              // 0...250
-    std::optional<double> adapterCapacityWatts;      // 0...250
-    std::optional<double> temperatureCelsius;
-    std::optional<std::int64_t> timeToFullMinutes;   // 0...1440
+    std::optional<double> systemWatts{};             // 0...250
+    std::optional<double> batteryPowerWatts{};       // -250...250
+    std::optional<double> adapterWatts{};            // 0...250
+    std::optional<double> adapterCapacityWatts{};    // 0...250
+    std::optional<double> temperatureCelsius{};
+    std::optional<std::int64_t> timeToFullMinutes{}; // 0...1440
     bool isConnectedToPower = false;
     bool isCharging = false;
     WallClockTime updatedAt{};

@@ -177,7 +177,7 @@ std::optional<double> BatteryReader::estimatedSystemWatts(bool externalConnected
     return withinWatts(std::abs(*batteryWatts));
 }
 
-std::optional<std::int64_t> BatteryReader::validTimeEstimate(std::initializer_list<const PropertyValue*> values)
+std::optional<std::int64_t> BatteryReader::validTimeEstimate(std::span<const PropertyValue* const> values)
 {
     for (const PropertyValue* value : values) {
         const std::optional<std::int64_t> minutes = integer(value);

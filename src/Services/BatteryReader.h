@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace voltari {
 
@@ -44,7 +45,11 @@ public:
                                                       std::optional<double> batteryWatts);
     // The first value whose integer reading lies within 0...1440 minutes; out-of-range values
     // (65535 means "no estimate") are skipped, not clamped.
-    static std::optional<std::int64_t> validTimeEstimate(std::initializer_list<const PropertyValue*> values);
+    static std::optional<std::int64_t> validTimeEstimate(std::span<const PropertyValue* const> values);
+    static std::optional<std::int64_t> validTimeEstimate(std::initializer_list<const PropertyValue*> values)
+    {
+        return validTimeEstimate(std::span<const PropertyValue* const>(values.begin(), values.size()));
+    }
 
     // Conversions of one property value; null means the key is missing. Every one accepts a
     // number or a boolean (as 0 or 1) and gives absent (the flag: false) for any other kind.

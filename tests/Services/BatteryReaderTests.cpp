@@ -1,0 +1,604 @@
+#include "Services/BatteryReader.h"
+
+#include "Fakes/FakeBatteryRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voltari {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// How the registry stores a negative current or power: the unsigned 64-bit two's-complement pattern.
+std::uint64_t unsignedPattern(std::int64_t value)
+{
+    return static_cast<std::uint64_t>(value);
+}
+
+// A machine without an SMC: every temperature comes from the registry.
+class NoServicesSMCDriver final : public SMCDriver {
+public:
+    ServiceHandle serviceMatching(const std::string&) override
+    {
+        ++m_serviceMatchingCalls;
+        return 0;
+    }
+    int open(ServiceHandle, ConnectionHandle&) override { return -1; }
+    void releaseService(ServiceHandle) override {}
+    int callStructMethod(ConnectionHandle, std::uint32_t, const Record&, Record&, std::size_t&) override { return -1; }
+    void close(ConnectionHandle) override {}
+
+    int serviceMatchingCalls() const { return m_serviceMatchingCalls; }
+
+private:
+    int m_serviceMatchingCalls = 0;
+};
+
+class ManualWallClock final : public WallClock {
+public:
+    std::chrono::system_clock::time_point now() override
+    {
+        ++m_calls;
+        return m_time;
+    }
+    void advance(std::chrono::seconds seconds) { m_time += seconds; }
+    int calls() const { return m_calls; }
+
+private:
+    std::chrono::system_clock::time_point m_time{std::chrono::seconds{1'800'000'000}};
+    int m_calls = 0;
+};
+
+// A reader over fakes, with the fakes kept reachable after the reader took ownership.
+class Harness {
+public:
+    explicit Harness(std::optional<PropertyMap> properties, std::optional<std::string> providingType = std::nullopt)
+    {
+        auto registry = std::make_unique<FakeBatteryRegistry>(std::move(properties), std::move(providingType));
+        auto smcDriver = std::make_unique<NoServicesSMCDriver>();
+        auto clock = std::make_unique<ManualWallClock>();
+        m_registry = registry.get();
+        m_smcDriver = smcDriver.get();
+        m_clock = clock.get();
+        m_reader = std::make_unique<BatteryReader>(std::move(registry), std::move(smcDriver), std::move(clock));
+    }
+
+    BatteryReader& reader() { return *m_reader; }
+    FakeBatteryRegistry& registry() { return *m_registry; }
+    NoServicesSMCDriver& smcDriver() { return *m_smcDriver; }
+    ManualWallClock& clock() { return *m_clock; }
+
+private:
+    FakeBatteryRegistry* m_registry = nullptr;
+    NoServicesSMCDriver* m_smcDriver = nullptr;
+    ManualWallClock* m_clock = nullptr;
+    std::unique_ptr<BatteryReader> m_reader;
+};
+
+std::string describe(const std::optional<double>& value)
+{
+    if (!value) {
+        return "absent";
+    }
+    std::ostringstream text;
+    text << *value;
+    return text.str();
+}
+
+bool nearlyEqual(const std::optional<double>& actual, const std::optional<double>& expected)
+{
+    if (!actual || !expected) {
+        return !actual && !expected;
+    }
+    return std::abs(*actual - *expected) <= 1e-9;
+}
+
+// Field by field, doubles within 1e-9, naming every field that differs.
+testing::AssertionResult sameReading(const BatterySnapshot& actual, const BatterySnapshot& expected)
+{
+    std::ostringstream differences;
+    const auto checkWatts = [&](const char* name, const std::optional<double>& a, const std::optional<double>& e) {
+        if (!nearlyEqual(a, e)) {
+            differences << "\n  " << name << ": " << describe(a) << ", expected " << describe(e);
+        }
+    };
+    if (actual.level != expected.level) {
+        differences << "\n  level: " << actual.level << ", expected " << expected.level;
+    }
+    checkWatts("systemWatts", actual.systemWatts, expected.systemWatts);
+    checkWatts("batteryPowerWatts", actual.batteryPowerWatts, expected.batteryPowerWatts);
+    checkWatts("adapterWatts", actual.adapterWatts, expected.adapterWatts);
+    checkWatts("adapterCapacityWatts", actual.adapterCapacityWatts, expected.adapterCapacityWatts);
+    checkWatts("temperatureCelsius", actual.temperatureCelsius, expected.temperatureCelsius);
+    if (actual.timeToFullMinutes != expected.timeToFullMinutes) {
+        differences << "\n  timeToFullMinutes: "
+                    << (actual.timeToFullMinutes ? std::to_string(*actual.timeToFullMinutes) : "absent") << ", expected "
+                    << (expected.timeToFullMinutes ? std::to_string(*expected.timeToFullMinutes) : "absent");
+    }
+    if (actual.isConnectedToPower != expected.isConnectedToPower) {
+        differences << "\n  isConnectedToPower: " << actual.isConnectedToPower;
+    }
+    if (actual.isCharging != expected.isCharging) {
+        differences << "\n  isCharging: " << actual.isCharging;
+    }
+    if (actual.updatedAt != expected.updatedAt) {
+        differences << "\n  updatedAt differs";
+    }
+    const std::string text = differences.str();
+    if (text.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value conversions
+
+using Conversion = std::optional<double> (*)(const PropertyValue*);
+
+std::optional<double> integerConversion(const PropertyValue* value)
+{
+    const std::optional<std::int64_t> result = BatteryReader::integer(value);
+    return result ? std::optional<double>(static_cast<double>(*result)) : std::nullopt;
+}
+
+std::optional<double> flagConversion(const PropertyValue* value)
+{
+    return BatteryReader::booleanFlag(value) ? 1.0 : 0.0;
+}
+
+struct ConversionCase {
+    const char* conversionName;
+    Conversion convert;
+    std::optional<PropertyValue> input;  // absent: the key is missing
+    std::optional<double> expected;
+};
+
+TEST(BatteryReaderTests, ConversionsAcceptNumbersAndBooleansOnly)
+{
+    const Conversion integer = integerConversion;
+    const Conversion number = BatteryReader::doubleValue;
+    const Conversion flag = flagConversion;
+    const Conversion current = BatteryReader::signedCurrent;
+    const Conversion watts = BatteryReader::wattsFromMilliwatts;
+    const Conversion signedWatts = BatteryReader::signedWattsFromMilliwatts;
+    const Conversion temperature = BatteryReader::temperatureFromRegistry;
+
+    const std::vector<ConversionCase> cases = {
+        {"integer", integer, std::nullopt, std::nullopt},
+        {"integer", integer, -7, -7.0},
+        {"integer", integer, std::uint64_t{42}, 42.0},
+        {"integer", integer, 12.9, 12.0},
+        {"integer", integer, -12.9, -12.0},
+        {"integer", integer, true, 1.0},
+        {"integer", integer, false, 0.0},
+        {"integer", integer, "5", std::nullopt},
+        {"integer", integer, PropertyMap{}, std::nullopt},
+        {"integer", integer, PropertyList{PropertyValue(5)}, std::nullopt},
+        {"integer", integer, PropertyBytes{5}, std::nullopt},
+        // No signed 64-bit integer holds these: absent, not wrapped or saturated.
+        {"integer", integer, unsignedPattern(-1500), std::nullopt},
+        {"integer", integer, kNaN, std::nullopt},
+        {"integer", integer, kInfinity, std::nullopt},
+        {"integer", integer, 1e19, std::nullopt},
+        {"integer", integer, -1e19, std::nullopt},
+        {"integer", integer, -9223372036854775808.0, -9223372036854775808.0},
+
+        {"double", number, std::nullopt, std::nullopt},
+        {"double", number, -7, -7.0},
+        {"double", number, std::uint64_t{12'000}, 12'000.0},
+        {"double", number, 2.5, 2.5},
+        {"double", number, true, 1.0},
+        {"double", number, "2.5", std::nullopt},
+        {"double", number, PropertyBytes{1}, std::nullopt},
+
+        {"flag", flag, std::nullopt, 0.0},
+        {"flag", flag, 0, 0.0},
+        {"flag", flag, 2, 1.0},
+        {"flag", flag, -1, 1.0},
+        {"flag", flag, 0.0, 0.0},
+        {"flag", flag, 0.5, 1.0},
+        {"flag", flag, true, 1.0},
+        {"flag", flag, false, 0.0},
+        {"flag", flag, "Yes", 0.0},
+        {"flag", flag, PropertyMap{{"IsCharging", true}}, 0.0},
+
+        {"signedCurrent", current, std::nullopt, std::nullopt},
+        {"signedCurrent", current, unsignedPattern(-1500), -1500.0},
+        {"signedCurrent", current, std::uint64_t{1500}, 1500.0},
+        {"signedCurrent", current, -1500, -1500.0},
+        {"signedCurrent", current, -1500.7, -1500.0},
+        {"signedCurrent", current, true, 1.0},
+        {"signedCurrent", current, kNaN, std::nullopt},
+        {"signedCurrent", current, "-1500", std::nullopt},
+
+        {"wattsFromMilliwatts", watts, std::nullopt, std::nullopt},
+        {"wattsFromMilliwatts", watts, 45'000, 45.0},
+        {"wattsFromMilliwatts", watts, -5'000, 5.0},
+        {"wattsFromMilliwatts", watts, 1'500.5, 1.5005},
+        {"wattsFromMilliwatts", watts, 250'000, 250.0},
+        {"wattsFromMilliwatts", watts, 250'001, std::nullopt},
+        {"wattsFromMilliwatts", watts, -300'000, std::nullopt},
+        // Unsigned, not a two's-complement pattern here: far above the ceiling.
+        {"wattsFromMilliwatts", watts, unsignedPattern(-5'000), std::nullopt},
+        {"wattsFromMilliwatts", watts, kNaN, std::nullopt},
+        {"wattsFromMilliwatts", watts, kInfinity, std::nullopt},
+        {"wattsFromMilliwatts", watts, true, 0.001},
+        {"wattsFromMilliwatts", watts, "45000", std::nullopt},
+
+        {"signedWattsFromMilliwatts", signedWatts, std::nullopt, std::nullopt},
+        {"signedWattsFromMilliwatts", signedWatts, 15'000, 15.0},
+        {"signedWattsFromMilliwatts", signedWatts, -25'000, -25.0},
+        {"signedWattsFromMilliwatts", signedWatts, unsignedPattern(-25'000), -25.0},
+        {"signedWattsFromMilliwatts", signedWatts, 50, 0.05},
+        {"signedWattsFromMilliwatts", signedWatts, -250'000, -250.0},
+        {"signedWattsFromMilliwatts", signedWatts, -250'001, std::nullopt},
+        {"signedWattsFromMilliwatts", signedWatts, 251'000, std::nullopt},
+        {"signedWattsFromMilliwatts", signedWatts, kNaN, std::nullopt},
+        {"signedWattsFromMilliwatts", signedWatts, PropertyList{}, std::nullopt},
+
+        {"temperatureFromRegistry", temperature, std::nullopt, std::nullopt},
+        {"temperatureFromRegistry", temperature, 3031, 29.95},
+        {"temperatureFromRegistry", temperature, 3031.0, 29.95},
+        {"temperatureFromRegistry", temperature, 3731, std::nullopt},  // 100 °C
+        {"temperatureFromRegistry", temperature, 3531, 79.95},
+        {"temperatureFromRegistry", temperature, 3532, std::nullopt},
+        {"temperatureFromRegistry", temperature, 2632, -9.95},
+        {"temperatureFromRegistry", temperature, 2631, std::nullopt},
+        {"temperatureFromRegistry", temperature, 0, std::nullopt},
+        {"temperatureFromRegistry", temperature, kNaN, std::nullopt},
+        {"temperatureFromRegistry", temperature, "3031", std::nullopt},
+    };
+
+    for (const ConversionCase& testCase : cases) {
+        const PropertyValue* input = testCase.input ? &*testCase.input : nullptr;
+        const std::optional<double> result = testCase.convert(input);
+        EXPECT_TRUE(nearlyEqual(result, testCase.expected))
+            << testCase.conversionName << " of case " << (&testCase - cases.data()) << ": " << describe(result)
+            << ", expected " << describe(testCase.expected);
+    }
+
+    // Beyond what a double tells apart.
+    const PropertyValue largest(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(BatteryReader::integer(&largest), std::numeric_limits<std::int64_t>::max());
+    const PropertyValue largestUnsigned(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(BatteryReader::integer(&largestUnsigned), std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(BatteryReaderTests, EstimatedSystemWatts)
+{
+    struct Case {
+        bool connected;
+        std::optional<double> adapterWatts;
+        std::optional<double> batteryWatts;
+        std::optional<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {true, 45.0, 15.0, 30.0},
+        {true, 30.0, 30.0, 0.0},
+        {true, 30.0, 40.0, std::nullopt},  // the battery cannot take more than the adapter gives
+        {true, 20.0, -10.0, 30.0},
+        {true, 250.0, -10.0, std::nullopt},
+        {true, 45.0, std::nullopt, std::nullopt},
+        {true, std::nullopt, 15.0, std::nullopt},
+        {false, std::nullopt, -18.0, 18.0},
+        {false, std::nullopt, 18.0, 18.0},
+        {false, 45.0, -10.0, 10.0},  // the adapter does not count on battery
+        {false, 45.0, std::nullopt, std::nullopt},
+        {false, std::nullopt, -251.0, std::nullopt},
+        {false, std::nullopt, kNaN, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        const std::optional<double> result =
+            BatteryReader::estimatedSystemWatts(testCase.connected, testCase.adapterWatts, testCase.batteryWatts);
+        EXPECT_TRUE(nearlyEqual(result, testCase.expected))
+            << "connected " << testCase.connected << ", adapter " << describe(testCase.adapterWatts) << ", battery "
+            << describe(testCase.batteryWatts) << ": " << describe(result);
+    }
+}
+
+TEST(BatteryReaderTests, ValidTimeEstimateSkipsValuesOutsideOneDay)
+{
+    struct Case {
+        std::vector<std::optional<PropertyValue>> values;  // absent: missing
+        std::optional<std::int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {{65535, 90}, 90},
+        {{65535, 65535, 65535}, std::nullopt},
+        {{0, 90}, 0},
+        {{-1, 30}, 30},
+        {{1441, 1440}, 1440},
+        {{std::nullopt, "45", 45.9}, 45},
+        {{kNaN, unsignedPattern(-1), 12}, 12},
+        {{std::nullopt, std::nullopt}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        std::vector<const PropertyValue*> values;
+        for (const std::optional<PropertyValue>& value : testCase.values) {
+            values.push_back(value ? &*value : nullptr);
+        }
+        EXPECT_EQ(BatteryReader::validTimeEstimate(values), testCase.expected) << "case " << (&testCase - cases.data());
+    }
+}
+
+TEST(BatteryReaderTests, ProvidingPowerSourceTypeNames)
+{
+    struct Case {
+        std::optional<std::string> type;
+        std::optional<bool> expected;
+    };
+    const std::vector<Case> cases = {
+        {"AC Power", true}, {"Battery Power", false}, {"UPS Power", std::nullopt},
+        {"ac power", std::nullopt}, {"", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        Harness harness(PropertyMap{}, testCase.type);
+        EXPECT_EQ(harness.reader().isDrawingFromExternalPower(), testCase.expected) << testCase.type.value_or("(none)");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// read: registry values below are in the registry's units (mV, mA, mW, tenths of a kelvin).
+
+struct ReadCase {
+    const char* name;
+    PropertyMap properties;
+    std::optional<std::string> providingType;
+    BatterySnapshot expected;  // updatedAt: filled in with the clock's time
+};
+
+TEST(BatteryReaderTests, ReadPicksAndConvertsEachField)
+{
+    const std::vector<ReadCase> cases = {
+        {"level above 100 is clamped", {{"CurrentCapacity", 104}}, std::nullopt, {.level = 100}},
+        {"negative level is clamped to 0", {{"CurrentCapacity", -3}}, std::nullopt, {.level = 0}},
+        {"fractional level is truncated", {{"CurrentCapacity", 57.9}}, std::nullopt, {.level = 57}},
+        {"an empty entry reads as nothing known", {}, std::nullopt, {}},
+
+        {"AC Power overrides ExternalConnected false",
+         {{"ExternalConnected", false}},
+         "AC Power",
+         {.isConnectedToPower = true}},
+        {"Battery Power overrides ExternalConnected true and drops adapter power",
+         {{"ExternalConnected", true},
+          {"PowerTelemetryData", PropertyMap{{"SystemPowerIn", 45'000}}},
+          {"AdapterDetails", PropertyMap{{"Watts", 96}}}},
+         "Battery Power",
+         {.adapterCapacityWatts = 96.0}},
+        {"without power source information ExternalConnected decides",
+         {{"ExternalConnected", true}},
+         std::nullopt,
+         {.isConnectedToPower = true}},
+        {"an unknown power source type leaves ExternalConnected to decide",
+         {{"ExternalConnected", 1}},
+         "UPS Power",
+         {.isConnectedToPower = true}},
+
+        {"negative current stored as unsigned pattern, on battery",
+         {{"Voltage", 12'000}, {"InstantAmperage", unsignedPattern(-1'500)}, {"IsCharging", true}},
+         "Battery Power",
+         {.systemWatts = 18.0, .batteryPowerWatts = -18.0, .isCharging = false}},
+        {"negative current while connected: no estimate, negative sum rejected",
+         {{"Voltage", 12'000}, {"InstantAmperage", unsignedPattern(-1'500)}},
+         "AC Power",
+         {.batteryPowerWatts = -18.0, .isConnectedToPower = true}},
+        {"Amperage when InstantAmperage is missing",
+         {{"Voltage", 12'500}, {"Amperage", 2'000}},
+         "Battery Power",
+         {.systemWatts = 25.0, .batteryPowerWatts = 25.0, .isCharging = true}},
+        {"an unusable InstantAmperage does not fall back to Amperage",
+         {{"Voltage", 12'500}, {"InstantAmperage", "n/a"}, {"Amperage", 2'000}, {"IsCharging", true}},
+         "Battery Power",
+         {.isCharging = true}},
+        {"a missing voltage gives 0 W, present",
+         {{"InstantAmperage", -1'500}, {"IsCharging", true}},
+         "Battery Power",
+         {.systemWatts = 0.0, .batteryPowerWatts = 0.0, .isCharging = true}},
+        {"voltage x current of 251 W is rejected",
+         {{"Voltage", 12'550}, {"InstantAmperage", 20'000}},
+         "Battery Power",
+         {}},
+        {"voltage x current of -251 W is rejected",
+         {{"Voltage", 12'550}, {"InstantAmperage", -20'000}},
+         "Battery Power",
+         {}},
+        {"voltage x current of -250 W is accepted",
+         {{"Voltage", 12'500}, {"InstantAmperage", -20'000}},
+         "Battery Power",
+         {.systemWatts = 250.0, .batteryPowerWatts = -250.0}},
+
+        {"BatteryPower telemetry wins over voltage x current; SystemPowerIn is the adapter",
+         {{"Voltage", 12'000},
+          {"InstantAmperage", -1'500},
+          {"PowerTelemetryData", PropertyMap{{"SystemPowerIn", 45'000}, {"BatteryPower", 15'000}}}},
+         "AC Power",
+         {.systemWatts = 30.0,
+          .batteryPowerWatts = 15.0,
+          .adapterWatts = 45.0,
+          .isConnectedToPower = true,
+          .isCharging = true}},
+        {"SystemLoad plus BatteryPower is the adapter",
+         {{"PowerTelemetryData", PropertyMap{{"SystemLoad", 20'000}, {"BatteryPower", 10'000}}}},
+         "AC Power",
+         {.systemWatts = 20.0,
+          .batteryPowerWatts = 10.0,
+          .adapterWatts = 30.0,
+          .isConnectedToPower = true,
+          .isCharging = true}},
+        {"a negative sum falls back to IPDInputPower",
+         {{"PowerTelemetryData", PropertyMap{{"SystemLoad", 20'000}, {"BatteryPower", -25'000}}},
+          {"PowerDistribution", PropertyMap{{"IPDInputPower", 60'000}}},
+          {"AdapterDetails", PropertyMap{{"Watts", 96}}}},
+         "AC Power",
+         {.systemWatts = 20.0,
+          .batteryPowerWatts = -25.0,
+          .adapterWatts = 60.0,
+          .adapterCapacityWatts = 96.0,
+          .isConnectedToPower = true}},
+        {"a negative sum without IPDInputPower falls back to the rating",
+         {{"PowerTelemetryData", PropertyMap{{"SystemLoad", 20'000}, {"BatteryPower", -25'000}}},
+          {"AdapterDetails", PropertyMap{{"Watts", 96}}}},
+         "AC Power",
+         {.systemWatts = 20.0,
+          .batteryPowerWatts = -25.0,
+          .adapterWatts = 96.0,
+          .adapterCapacityWatts = 96.0,
+          .isConnectedToPower = true}},
+        {"only the rating known",
+         {{"AdapterDetails", PropertyMap{{"Watts", 96}}}},
+         "AC Power",
+         {.adapterWatts = 96.0, .adapterCapacityWatts = 96.0, .isConnectedToPower = true}},
+        {"SystemLoad is a magnitude",
+         {{"PowerTelemetryData", PropertyMap{{"SystemLoad", -5'000}}}},
+         "AC Power",
+         {.systemWatts = 5.0, .adapterWatts = 5.0, .isConnectedToPower = true}},
+        {"SystemLoad above 250 W gives way to the estimate",
+         {{"PowerTelemetryData",
+           PropertyMap{{"SystemLoad", 300'000}, {"SystemPowerIn", 45'000}, {"BatteryPower", 15'000}}}},
+         "AC Power",
+         {.systemWatts = 30.0,
+          .batteryPowerWatts = 15.0,
+          .adapterWatts = 45.0,
+          .isConnectedToPower = true,
+          .isCharging = true}},
+        {"a negative estimate leaves systemWatts absent",
+         {{"PowerTelemetryData", PropertyMap{{"SystemPowerIn", 30'000}, {"BatteryPower", 40'000}}}},
+         "AC Power",
+         {.batteryPowerWatts = 40.0, .adapterWatts = 30.0, .isConnectedToPower = true, .isCharging = true}},
+
+        {"0.05 W into the battery: the registry flag decides (true)",
+         {{"PowerTelemetryData", PropertyMap{{"BatteryPower", 50}}}, {"IsCharging", true}},
+         "Battery Power",
+         {.systemWatts = 0.05, .batteryPowerWatts = 0.05, .isCharging = true}},
+        {"0.05 W into the battery: the registry flag decides (false)",
+         {{"PowerTelemetryData", PropertyMap{{"BatteryPower", 50}}}, {"IsCharging", false}},
+         "Battery Power",
+         {.systemWatts = 0.05, .batteryPowerWatts = 0.05, .isCharging = false}},
+        {"exactly 0.1 W is still the flag's",
+         {{"PowerTelemetryData", PropertyMap{{"BatteryPower", 100}}}},
+         "Battery Power",
+         {.systemWatts = 0.1, .batteryPowerWatts = 0.1, .isCharging = false}},
+        {"exactly -0.1 W is still the flag's",
+         {{"PowerTelemetryData", PropertyMap{{"BatteryPower", -100}}}, {"IsCharging", true}},
+         "Battery Power",
+         {.systemWatts = 0.1, .batteryPowerWatts = -0.1, .isCharging = true}},
+        {"0.2 W into the battery is charging whatever the flag",
+         {{"PowerTelemetryData", PropertyMap{{"BatteryPower", 200}}}, {"IsCharging", false}},
+         "Battery Power",
+         {.systemWatts = 0.2, .batteryPowerWatts = 0.2, .isCharging = true}},
+        {"0.2 W out of the battery is not charging whatever the flag",
+         {{"PowerTelemetryData", PropertyMap{{"BatteryPower", -200}}}, {"IsCharging", true}},
+         "Battery Power",
+         {.systemWatts = 0.2, .batteryPowerWatts = -0.2, .isCharging = false}},
+
+        {"adapter rating of 250 W accepted",
+         {{"AdapterDetails", PropertyMap{{"Watts", 250}}}},
+         "Battery Power",
+         {.adapterCapacityWatts = 250.0}},
+        {"adapter rating above 250 W rejected",
+         {{"AdapterDetails", PropertyMap{{"Watts", 250.5}}}},
+         "Battery Power",
+         {}},
+        {"negative adapter rating rejected",
+         {{"AdapterDetails", PropertyMap{{"Watts", -1}}}},
+         "Battery Power",
+         {}},
+        {"containers of the wrong kind, and their keys at the top level, are ignored",
+         {{"ExternalConnected", true},
+          {"PowerTelemetryData", 45'000},
+          {"AdapterDetails", "96 W"},
+          {"PowerDistribution", PropertyList{PropertyMap{{"IPDInputPower", 60'000}}}},
+          {"BatteryData", 30},
+          {"SystemLoad", 20'000},
+          {"SystemPowerIn", 45'000},
+          {"Watts", 96},
+          {"IPDInputPower", 60'000}},
+         std::nullopt,
+         {.isConnectedToPower = true}},
+
+        {"65535 means no estimate; the next one is used",
+         {{"AvgTimeToFull", 65'535}, {"InstantTimeToFull", 90}},
+         std::nullopt,
+         {.timeToFullMinutes = 90}},
+        {"no valid time estimate",
+         {{"AvgTimeToFull", 65'535},
+          {"InstantTimeToFull", 65'535},
+          {"BatteryData", PropertyMap{{"AvgTimeToFull", 65'535}}}},
+         std::nullopt,
+         {}},
+        {"zero minutes is an estimate",
+         {{"AvgTimeToFull", 0}, {"InstantTimeToFull", 90}},
+         std::nullopt,
+         {.timeToFullMinutes = 0}},
+        {"the battery data's estimate comes last",
+         {{"AvgTimeToFull", -1},
+          {"InstantTimeToFull", 65'535},
+          {"BatteryData", PropertyMap{{"AvgTimeToFull", 120}}}},
+         std::nullopt,
+         {.timeToFullMinutes = 120}},
+
+        {"registry temperature in tenths of a kelvin",
+         {{"Temperature", 3'031}},
+         std::nullopt,
+         {.temperatureCelsius = 29.95}},
+        {"100 degrees is not a battery temperature", {{"Temperature", 3'731}}, std::nullopt, {}},
+    };
+
+    for (const ReadCase& testCase : cases) {
+        Harness harness(testCase.properties, testCase.providingType);
+        BatterySnapshot expected = testCase.expected;
+        expected.updatedAt = harness.clock().now();
+        EXPECT_TRUE(sameReading(harness.reader().read(), expected)) << testCase.name;
+    }
+}
+
+TEST(BatteryReaderTests, DisappearingEntryGivesEmptyAndReadsNothingElse)
+{
+    Harness harness(PropertyMap{{"CurrentCapacity", 80}, {"Temperature", 3'031}}, "AC Power");
+    const BatterySnapshot first = harness.reader().read();
+    EXPECT_EQ(first.level, 80);
+    EXPECT_TRUE(first.isConnectedToPower);
+    const int powerSourceCalls = harness.registry().providingPowerSourceTypeCalls();
+    const int clockCalls = harness.clock().calls();
+    const int smcCalls = harness.smcDriver().serviceMatchingCalls();
+
+    harness.registry().setProperties(std::nullopt);
+    harness.clock().advance(std::chrono::seconds{2});
+    const BatterySnapshot second = harness.reader().read();
+    harness.clock().advance(std::chrono::seconds{2});
+    const BatterySnapshot third = harness.reader().read();
+
+    EXPECT_EQ(second, BatterySnapshot::empty());
+    EXPECT_EQ(third, second);
+    EXPECT_EQ(third.updatedAt, BatterySnapshot::empty().updatedAt);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(harness.registry().batteryPropertiesCalls(), 3);
+    EXPECT_EQ(harness.registry().providingPowerSourceTypeCalls(), powerSourceCalls);
+    EXPECT_EQ(harness.clock().calls(), clockCalls);
+    EXPECT_EQ(harness.smcDriver().serviceMatchingCalls(), smcCalls);
+}
+
+TEST(BatteryReaderTests, ReadingsAreEqualOnlyAtTheSameMoment)
+{
+    Harness harness(PropertyMap{{"CurrentCapacity", 80},
+                                {"PowerTelemetryData", PropertyMap{{"SystemLoad", 7'500}, {"BatteryPower", -7'500}}}},
+                    "Battery Power");
+    const BatterySnapshot first = harness.reader().read();
+    EXPECT_EQ(harness.reader().read(), first);  // the entry is copied afresh, the result is the same
+    harness.clock().advance(std::chrono::seconds{2});
+    const BatterySnapshot later = harness.reader().read();
+    EXPECT_NE(later, first);
+    EXPECT_EQ(later.updatedAt - first.updatedAt, std::chrono::seconds{2});
+}
+
+} // namespace
+} // namespace voltari

@@ -1,6 +1,7 @@
 #include "Services/BatteryReader.h"
 
 #include "Fakes/FakeBatteryRegistry.h"
+#include "Fakes/RecordingSMCDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -598,6 +599,28 @@ TEST(BatteryReaderTests, ReadingsAreEqualOnlyAtTheSameMoment)
     const BatterySnapshot later = harness.reader().read();
     EXPECT_NE(later, first);
     EXPECT_EQ(later.updatedAt - first.updatedAt, std::chrono::seconds{2});
+}
+
+TEST(BatteryReaderTests, SMCTemperatureComesBeforeTheRegistry)
+{
+    using Call = RecordingSMCDriver::Call;
+    auto smc = std::make_shared<RecordingSMCDriver::State>();
+    smc->services = {{"AppleSMC", 0x1001}};
+    smc->keys = {{"TB0T", RecordingSMCDriver::Key("sp78", {0x1E, 0x80})}};  // 30.5 °C
+    auto registry = std::make_unique<FakeBatteryRegistry>(PropertyMap{{"Temperature", 3'031}});  // 29.95 °C
+    FakeBatteryRegistry* fakeRegistry = registry.get();
+    BatteryReader reader(std::move(registry), std::make_unique<RecordingSMCDriver>(smc));
+
+    EXPECT_TRUE(nearlyEqual(reader.read().temperatureCelsius, 30.5));
+
+    smc->keys.clear();  // the SMC stops answering: the registry's temperature stands in
+    EXPECT_TRUE(nearlyEqual(reader.read().temperatureCelsius, 29.95));
+
+    const std::size_t smcCalls = smc->calls.size();
+    fakeRegistry->setProperties(std::nullopt);
+    EXPECT_EQ(reader.read(), BatterySnapshot::empty());
+    EXPECT_EQ(smc->calls.size(), smcCalls);  // no entry, no SMC request
+    EXPECT_EQ(smc->count(Call::Kind::Open), 1u);
 }
 
 } // namespace

@@ -1,0 +1,409 @@
+#include "Platform/Linux/SysfsBatteryRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace voltari {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(VOLTARI_FIXTURES_DIR) / "sysfs";
+
+// The map flattened to "Outer.Inner" → "kind value", so one comparison checks every key,
+// every value, its kind, and that nothing else is there.
+using FlatMap = std::map<std::string, std::string>;
+
+void flatten(const PropertyMap& map, const std::string& prefix, FlatMap& out)
+{
+    for (const auto& [key, value] : map) {
+        const std::string name = prefix + key;
+        if (const auto* integer = value.get<std::int64_t>()) {
+            out[name] = "int " + std::to_string(*integer);
+        } else if (const auto* flag = value.get<bool>()) {
+            out[name] = *flag ? "bool true" : "bool false";
+        } else if (const auto* real = value.get<double>()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "double %.2f", *real);
+            out[name] = text;
+        } else if (const auto* nested = value.get<PropertyMap>()) {
+            flatten(*nested, name + ".", out);
+        } else {
+            out[name] = "other";
+        }
+    }
+}
+
+std::optional<FlatMap> flatProperties(SysfsBatteryRegistry& registry)
+{
+    const auto properties = registry.batteryProperties();
+    if (!properties) {
+        return std::nullopt;
+    }
+    FlatMap flat;
+    flatten(*properties, "", flat);
+    return flat;
+}
+
+struct FixtureCase {
+    const char* tree;
+    std::optional<FlatMap> properties;
+    std::optional<std::string> providingType;
+};
+
+void PrintTo(const FixtureCase& fixture, std::ostream* os)
+{
+    *os << fixture.tree;
+}
+
+class SysfsBatteryRegistryFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(SysfsBatteryRegistryFixtureTest, YieldsTheRegistryKeysAndTheProvidingType)
+{
+    const FixtureCase& fixture = GetParam();
+    SysfsBatteryRegistry registry(kFixtures / fixture.tree);
+    EXPECT_EQ(flatProperties(registry), fixture.properties);
+    EXPECT_EQ(registry.providingPowerSourceType(), fixture.providingType);
+}
+
+const FlatMap kNoEstimates = {
+    {"AvgTimeToFull", "int 65535"},
+    {"InstantTimeToFull", "int 65535"},
+    {"BatteryData.AvgTimeToFull", "int 65535"},
+};
+
+FlatMap with(FlatMap entries, const FlatMap& base = kNoEstimates)
+{
+    for (const auto& [key, value] : base) {
+        entries.emplace(key, value);
+    }
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, SysfsBatteryRegistryFixtureTest,
+    ::testing::Values(
+        // power_now is a magnitude; the sign comes from "Discharging". No temp, no times.
+        FixtureCase{"acpi-energy-discharging",
+                    with({{"CurrentCapacity", "int 73"},
+                          {"ExternalConnected", "bool false"},
+                          {"IsCharging", "bool false"},
+                          {"Voltage", "int 11873"},
+                          {"PowerTelemetryData.BatteryPower", "int -9845"}}),
+                    "Battery Power"},
+        // 12.35 V × 1.85 A = 22847.5 mW; (4.400 − 2.112 Ah) / 1.85 A = 74.2 min.
+        FixtureCase{"acpi-charge-charging",
+                    with({{"CurrentCapacity", "int 48"},
+                          {"ExternalConnected", "bool true"},
+                          {"IsCharging", "bool true"},
+                          {"Voltage", "int 12350"},
+                          {"InstantAmperage", "int 1850"},
+                          {"PowerTelemetryData.BatteryPower", "int 22848"},
+                          {"AvgTimeToFull", "int 65535"},
+                          {"InstantTimeToFull", "int 65535"},
+                          {"BatteryData.AvgTimeToFull", "int 74"}},
+                         {}),
+                    "AC Power"},
+        // Already negative: stays negative, not flipped. 3.812 V × −0.612 A; 31.2 °C.
+        FixtureCase{"bq27xxx-signed",
+                    with({{"CurrentCapacity", "int 64"},
+                          {"ExternalConnected", "bool false"},
+                          {"IsCharging", "bool false"},
+                          {"Voltage", "int 3812"},
+                          {"InstantAmperage", "int -612"},
+                          {"Amperage", "int -598"},
+                          {"PowerTelemetryData.BatteryPower", "int -2333"},
+                          {"Temperature", "double 3043.50"}}),
+                    "Battery Power"},
+        // 51.54 of 93.70 Wh is 55 %, not the 68.5 % mean; the mouse is not counted.
+        FixtureCase{"two-batteries",
+                    with({{"CurrentCapacity", "int 55"},
+                          {"ExternalConnected", "bool false"},
+                          {"IsCharging", "bool false"},
+                          {"Voltage", "int 11950"},
+                          {"PowerTelemetryData.BatteryPower", "int -8120"}}),
+                    "Battery Power"},
+        // Energy and charge do not add up: the mean of 80 and 61 %. BAT1's power is V × I.
+        FixtureCase{"two-batteries-mixed",
+                    with({{"CurrentCapacity", "int 71"},
+                          {"ExternalConnected", "bool false"},
+                          {"IsCharging", "bool false"},
+                          {"Voltage", "int 11500"},
+                          {"PowerTelemetryData.BatteryPower", "int -9400"}}),
+                    "Battery Power"},
+        FixtureCase{"peripheral-only", std::nullopt, std::nullopt},
+        // 20 V × 3.25 A on the UCSI sink port; the idle second port adds nothing.
+        FixtureCase{"full-on-ac",
+                    with({{"CurrentCapacity", "int 100"},
+                          {"ExternalConnected", "bool true"},
+                          {"IsCharging", "bool false"},
+                          {"Voltage", "int 13050"},
+                          {"PowerTelemetryData.BatteryPower", "int 0"},
+                          {"AdapterDetails.Watts", "int 65"},
+                          {"PowerDistribution.IPDInputPower", "int 65000"}}),
+                    "AC Power"},
+        // Below 100 % but not charging: no estimate from the missing energy.
+        FixtureCase{"not-charging-limit",
+                    with({{"CurrentCapacity", "int 80"},
+                          {"ExternalConnected", "bool true"},
+                          {"IsCharging", "bool false"},
+                          {"Voltage", "int 12980"},
+                          {"PowerTelemetryData.BatteryPower", "int 0"}}),
+                    "AC Power"},
+        // The SMC's own time to full (49 min) and the hwmon's input and system power.
+        FixtureCase{"apple-silicon",
+                    with({{"CurrentCapacity", "int 62"},
+                          {"ExternalConnected", "bool true"},
+                          {"IsCharging", "bool true"},
+                          {"Voltage", "int 12701"},
+                          {"InstantAmperage", "int 2350"},
+                          {"Temperature", "double 3039.50"},
+                          {"PowerTelemetryData.SystemPowerIn", "int 48600"},
+                          {"PowerTelemetryData.BatteryPower", "int 29847"},
+                          {"PowerTelemetryData.SystemLoad", "int 18430"},
+                          {"AvgTimeToFull", "int 65535"},
+                          {"InstantTimeToFull", "int 49"},
+                          {"BatteryData.AvgTimeToFull", "int 65535"}},
+                         {}),
+                    "AC Power"},
+        // Every value unusable: a battery is there, nothing else is known.
+        FixtureCase{"garbage", with({{"IsCharging", "bool false"}}), std::nullopt}),
+    [](const ::testing::TestParamInfo<FixtureCase>& param) {
+        std::string name = param.param.tree;
+        for (char& c : name) {
+            if (c == '-') {
+                c = '_';
+            }
+        }
+        return name;
+    });
+
+// A scratch /sys tree, removed afterwards.
+class ScratchSysfs {
+public:
+    ScratchSysfs()
+    {
+        std::string pattern = (fs::temp_directory_path() / "voltari-sysfs-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed";
+        }
+        m_root = pattern;
+    }
+    ~ScratchSysfs() { fs::remove_all(m_root); }
+    ScratchSysfs(const ScratchSysfs&) = delete;
+    ScratchSysfs& operator=(const ScratchSysfs&) = delete;
+
+    const fs::path& root() const { return m_root; }
+
+    void write(const fs::path& relative, const std::string& text) const
+    {
+        const fs::path path = m_root / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text << '\n';
+    }
+
+    // A battery: every attribute of `attributes` as a file.
+    void battery(const std::string& name, const std::map<std::string, std::string>& attributes) const
+    {
+        write("class/power_supply/" + name + "/type", "Battery");
+        for (const auto& [attribute, value] : attributes) {
+            write("class/power_supply/" + name + "/" + attribute, value);
+        }
+    }
+
+private:
+    fs::path m_root;
+};
+
+std::optional<std::string> flatValue(SysfsBatteryRegistry& registry, const std::string& key)
+{
+    const auto flat = flatProperties(registry);
+    if (!flat) {
+        return std::string("no battery");
+    }
+    const auto found = flat->find(key);
+    if (found == flat->end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+struct SignCase {
+    const char* status;  // nullptr: no status file
+    const char* current;
+    const char* expectedAmperage;
+    const char* expectedBatteryPower;
+};
+
+// Magnitude drivers (ACPI) and signed ones (bq27xxx, macsmc) must both come out signed
+// by the status; in the other states the rate has no direction.
+TEST(SysfsBatteryRegistryTest, SignsCurrentAndPowerByStatus)
+{
+    const SignCase cases[] = {
+        {"Discharging", "1500000", "int -1500", "int -1500"},
+        {"Discharging", "-1500000", "int -1500", "int -1500"},
+        {"Charging", "1500000", "int 1500", "int 1500"},
+        {"Charging", "-1500000", "int 1500", "int 1500"},
+        {"Full", "1500000", "int 0", "int 0"},
+        {"Not charging", "-1500000", "int 0", "int 0"},
+        {"Unknown", "1500000", "int 0", "int 0"},
+        {nullptr, "1500000", "int 0", "int 0"},
+    };
+    for (const SignCase& row : cases) {
+        SCOPED_TRACE(row.status != nullptr ? row.status : "(no status)");
+        ScratchSysfs sysfs;
+        std::map<std::string, std::string> attributes = {{"current_now", row.current}, {"power_now", row.current}};
+        if (row.status != nullptr) {
+            attributes["status"] = row.status;
+        }
+        sysfs.battery("BAT0", attributes);
+        SysfsBatteryRegistry registry(sysfs.root());
+        EXPECT_EQ(flatValue(registry, "InstantAmperage"), row.expectedAmperage);
+        EXPECT_EQ(flatValue(registry, "PowerTelemetryData.BatteryPower"), row.expectedBatteryPower);
+    }
+}
+
+struct TimeCase {
+    const char* name;
+    std::map<std::string, std::string> attributes;
+    const char* average;
+    const char* instant;
+    const char* estimate;
+};
+
+TEST(SysfsBatteryRegistryTest, TakesTheDriversTimeToFullElseEstimatesWhileCharging)
+{
+    const std::map<std::string, std::string> charging = {
+        {"status", "Charging"}, {"energy_full", "50000000"}, {"energy_now", "40000000"}, {"power_now", "20000000"}};
+    // std::map::insert keeps what is there: the row's own values win over the base.
+    auto plus = [&](std::map<std::string, std::string> extra) {
+        extra.insert(charging.begin(), charging.end());
+        return extra;
+    };
+    const TimeCase cases[] = {
+        {"estimate: 10 Wh at 20 W", charging, "int 65535", "int 65535", "int 30"},
+        {"driver's own, in seconds", plus({{"time_to_full_avg", "3600"}, {"time_to_full_now", "1830"}}),
+         "int 60", "int 31", "int 65535"},
+        // The driver has the file but no estimate (macsmc's 0xFFFF): no guess of ours either.
+        {"driver says 0", plus({{"time_to_full_now", "0"}}), "int 65535", "int 65535", "int 65535"},
+        {"driver says nonsense", plus({{"time_to_full_now", "-60"}}), "int 65535", "int 65535", "int 65535"},
+        {"discharging", {{"status", "Discharging"}, {"energy_full", "50000000"}, {"energy_now", "40000000"}, {"power_now", "20000000"}},
+         "int 65535", "int 65535", "int 65535"},
+        {"charging at 0 W", plus({{"power_now", "0"}}), "int 65535", "int 65535", "int 65535"},
+        // 50 Wh at 1 µW is decades: past the 16-bit field, no estimate.
+        {"absurdly slow", plus({{"energy_now", "0"}, {"power_now", "1"}}), "int 65535", "int 65535", "int 65535"},
+        {"over full", plus({{"energy_now", "51000000"}}), "int 65535", "int 65535", "int 65535"},
+        {"charge-based", {{"status", "Charging"}, {"charge_full", "4000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}},
+         "int 65535", "int 65535", "int 30"},
+    };
+    for (const TimeCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        ScratchSysfs sysfs;
+        sysfs.battery("BAT0", row.attributes);
+        SysfsBatteryRegistry registry(sysfs.root());
+        EXPECT_EQ(flatValue(registry, "AvgTimeToFull"), row.average);
+        EXPECT_EQ(flatValue(registry, "InstantTimeToFull"), row.instant);
+        EXPECT_EQ(flatValue(registry, "BatteryData.AvgTimeToFull"), row.estimate);
+    }
+}
+
+TEST(SysfsBatteryRegistryTest, LevelFallsBackToEnergyThenCharge)
+{
+    {
+        ScratchSysfs sysfs;
+        sysfs.battery("BAT0", {{"energy_full", "50000000"}, {"energy_now", "33250000"}, {"charge_full", "4000000"}, {"charge_now", "1000000"}});
+        SysfsBatteryRegistry registry(sysfs.root());
+        EXPECT_EQ(flatValue(registry, "CurrentCapacity"), "int 67");
+    }
+    {
+        ScratchSysfs sysfs;
+        sysfs.battery("BAT0", {{"energy_full", "0"}, {"energy_now", "1"}, {"charge_full", "4000000"}, {"charge_now", "1000000"}});
+        SysfsBatteryRegistry registry(sysfs.root());
+        EXPECT_EQ(flatValue(registry, "CurrentCapacity"), "int 25");
+    }
+}
+
+// On a real machine class/power_supply/<name> is a symlink into /sys/devices, and a device
+// can go away between the listing and the reads.
+TEST(SysfsBatteryRegistryTest, FollowsSymlinksAndSkipsVanishedOrUnreadableEntries)
+{
+    ScratchSysfs sysfs;
+    const fs::path device = "devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0A:00/power_supply/BAT0";
+    sysfs.write(device / "type", "Battery");
+    sysfs.write(device / "status", "Discharging");
+    sysfs.write(device / "energy_full", "50000000");
+    sysfs.write(device / "energy_now", "25000000");
+    sysfs.write(device / "power_now", "7000000");
+    // capacity that cannot be read: read() fails with EISDIR.
+    fs::create_directories(sysfs.root() / device / "capacity");
+    // voltage_now longer than any attribute: not a number we can trust.
+    sysfs.write(device / "voltage_now", std::string(200, '1'));
+    // An attribute link whose target is gone.
+    fs::create_symlink(sysfs.root() / "nowhere", sysfs.root() / device / "temp");
+    fs::create_directories(sysfs.root() / "class/power_supply");
+    fs::create_directory_symlink("../../" / device, sysfs.root() / "class/power_supply/BAT0");
+    // A battery whose device vanished: the link dangles.
+    fs::create_directory_symlink("../../devices/gone/power_supply/BAT1", sysfs.root() / "class/power_supply/BAT1");
+    // An empty bay.
+    sysfs.battery("BAT2", {{"present", "0"}, {"capacity", "0"}, {"status", "Unknown"}});
+
+    SysfsBatteryRegistry registry(sysfs.root());
+    EXPECT_EQ(flatProperties(registry), with({{"CurrentCapacity", "int 50"},
+                                              {"IsCharging", "bool false"},
+                                              {"PowerTelemetryData.BatteryPower", "int -7000"}}));
+    EXPECT_EQ(registry.providingPowerSourceType(), "Battery Power");
+}
+
+TEST(SysfsBatteryRegistryTest, NothingThereIsNoBatteryAndNoPowerSource)
+{
+    SysfsBatteryRegistry registry(fs::path(VOLTARI_FIXTURES_DIR) / "no-such-sysfs");
+    EXPECT_EQ(registry.batteryProperties(), std::nullopt);
+    EXPECT_EQ(registry.providingPowerSourceType(), std::nullopt);
+}
+
+// Line power powering only an accessory, or an AC whose state is unknown, says nothing.
+TEST(SysfsBatteryRegistryTest, OnlySystemLinePowerDecidesTheSource)
+{
+    ScratchSysfs sysfs;
+    sysfs.battery("BAT0", {{"status", "Discharging"}, {"capacity", "40"}});
+    sysfs.write("class/power_supply/ucsi-source-psy-USBC000:001/type", "USB");
+    sysfs.write("class/power_supply/ucsi-source-psy-USBC000:001/scope", "Device");
+    sysfs.write("class/power_supply/ucsi-source-psy-USBC000:001/online", "1");
+    sysfs.write("class/power_supply/AC/type", "Mains");
+    SysfsBatteryRegistry registry(sysfs.root());
+    EXPECT_EQ(flatValue(registry, "ExternalConnected"), std::nullopt);
+    EXPECT_EQ(registry.providingPowerSourceType(), "Battery Power");
+
+    sysfs.write("class/power_supply/AC/online", "1");
+    EXPECT_EQ(flatValue(registry, "ExternalConnected"), "bool true");
+    EXPECT_EQ(registry.providingPowerSourceType(), "AC Power");
+}
+
+// ChromeOS's EC charger: no voltage_max, the rating is voltage_max_design × current_max.
+TEST(SysfsBatteryRegistryTest, RatesAChromeOSChargerFromItsDesignVoltage)
+{
+    ScratchSysfs sysfs;
+    sysfs.battery("BAT0", {{"status", "Charging"}, {"capacity", "40"}});
+    const std::string charger = "class/power_supply/CROS_USBPD_CHARGER0/";
+    sysfs.write(charger + "type", "USB");
+    sysfs.write(charger + "online", "1");
+    sysfs.write(charger + "voltage_now", "15060000");
+    sysfs.write(charger + "voltage_max_design", "15000000");
+    sysfs.write(charger + "current_max", "3000000");
+    sysfs.write(charger + "input_current_limit", "-1");
+    SysfsBatteryRegistry registry(sysfs.root());
+    EXPECT_EQ(flatValue(registry, "AdapterDetails.Watts"), "int 45");
+    EXPECT_EQ(flatValue(registry, "PowerDistribution.IPDInputPower"), std::nullopt);
+}
+
+} // namespace
+} // namespace voltari

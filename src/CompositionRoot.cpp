@@ -1,5 +1,7 @@
 #include "CompositionRoot.h"
 
+#include "Platform/Linux/BootTimeDeadlineTimer.h"
+
 namespace voltari {
 
 namespace {
@@ -19,12 +21,53 @@ public:
     void close(ConnectionHandle) override {}
 };
 
+class NoKernelProcessInfo final : public KernelProcessInfo {
+public:
+    std::uint32_t userID() override { return 0; }
+    int listUserPIDs(std::uint32_t, std::int32_t*, int) override { return 0; }
+    int resourceUsage(std::int32_t, KernelResourceUsage&) override { return -1; }
+    int bsdInfo(std::int32_t, KernelProcessBSDInfo&) override { return 0; }
+    int path(std::int32_t, char*, std::uint32_t) override { return 0; }
+    int name(std::int32_t, char*, std::uint32_t) override { return 0; }
+};
+
+class NoApplicationCatalog final : public ApplicationCatalog {
+public:
+    std::optional<ApplicationBundle> openBundle(const std::string&) override { return std::nullopt; }
+    IconRef fileIcon(const std::string&) override { return nullptr; }
+    IconRef runningApplicationIcon(std::int32_t) override { return nullptr; }
+    std::optional<DesktopApplication> desktopApplication(std::int32_t, const std::optional<std::string>&) override
+    {
+        return std::nullopt;
+    }
+};
+
+class NoLowPowerModeSystem final : public LowPowerModeSystem {
+public:
+    std::optional<bool> currentValue() override { return std::nullopt; }
+    std::optional<LowPowerModeError> setEnabled(bool) override { return LowPowerModeError::launchFailed(); }
+};
+
 } // namespace
 
-std::unique_ptr<BatteryReader> makeBatteryReader(const MachineRoots&)
+BatteryMonitor::Services makeMachineServices(const MachineRoots&)
 {
-    // placeholder until the sysfs adapters land
-    return std::make_unique<BatteryReader>(std::make_unique<NoBatteryRegistry>(), std::make_unique<NoSMCDriver>());
+    BatteryMonitor::Services services;
+    services.batteryReader
+        = std::make_unique<BatteryReader>(std::make_unique<NoBatteryRegistry>(), std::make_unique<NoSMCDriver>());
+    services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
+        std::make_unique<NoKernelProcessInfo>(), std::make_unique<NoApplicationCatalog>(),
+        std::make_unique<SystemWallClock>());
+    services.lowPowerModeController = std::make_unique<LowPowerModeController>(std::make_unique<NoLowPowerModeSystem>());
+    services.timer = std::make_unique<BootTimeDeadlineTimer>();
+    return services;
+}
+
+BatteryMonitor& BatteryMonitor::shared()
+{
+    // Built once, thread-safely, on first use; deliberately never destroyed.
+    static BatteryMonitor* const instance = new BatteryMonitor(makeMachineServices({}));
+    return *instance;
 }
 
 } // namespace voltari

@@ -7,12 +7,13 @@
 
 namespace voltari {
 
-// Where the Linux adapters read this machine; tests and the CLI point them at fixture trees.
+// Where the Linux adapters read this machine; the CLI and tests point them at fixture trees.
 struct MachineRoots {
     std::filesystem::path sysfs = "/sys";
     std::filesystem::path procfs = "/proc";
 };
 
-std::unique_ptr<BatteryReader> makeBatteryReader(const MachineRoots& roots);
+// The real services for this machine, one set per monitor.
+BatteryMonitor::Services makeMachineServices(const MachineRoots& roots);
 
 } // namespace voltari

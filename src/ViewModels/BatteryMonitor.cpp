@@ -1,21 +1,208 @@
 #include "ViewModels/BatteryMonitor.h"
 
+#include "ViewModels/Localization.h"
+
+#include <QLocale>
+#include <QThread>
+
+#include <cmath>
+
 namespace voltari {
 
-BatteryMonitor::BatteryMonitor(std::unique_ptr<BatteryReader> reader, QObject* parent)
-    : QObject(parent), m_batteryReader(std::move(reader))
+namespace {
+
+// The low power mode is read on the first refresh and then on every fifth: reading it can
+// start an external command on some systems.
+bool pollsLowPowerMode(std::int64_t refreshCount)
+{
+    return refreshCount == 1 || refreshCount % 5 == 0;
+}
+
+} // namespace
+
+BatteryMonitor::BatteryMonitor(Services services, QObject* parent)
+    : QObject(parent)
+    , m_batteryReader(std::move(services.batteryReader))
+    , m_processEnergyMonitor(std::move(services.processEnergyMonitor))
+    , m_lowPowerModeController(std::move(services.lowPowerModeController))
+    , m_timer(std::move(services.timer))
 {
 }
 
-BatteryMonitor::~BatteryMonitor() = default;
+BatteryMonitor::~BatteryMonitor()
+{
+    m_timer->cancel();
+    // Joins the controller's worker while this object is whole; a result it posts back
+    // meanwhile is discarded with this object's pending events.
+    m_lowPowerModeController.reset();
+}
+
+void BatteryMonitor::assertOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "BatteryMonitor", "state touched off the main thread");
+}
+
+bool BatteryMonitor::run()
+{
+    assertOwnThread();
+    if (m_isRunning) {
+        return false;
+    }
+    m_isRunning = true;
+    m_cancelRequested = false;
+    refreshNow();
+    scheduleNextRefresh();
+    return true;
+}
+
+void BatteryMonitor::scheduleNextRefresh()
+{
+    if (m_cancelRequested) {
+        finishRun();
+        return;
+    }
+    // The deadline is taken after the refresh has ended: the period is 2 s plus the refresh.
+    m_isWaiting = true;
+    m_timer->start(kRefreshInterval, [this] {
+        m_isWaiting = false;
+        refreshNow();
+        scheduleNextRefresh();
+    });
+}
+
+void BatteryMonitor::cancelRun()
+{
+    assertOwnThread();
+    if (!m_isRunning) {
+        return;
+    }
+    m_cancelRequested = true;
+    if (m_isWaiting) {
+        m_timer->cancel();
+        m_isWaiting = false;
+        finishRun();
+    }
+}
+
+void BatteryMonitor::finishRun()
+{
+    m_isRunning = false;
+    m_cancelRequested = false;
+    emit runFinished();
+}
 
 void BatteryMonitor::refreshNow()
 {
-    BatterySnapshot next = m_batteryReader->read();
-    if (!(next == m_snapshot)) {
-        m_snapshot = next;
-        emit snapshotChanged();
+    assertOwnThread();
+    setSnapshot(m_batteryReader->read());
+    ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
+    setTopApplications(std::move(report.applications));
+    setAppEnergyWindowDuration(report.collectedDuration);
+    ++m_refreshCount;
+    emit refreshCountChanged();
+    if (pollsLowPowerMode(m_refreshCount)) {
+        if (const std::optional<bool> enabled = m_lowPowerModeController->currentValue()) {
+            setIsLowPowerModeEnabled(*enabled);
+        }
     }
+}
+
+QString BatteryMonitor::appEnergyWindowLabel() const
+{
+    const double floored = std::floor(m_appEnergyWindowDuration);
+    const qint64 seconds = floored > 0 ? static_cast<qint64>(floored) : 0;
+    if (seconds < 18) {
+        // Substituted, not printf-formatted: a translation is data, never a format string.
+        QString pattern = localizedText("collected %d sec / 20 sec");
+        return pattern.replace(QStringLiteral("%d"), QLocale().toString(seconds));
+    }
+    return localizedText("average over 20 sec");
+}
+
+void BatteryMonitor::setLowPowerMode(bool enabled)
+{
+    assertOwnThread();
+    if (m_isChangingLowPowerMode) {
+        return;
+    }
+    setIsChangingLowPowerMode(true);
+    setLowPowerModeError(std::nullopt);
+    m_lowPowerModeController->setEnabled(enabled, [this, enabled](std::optional<LowPowerModeError> error) {
+        // On the controller's worker: hand the outcome to this object's thread untouched.
+        QMetaObject::invokeMethod(
+            this, [this, enabled, error = std::move(error)] { finishLowPowerModeChange(enabled, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error)
+{
+    assertOwnThread();
+    if (!error) {
+        setIsLowPowerModeEnabled(m_lowPowerModeController->currentValue().value_or(requested));
+    } else {
+        const std::string message = error->message();
+        setLowPowerModeError(error->isStringTableKey() ? localizedText(message) : QString::fromStdString(message));
+    }
+    setIsChangingLowPowerMode(false);
+}
+
+void BatteryMonitor::setSnapshot(const BatterySnapshot& snapshot)
+{
+    assertOwnThread();
+    if (snapshot == m_snapshot) {
+        return;
+    }
+    m_snapshot = snapshot;
+    emit snapshotChanged();
+}
+
+void BatteryMonitor::setTopApplications(std::vector<AppEnergy> applications)
+{
+    assertOwnThread();
+    // No equality for rankings: every assignment is announced.
+    m_topApplications = std::move(applications);
+    emit topApplicationsChanged();
+}
+
+void BatteryMonitor::setAppEnergyWindowDuration(double seconds)
+{
+    assertOwnThread();
+    if (seconds == m_appEnergyWindowDuration) {
+        return;
+    }
+    m_appEnergyWindowDuration = seconds;
+    emit appEnergyWindowDurationChanged();
+}
+
+void BatteryMonitor::setIsLowPowerModeEnabled(bool enabled)
+{
+    assertOwnThread();
+    if (enabled == m_isLowPowerModeEnabled) {
+        return;
+    }
+    m_isLowPowerModeEnabled = enabled;
+    emit isLowPowerModeEnabledChanged();
+}
+
+void BatteryMonitor::setIsChangingLowPowerMode(bool changing)
+{
+    assertOwnThread();
+    if (changing == m_isChangingLowPowerMode) {
+        return;
+    }
+    m_isChangingLowPowerMode = changing;
+    emit isChangingLowPowerModeChanged();
+}
+
+void BatteryMonitor::setLowPowerModeError(std::optional<QString> error)
+{
+    assertOwnThread();
+    if (error == m_lowPowerModeError) {
+        return;
+    }
+    m_lowPowerModeError = std::move(error);
+    emit lowPowerModeErrorChanged();
 }
 
 } // namespace voltari

@@ -1,29 +1,119 @@
 #pragma once
 
+#include "Models/AppEnergy.h"
 #include "Models/BatterySnapshot.h"
+#include "Platform/DeadlineTimer.h"
 #include "Services/BatteryReader.h"
+#include "Services/LowPowerModeController.h"
+#include "Services/ProcessEnergyMonitor.h"
 
+#include <QMetaType>
 #include <QObject>
+#include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace voltari {
 
+// The one model behind every view: refreshes the battery snapshot, the application ranking
+// and the low power mode every 2 seconds, and announces each property when it changes.
+// Everything here runs on the thread that owns the object (the main thread).
 class BatteryMonitor : public QObject {
     Q_OBJECT
+    Q_PROPERTY(voltari::BatterySnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(std::vector<voltari::AppEnergy> topApplications READ topApplications NOTIFY topApplicationsChanged)
+    Q_PROPERTY(double appEnergyWindowDuration READ appEnergyWindowDuration NOTIFY appEnergyWindowDurationChanged)
+    Q_PROPERTY(bool isLowPowerModeEnabled READ isLowPowerModeEnabled NOTIFY isLowPowerModeEnabledChanged)
+    Q_PROPERTY(bool isChangingLowPowerMode READ isChangingLowPowerMode NOTIFY isChangingLowPowerModeChanged)
+    Q_PROPERTY(QString lowPowerModeError READ lowPowerModeErrorText NOTIFY lowPowerModeErrorChanged)
+
 public:
-    explicit BatteryMonitor(std::unique_ptr<BatteryReader> reader, QObject* parent = nullptr);
+    struct Services {
+        std::unique_ptr<BatteryReader> batteryReader;
+        std::unique_ptr<ProcessEnergyMonitor> processEnergyMonitor;
+        std::unique_ptr<LowPowerModeController> lowPowerModeController;
+        std::unique_ptr<DeadlineTimer> timer;  // counts through suspend
+    };
+
+    static constexpr std::chrono::seconds kRefreshInterval{2};
+
+    explicit BatteryMonitor(Services services, QObject* parent = nullptr);
     ~BatteryMonitor() override;
 
-    const BatterySnapshot& snapshot() const { return m_snapshot; }
+    // The application's single instance, built on first use with this machine's services
+    // (defined by the composition root) and never destroyed.
+    static BatteryMonitor& shared();
+
+    // Starts the refresh loop: one refresh now, then one 2 s after each refresh ends.
+    // Returns false at once, doing nothing, while a loop already runs.
+    bool run();
+    // Ends the loop: at once when it is waiting (no further refresh), else after the
+    // refresh in progress.
+    void cancelRun();
+    bool isRunning() const { return m_isRunning; }
+
     void refreshNow();
+    std::int64_t refreshCount() const { return m_refreshCount; }
+
+    const BatterySnapshot& snapshot() const { return m_snapshot; }
+    const std::vector<AppEnergy>& topApplications() const { return m_topApplications; }
+    double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
+    bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
+    bool isChangingLowPowerMode() const { return m_isChangingLowPowerMode; }
+    const std::optional<QString>& lowPowerModeError() const { return m_lowPowerModeError; }
+    QString lowPowerModeErrorText() const { return m_lowPowerModeError.value_or(QString()); }
+
+    // "collected N sec / 20 sec" until 18 s are covered, then "average over 20 sec".
+    QString appEnergyWindowLabel() const;
+
+    // One change at a time; returns before the change is done.
+    void setLowPowerMode(bool enabled);
 
 signals:
     void snapshotChanged();
+    void topApplicationsChanged();
+    void appEnergyWindowDurationChanged();
+    void isLowPowerModeEnabledChanged();
+    void isChangingLowPowerModeChanged();
+    void lowPowerModeErrorChanged();
+    void refreshCountChanged();
+    void runFinished();
 
 private:
+    void assertOwnThread() const;
+    void scheduleNextRefresh();
+    void finishRun();
+    void finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error);
+
+    void setSnapshot(const BatterySnapshot& snapshot);
+    void setTopApplications(std::vector<AppEnergy> applications);
+    void setAppEnergyWindowDuration(double seconds);
+    void setIsLowPowerModeEnabled(bool enabled);
+    void setIsChangingLowPowerMode(bool changing);
+    void setLowPowerModeError(std::optional<QString> error);
+
     std::unique_ptr<BatteryReader> m_batteryReader;
+    std::unique_ptr<ProcessEnergyMonitor> m_processEnergyMonitor;
+    std::unique_ptr<LowPowerModeController> m_lowPowerModeController;
+    std::unique_ptr<DeadlineTimer> m_timer;
+
+    std::int64_t m_refreshCount = 0;
+    bool m_isRunning = false;
+    bool m_isWaiting = false;
+    bool m_cancelRequested = false;
+
     BatterySnapshot m_snapshot = BatterySnapshot::empty();
+    std::vector<AppEnergy> m_topApplications;
+    double m_appEnergyWindowDuration = 0;
+    bool m_isLowPowerModeEnabled = false;
+    bool m_isChangingLowPowerMode = false;
+    std::optional<QString> m_lowPowerModeError;
 };
 
 } // namespace voltari
+
+Q_DECLARE_METATYPE(voltari::BatterySnapshot)
+Q_DECLARE_METATYPE(std::vector<voltari::AppEnergy>)

@@ -1,14 +1,101 @@
+// voltari-cli: the monitor in a terminal. Prints every refresh as text, or as one JSON
+// object per line with --json.
+#include "CliOptions.h"
+#include "CliOutput.h"
 #include "CompositionRoot.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace voltari;
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ends the event loop on SIGINT/SIGTERM, so the monitor is torn down in order.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+void print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int changeLowPowerMode(QCoreApplication& app, BatteryMonitor& monitor, bool enabled)
+{
+    QObject::connect(&monitor, &BatteryMonitor::isChangingLowPowerModeChanged, &app, [&] {
+        if (!monitor.isChangingLowPowerMode()) {
+            app.exit(monitor.lowPowerModeError() ? 1 : 0);
+        }
+    });
+    monitor.setLowPowerMode(enabled);
+    const int status = app.exec();
+    if (const auto& error = monitor.lowPowerModeError()) {
+        print(*error + QStringLiteral("\n"));
+    } else {
+        print(QStringLiteral("Low power mode is %1\n")
+                  .arg(monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const cli::ParseResult parsed = cli::parseOptions(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "voltari-cli: %s\n\n%s", parsed.error.c_str(), cli::usage().c_str());
+        return 2;
+    }
+    const cli::Options& options = *parsed.options;
+    if (options.help) {
+        std::printf("%s", cli::usage().c_str());
+        return 0;
+    }
+
     QCoreApplication app(argc, argv);
-    auto monitor = voltari::BatteryMonitor(voltari::makeBatteryReader({}));
-    monitor.refreshNow();
-    std::printf("level %lld\n", static_cast<long long>(monitor.snapshot().level));
-    return 0;
+    quitOnSignals(app);
+    MachineRoots roots;
+    roots.sysfs = options.sysfsRoot;
+    BatteryMonitor monitor(makeMachineServices(roots));
+
+    if (options.lowPowerMode) {
+        return changeLowPowerMode(app, monitor, *options.lowPowerMode);
+    }
+
+    QObject::connect(&monitor, &BatteryMonitor::refreshCountChanged, &app, [&] {
+        print(options.json ? cli::refreshJson(monitor) + QStringLiteral("\n") : cli::refreshText(monitor) + QStringLiteral("\n"));
+        if (options.count && monitor.refreshCount() >= *options.count) {
+            monitor.cancelRun();
+        }
+    });
+    QObject::connect(&monitor, &BatteryMonitor::runFinished, &app, &QCoreApplication::quit);
+    monitor.run();
+    return app.exec();
 }

@@ -1,1 +1,88 @@
 #include "Platform/Linux/BootTimeDeadlineTimer.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace voltari {
+
+namespace {
+
+itimerspec oneShot(std::chrono::nanoseconds delay)
+{
+    // A zero it_value disarms a timerfd, so a zero or negative delay becomes 1 ns: due at once.
+    const auto due = std::max(delay, std::chrono::nanoseconds(1));
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(due).count());
+    spec.it_value.tv_nsec = static_cast<long>((due % std::chrono::seconds(1)).count());
+    return spec;
+}
+
+} // namespace
+
+BootTimeDeadlineTimer::BootTimeDeadlineTimer()
+{
+    m_fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_fd < 0) {
+        // Kernels before 3.15 have no CLOCK_BOOTTIME timerfd; a clock that pauses in suspend
+        // only delays the first refresh after wake-up.
+        m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    }
+    if (m_fd >= 0) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        m_notifier->setEnabled(false);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, &BootTimeDeadlineTimer::onReadable);
+    }
+}
+
+BootTimeDeadlineTimer::~BootTimeDeadlineTimer()
+{
+    m_notifier.reset();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+void BootTimeDeadlineTimer::start(std::chrono::nanoseconds delay, std::function<void()> expired)
+{
+    m_expired = std::move(expired);
+    if (m_fd < 0) {
+        return;
+    }
+    const itimerspec spec = oneShot(delay);
+    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    m_notifier->setEnabled(true);
+}
+
+void BootTimeDeadlineTimer::cancel()
+{
+    m_expired = nullptr;
+    if (m_fd < 0) {
+        return;
+    }
+    const itimerspec disarm{};
+    ::timerfd_settime(m_fd, 0, &disarm, nullptr);
+    m_notifier->setEnabled(false);
+}
+
+void BootTimeDeadlineTimer::onReadable()
+{
+    std::uint64_t expirations = 0;
+    if (::read(m_fd, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations)) {
+        return;  // EAGAIN: re-armed or cancelled since the notification
+    }
+    m_notifier->setEnabled(false);
+    // The callback may start the next wait, so take it out first.
+    std::function<void()> expired = std::move(m_expired);
+    m_expired = nullptr;
+    if (expired) {
+        expired();
+    }
+}
+
+} // namespace voltari

@@ -1,0 +1,62 @@
+#include "CliOptions.h"
+
+#include <charconv>
+
+namespace voltari::cli {
+
+std::string usage()
+{
+    return "Usage: voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
+           "       voltari-cli --low-power-mode on|off\n"
+           "\n"
+           "Shows the battery, the system's power draw and the applications drawing the most\n"
+           "power, refreshed every 2 seconds.\n"
+           "  --json             one JSON object per refresh\n"
+           "  --count N          stop after N refreshes\n"
+           "  --sysfs-root DIR   read DIR in place of /sys\n"
+           "  --low-power-mode   switch the low power mode on or off, then exit\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--count") {
+            if (!hasValue) {
+                return {std::nullopt, "--count needs a number"};
+            }
+            const std::string& text = arguments[++i];
+            long long value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || value < 1) {
+                return {std::nullopt, "--count needs a whole number of at least 1"};
+            }
+            options.count = value;
+        } else if (argument == "--sysfs-root") {
+            if (!hasValue) {
+                return {std::nullopt, "--sysfs-root needs a directory"};
+            }
+            options.sysfsRoot = arguments[++i];
+        } else if (argument == "--low-power-mode") {
+            const std::string value = hasValue ? arguments[++i] : std::string();
+            if (value == "on") {
+                options.lowPowerMode = true;
+            } else if (value == "off") {
+                options.lowPowerMode = false;
+            } else {
+                return {std::nullopt, "--low-power-mode needs on or off"};
+            }
+        } else {
+            return {std::nullopt, "unknown option: " + argument};
+        }
+    }
+    return {options, {}};
+}
+
+} // namespace voltari::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace voltari::cli {
+
+struct Options {
+    bool json = false;
+    std::optional<long long> count;           // refreshes before exiting; none: until interrupted
+    std::filesystem::path sysfsRoot = "/sys";
+    std::optional<bool> lowPowerMode;         // a one-shot change instead of monitoring
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // none: invalid, `error` says why
+    std::string error;
+};
+
+ParseResult parseOptions(const std::vector<std::string>& arguments);
+std::string usage();
+
+} // namespace voltari::cli

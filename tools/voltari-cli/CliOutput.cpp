@@ -1,0 +1,111 @@
+#include "CliOutput.h"
+
+#include "ViewModels/Localization.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <chrono>
+
+namespace voltari::cli {
+
+namespace {
+
+const QString kAbsent = QStringLiteral("\u2014");  // em dash
+
+QString isoDate(WallClockTime time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs);
+}
+
+QString watts(const std::optional<double>& value, bool signedValue = false)
+{
+    if (!value) {
+        return kAbsent + QStringLiteral(" W");
+    }
+    const QString number = QString::number(*value, 'f', 2);
+    return (signedValue && *value > 0 ? QStringLiteral("+") : QString()) + number + QStringLiteral(" W");
+}
+
+QJsonValue jsonNumber(const std::optional<double>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QString row(const QString& caption, const QString& value)
+{
+    return QStringLiteral("  %1 %2\n").arg(caption, -16).arg(value);
+}
+
+} // namespace
+
+QString refreshText(const BatteryMonitor& monitor)
+{
+    const BatterySnapshot& snapshot = monitor.snapshot();
+    QString text = QStringLiteral("%1  %2\n")
+                       .arg(QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               snapshot.updatedAt.time_since_epoch())
+                                                               .count())
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            localizedText(snapshot.stateLabel()));
+    text += row(QStringLiteral("Charge"), QStringLiteral("%1 %").arg(snapshot.level));
+    text += row(QStringLiteral("Time to full"), snapshot.timeToFullMinutes
+                                                    ? QStringLiteral("%1 min").arg(*snapshot.timeToFullMinutes)
+                                                    : kAbsent + QStringLiteral(" min"));
+    text += row(QStringLiteral("System"), watts(snapshot.systemWatts));
+    text += row(QStringLiteral("Battery"), watts(snapshot.batteryPowerWatts, true));
+    text += row(QStringLiteral("Charger"), watts(snapshot.adapterWatts));
+    text += row(QStringLiteral("Charger rating"), watts(snapshot.adapterCapacityWatts));
+    text += row(QStringLiteral("Temperature"), snapshot.temperatureCelsius
+                                                   ? QString::number(*snapshot.temperatureCelsius, 'f', 1)
+                                                         + QStringLiteral(" \u00B0C")
+                                                   : kAbsent + QStringLiteral(" \u00B0C"));
+    text += row(QStringLiteral("Low power mode"),
+                monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    text += QStringLiteral("  Top applications, %1\n").arg(monitor.appEnergyWindowLabel());
+    int rank = 0;
+    for (const AppEnergy& application : monitor.topApplications()) {
+        text += QStringLiteral("    %1. %2 %3 W\n")
+                    .arg(++rank)
+                    .arg(QString::fromStdString(application.name), -32)
+                    .arg(QString::number(application.watts, 'f', 2), 6);
+    }
+    return text;
+}
+
+QString refreshJson(const BatteryMonitor& monitor)
+{
+    const BatterySnapshot& snapshot = monitor.snapshot();
+    QJsonArray applications;
+    for (const AppEnergy& application : monitor.topApplications()) {
+        applications.append(QJsonObject{
+            {QStringLiteral("id"), QString::fromStdString(application.id)},
+            {QStringLiteral("name"), QString::fromStdString(application.name)},
+            {QStringLiteral("watts"), application.watts},
+        });
+    }
+    const QJsonObject object{
+        {QStringLiteral("level"), static_cast<qint64>(snapshot.level)},
+        {QStringLiteral("systemWatts"), jsonNumber(snapshot.systemWatts)},
+        {QStringLiteral("batteryPowerWatts"), jsonNumber(snapshot.batteryPowerWatts)},
+        {QStringLiteral("adapterWatts"), jsonNumber(snapshot.adapterWatts)},
+        {QStringLiteral("adapterCapacityWatts"), jsonNumber(snapshot.adapterCapacityWatts)},
+        {QStringLiteral("temperatureCelsius"), jsonNumber(snapshot.temperatureCelsius)},
+        {QStringLiteral("timeToFullMinutes"), snapshot.timeToFullMinutes
+                                                  ? QJsonValue(static_cast<qint64>(*snapshot.timeToFullMinutes))
+                                                  : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("isConnectedToPower"), snapshot.isConnectedToPower},
+        {QStringLiteral("isCharging"), snapshot.isCharging},
+        {QStringLiteral("updatedAt"), isoDate(snapshot.updatedAt)},
+        {QStringLiteral("topApplications"), applications},
+        {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
+        {QStringLiteral("isLowPowerModeEnabled"), monitor.isLowPowerModeEnabled()},
+    };
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace voltari::cli

@@ -13,8 +13,8 @@ namespace voltari {
 class FakeBatteryRegistry final : public BatteryRegistry {
 public:
     FakeBatteryRegistry() = default;
-    explicit FakeBatteryRegistry(std::optional<PropertyMap> properties,
-                                 std::optional<std::string> providingPowerSourceType = std::nullopt)
+    explicit FakeBatteryRegistry(std::optional<PropertyMap> properties) : m_properties(std::move(properties)) {}
+    FakeBatteryRegistry(std::optional<PropertyMap> properties, std::optional<std::string> providingPowerSourceType)
         : m_properties(std::move(properties)), m_providingPowerSourceType(std::move(providingPowerSourceType))
     {
     }

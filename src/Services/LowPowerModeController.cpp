@@ -7,7 +7,17 @@ LowPowerModeController::LowPowerModeController(std::unique_ptr<LowPowerModeSyste
 {
 }
 
-LowPowerModeController::~LowPowerModeController() = default;
+LowPowerModeController::~LowPowerModeController()
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_one();
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+}
 
 std::optional<bool> LowPowerModeController::currentValue()
 {
@@ -16,8 +26,35 @@ std::optional<bool> LowPowerModeController::currentValue()
 
 void LowPowerModeController::setEnabled(bool enabled, Completion completion)
 {
-    // placeholder until the serial worker lands: runs on the caller's thread
-    completion(m_system->setEnabled(enabled));
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queue.push_back([this, enabled, completion = std::move(completion)] {
+            const std::optional<LowPowerModeError> outcome = m_system->setEnabled(enabled);
+            if (completion) {
+                completion(outcome);
+            }
+        });
+        if (!m_worker.joinable()) {
+            m_worker = std::thread([this] { runQueue(); });
+        }
+    }
+    m_queueChanged.notify_one();
+}
+
+void LowPowerModeController::runQueue()
+{
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty()) {
+            return;  // stopping, and nothing left to do
+        }
+        std::function<void()> job = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+    }
 }
 
 } // namespace voltari

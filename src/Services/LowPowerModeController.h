@@ -3,9 +3,13 @@
 #include "Models/LowPowerModeError.h"
 #include "Platform/LowPowerModeSystem.h"
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace voltari {
 
@@ -16,11 +20,14 @@ public:
     using Completion = std::function<void(std::optional<LowPowerModeError>)>;
 
     explicit LowPowerModeController(std::unique_ptr<LowPowerModeSystem> system);
+    // Finishes every queued change, completions included, then joins the worker. A change
+    // waiting for the user's confirmation therefore holds up destruction until it is answered.
     ~LowPowerModeController();
     LowPowerModeController(const LowPowerModeController&) = delete;
     LowPowerModeController& operator=(const LowPowerModeController&) = delete;
 
-    // On the caller's thread, synchronously. Absent when the mode cannot be read.
+    // On the caller's thread, synchronously. Absent when the mode cannot be read. May run while
+    // a change is in progress on the worker.
     std::optional<bool> currentValue();
 
     // Queues the change on the controller's worker and returns at once; `completion` runs on
@@ -28,7 +35,16 @@ public:
     void setEnabled(bool enabled, Completion completion);
 
 private:
+    void runQueue();
+
     std::unique_ptr<LowPowerModeSystem> m_system;
+
+    // The serial executor: the worker starts with the first change.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<std::function<void()>> m_queue;
+    bool m_stopping = false;
+    std::thread m_worker;
 };
 
 } // namespace voltari

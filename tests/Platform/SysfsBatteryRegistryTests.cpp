@@ -296,13 +296,13 @@ TEST(SysfsBatteryRegistryTest, TakesTheDriversTimeToFullElseEstimatesWhileChargi
         // The driver has the file but no estimate (macsmc's 0xFFFF): no guess of ours either.
         {"driver says 0", plus({{"time_to_full_now", "0"}}), "int 65535", "int 65535", "int 65535"},
         {"driver says nonsense", plus({{"time_to_full_now", "-60"}}), "int 65535", "int 65535", "int 65535"},
-        {"discharging", {{"status", "Discharging"}, {"energy_full", "50000000"}, {"energy_now", "40000000"}, {"power_now", "20000000"}},
-         "int 65535", "int 65535", "int 65535"},
+        {"discharging", plus({{"status", "Discharging"}}), "int 65535", "int 65535", "int 65535"},
         {"charging at 0 W", plus({{"power_now", "0"}}), "int 65535", "int 65535", "int 65535"},
         // 50 Wh at 1 µW is decades: past the 16-bit field, no estimate.
         {"absurdly slow", plus({{"energy_now", "0"}, {"power_now", "1"}}), "int 65535", "int 65535", "int 65535"},
         {"over full", plus({{"energy_now", "51000000"}}), "int 65535", "int 65535", "int 65535"},
-        {"charge-based", {{"status", "Charging"}, {"charge_full", "4000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}},
+        {"charge-based",
+         {{"status", "Charging"}, {"charge_full", "4000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}},
          "int 65535", "int 65535", "int 30"},
     };
     for (const TimeCase& row : cases) {
@@ -320,13 +320,15 @@ TEST(SysfsBatteryRegistryTest, LevelFallsBackToEnergyThenCharge)
 {
     {
         ScratchSysfs sysfs;
-        sysfs.battery("BAT0", {{"energy_full", "50000000"}, {"energy_now", "33250000"}, {"charge_full", "4000000"}, {"charge_now", "1000000"}});
+        sysfs.battery("BAT0", {{"energy_full", "50000000"}, {"energy_now", "33250000"},
+                               {"charge_full", "4000000"}, {"charge_now", "1000000"}});
         SysfsBatteryRegistry registry(sysfs.root());
         EXPECT_EQ(flatValue(registry, "CurrentCapacity"), "int 67");
     }
     {
         ScratchSysfs sysfs;
-        sysfs.battery("BAT0", {{"energy_full", "0"}, {"energy_now", "1"}, {"charge_full", "4000000"}, {"charge_now", "1000000"}});
+        sysfs.battery("BAT0", {{"energy_full", "0"}, {"energy_now", "1"},
+                               {"charge_full", "4000000"}, {"charge_now", "1000000"}});
         SysfsBatteryRegistry registry(sysfs.root());
         EXPECT_EQ(flatValue(registry, "CurrentCapacity"), "int 25");
     }

@@ -583,8 +583,9 @@ std::int64_t estimatedMinutesToFull(const Batteries& batteries)
     if (missingEnergy && power) {
         return minutesToFill(missingEnergy, power);
     }
-    return minutesToFill(difference(batteries.chargeFullMicroampHours.ofAll(n), batteries.chargeNowMicroampHours.ofAll(n)),
-                         batteries.currentMicroamps.ofAll(n));
+    const auto missingCharge = difference(batteries.chargeFullMicroampHours.ofAll(n),
+                                          batteries.chargeNowMicroampHours.ofAll(n));
+    return minutesToFill(missingCharge, batteries.currentMicroamps.ofAll(n));
 }
 
 } // namespace
@@ -632,13 +633,13 @@ std::optional<PropertyMap> SysfsBatteryRegistry::batteryProperties()
         properties.emplace("PowerTelemetryData", PropertyValue(std::move(telemetry)));
     }
 
-    if (supplies.linePower.ratedMilliwatts) {
-        properties.emplace("AdapterDetails",
-                           PropertyValue(PropertyMap{{"Watts", PropertyValue(divideRounded(*supplies.linePower.ratedMilliwatts, 1000))}}));
+    if (const auto rated = supplies.linePower.ratedMilliwatts) {
+        PropertyMap adapter{{"Watts", PropertyValue(divideRounded(*rated, 1000))}};
+        properties.emplace("AdapterDetails", PropertyValue(std::move(adapter)));
     }
-    if (supplies.linePower.inputMilliwatts) {
-        properties.emplace("PowerDistribution",
-                           PropertyValue(PropertyMap{{"IPDInputPower", PropertyValue(*supplies.linePower.inputMilliwatts)}}));
+    if (const auto input = supplies.linePower.inputMilliwatts) {
+        PropertyMap distribution{{"IPDInputPower", PropertyValue(*input)}};
+        properties.emplace("PowerDistribution", PropertyValue(std::move(distribution)));
     }
     return properties;
 }

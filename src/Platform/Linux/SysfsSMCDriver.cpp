@@ -1,1 +1,472 @@
 #include "Platform/Linux/SysfsSMCDriver.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string_view>
+
+namespace voltari {
+
+namespace {
+
+constexpr SMCDriver::ServiceHandle kAppleSMCService = 1;  // Intel applesmc
+constexpr SMCDriver::ServiceHandle kMacSMCService = 2;    // Apple Silicon macsmc_hwmon
+
+// Nonzero call returns, after the user client's own kIOReturn codes.
+constexpr int kReturnBadArgument = 0x2c2;
+constexpr int kReturnNotOpen = 0x2cd;
+constexpr int kReturnNotFound = 0x2f0;
+
+// Reply result bytes, after the SMC's own codes.
+constexpr std::uint8_t kResultSuccess = 0;
+constexpr std::uint8_t kResultError = 1;
+constexpr std::uint8_t kResultKeyNotFound = 0x84;
+
+constexpr std::size_t kMaximumDataSize = 32;
+constexpr int kMaximumTemperatureChannels = 256;
+
+constexpr std::uint32_t pack(std::string_view text)
+{
+    std::uint32_t code = 0;
+    for (const char character : text.substr(0, 4)) {
+        code = (code << 8) | static_cast<std::uint8_t>(character);
+    }
+    return code;
+}
+
+constexpr std::uint32_t kTypeSp78 = pack("sp78");
+constexpr std::uint32_t kTypeFloat = pack("flt ");
+
+// macsmc_hwmon names its sensors by the device tree's labels, not by key
+// (arch/arm64/boot/dts/apple/hwmon-laptop.dtsi).
+struct LabelledKey {
+    std::string_view label;
+    std::uint32_t key;
+};
+constexpr std::array<LabelledKey, 3> kMacSMCTemperatureLabels = {{
+    {"Battery Hotspot", pack("TB0T")},
+    {"Charge Regulator Temp", pack("TCHP")},
+    {"WiFi/BT Module Temp", pack("TW0P")},
+}};
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// Up to `buffer.size()` bytes of a sysfs attribute; absent when it cannot be read.
+std::optional<std::size_t> readAttribute(const std::string& path, std::span<char> buffer)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t count = ::read(fd, buffer.data() + total, buffer.size() - total);
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    return total;
+}
+
+// A one-line text attribute without its newline; empty when unreadable.
+std::string_view readLine(const std::string& path, std::span<char> buffer)
+{
+    const auto size = readAttribute(path, buffer);
+    if (!size) {
+        return {};
+    }
+    std::string_view text(buffer.data(), *size);
+    if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+template <typename Number>
+std::optional<Number> readNumber(const std::string& path)
+{
+    std::array<char, 32> buffer{};
+    const std::string_view text = readLine(path, buffer);
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// applesmc hands integers over as the SMC keeps them, most significant byte first; the record
+// carries them little-endian. Fixed-point types such as "sp78" keep the SMC's order, which is
+// what their decoding expects, and "flt " is already a little-endian single.
+bool isBigEndianInteger(std::uint32_t dataType, std::uint32_t dataSize)
+{
+    const std::uint32_t prefix = dataType >> 16;
+    const bool integer = prefix == pack("ui") || prefix == pack("si");
+    return integer && (dataSize == 2 || dataSize == 4 || dataSize == 8);
+}
+
+std::string temperaturePath(const std::string& dir, int channel, std::string_view suffix)
+{
+    std::string path = dir;
+    path += "/temp";
+    path += std::to_string(channel);
+    path += suffix;
+    return path;
+}
+
+} // namespace
+
+SysfsSMCDriver::SysfsSMCDriver(std::filesystem::path sysfsRoot)
+    : m_appleSMCDir((sysfsRoot / "devices" / "platform" / "applesmc.768").string())
+    , m_macSMCModuleDir((sysfsRoot / "module" / "macsmc_hwmon").string())
+    , m_hwmonClassDir((sysfsRoot / "class" / "hwmon").string())
+    , m_keyCountPath(m_appleSMCDir + "/key_count")
+    , m_keyIndexPath(m_appleSMCDir + "/key_at_index")
+    , m_keyNamePath(m_appleSMCDir + "/key_at_index_name")
+    , m_keyTypePath(m_appleSMCDir + "/key_at_index_type")
+    , m_keyLengthPath(m_appleSMCDir + "/key_at_index_data_length")
+    , m_keyDataPath(m_appleSMCDir + "/key_at_index_data")
+{
+}
+
+SMCDriver::ServiceHandle SysfsSMCDriver::serviceMatching(const std::string& name)
+{
+    // Asked every refresh while nothing answers, so a missing SMC costs two stats and no walk.
+    // Every SMC this driver reaches answers to the first name.
+    if (name != "AppleSMC") {
+        return 0;
+    }
+    if (exists(m_appleSMCDir)) {
+        return kAppleSMCService;
+    }
+    // The module's directory stands for the driver, loaded or built in (it has a parameter).
+    if (exists(m_macSMCModuleDir)) {
+        return kMacSMCService;
+    }
+    return 0;
+}
+
+int SysfsSMCDriver::open(ServiceHandle service, ConnectionHandle& connection)
+{
+    reset();
+    bool opened = false;
+    if (service == kAppleSMCService) {
+        opened = openKeyInterface() || openAppleSMCTemperatures();
+    } else if (service == kMacSMCService) {
+        opened = openMacSMCTemperatures();
+    }
+    if (!opened) {
+        reset();
+        return kReturnNotFound;
+    }
+    m_connection = service;
+    connection = m_connection;
+    return 0;
+}
+
+void SysfsSMCDriver::releaseService(ServiceHandle) {}
+
+void SysfsSMCDriver::close(ConnectionHandle connection)
+{
+    if (connection != 0 && connection == m_connection) {
+        reset();
+    }
+}
+
+void SysfsSMCDriver::reset()
+{
+    m_source = Source::None;
+    m_connection = 0;
+    m_keyCount = 0;
+    m_keyIndexes.clear();
+    m_sensors.clear();
+}
+
+bool SysfsSMCDriver::openKeyInterface()
+{
+    // key_at_index is mode 0644: only root may select a key.
+    if (::faccessat(AT_FDCWD, m_keyIndexPath.c_str(), W_OK, AT_EACCESS) != 0) {
+        return false;
+    }
+    const auto count = readNumber<std::uint32_t>(m_keyCountPath);
+    if (!count || *count == 0) {
+        return false;
+    }
+    m_keyCount = *count;
+    m_source = Source::AppleSMCKeys;
+    return true;
+}
+
+bool SysfsSMCDriver::openAppleSMCTemperatures()
+{
+    // applesmc labels each temperature with its key (drivers/hwmon/applesmc.c).
+    std::array<char, 16> buffer{};
+    for (int channel = 1; channel <= kMaximumTemperatureChannels; ++channel) {
+        std::string input = temperaturePath(m_appleSMCDir, channel, "_input");
+        if (!exists(input)) {
+            break;
+        }
+        const std::string_view label = readLine(temperaturePath(m_appleSMCDir, channel, "_label"), buffer);
+        if (label.size() == 4) {
+            m_sensors.push_back({pack(label), std::move(input)});
+        }
+    }
+    if (m_sensors.empty()) {
+        return false;
+    }
+    m_source = Source::AppleSMCTemperatures;
+    return true;
+}
+
+bool SysfsSMCDriver::openMacSMCTemperatures()
+{
+    DIR* classDir = ::opendir(m_hwmonClassDir.c_str());
+    if (classDir == nullptr) {
+        return false;
+    }
+    std::string hwmonDir;
+    std::array<char, 64> buffer{};
+    while (const dirent* entry = ::readdir(classDir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::string candidate = m_hwmonClassDir + "/" + entry->d_name;
+        if (readLine(candidate + "/name", buffer) == "macsmc_hwmon") {
+            hwmonDir = std::move(candidate);
+            break;
+        }
+    }
+    ::closedir(classDir);
+    if (hwmonDir.empty()) {
+        return false;
+    }
+
+    for (int channel = 1; channel <= kMaximumTemperatureChannels; ++channel) {
+        std::string input = temperaturePath(hwmonDir, channel, "_input");
+        if (!exists(input)) {
+            break;
+        }
+        const std::string_view label = readLine(temperaturePath(hwmonDir, channel, "_label"), buffer);
+        const auto known = std::find_if(kMacSMCTemperatureLabels.begin(), kMacSMCTemperatureLabels.end(),
+                                        [&](const LabelledKey& entry) { return entry.label == label; });
+        if (known != kMacSMCTemperatureLabels.end()) {
+            m_sensors.push_back({known->key, std::move(input)});
+        }
+    }
+    if (m_sensors.empty()) {
+        return false;
+    }
+    m_source = Source::MacSMCTemperatures;
+    return true;
+}
+
+int SysfsSMCDriver::callStructMethod(ConnectionHandle connection, std::uint32_t selector, const Record& input,
+                                     Record& output, std::size_t& outputSize)
+{
+    if (connection == 0 || connection != m_connection) {
+        return kReturnNotOpen;
+    }
+    if (selector != kStructMethodSelector || outputSize < sizeof(Record)) {
+        return kReturnBadArgument;
+    }
+    output = Record{};
+    outputSize = sizeof(Record);
+    switch (input.command) {
+    case kCommandReadKeyInfo:
+        output.result = readKeyInfo(input.key, output);
+        break;
+    case kCommandReadBytes:
+        output.result = readKeyBytes(input.key, output);
+        break;
+    default:
+        output.result = kResultError;
+        break;
+    }
+    return 0;
+}
+
+std::uint8_t SysfsSMCDriver::readKeyInfo(std::uint32_t key, Record& output)
+{
+    if (m_source == Source::AppleSMCKeys) {
+        if (const std::uint8_t selected = selectKey(key); selected != kResultSuccess) {
+            return selected;
+        }
+        const auto description = describeSelectedKey();
+        // key_at_index is shared by every reader: make sure it still names this key.
+        if (!description || !selectedKeyIs(key)) {
+            return kResultError;
+        }
+        output.dataType = description->dataType;
+        output.dataSize = description->dataSize;
+        return kResultSuccess;
+    }
+    if (sensorFor(key) == nullptr) {
+        return kResultKeyNotFound;
+    }
+    const bool intel = m_source == Source::AppleSMCTemperatures;
+    output.dataType = intel ? kTypeSp78 : kTypeFloat;
+    output.dataSize = intel ? 2 : 4;
+    return kResultSuccess;
+}
+
+std::uint8_t SysfsSMCDriver::readKeyBytes(std::uint32_t key, Record& output)
+{
+    if (m_source == Source::AppleSMCKeys) {
+        if (const std::uint8_t selected = selectKey(key); selected != kResultSuccess) {
+            return selected;
+        }
+        const auto description = describeSelectedKey();
+        if (!description || description->dataSize > kMaximumDataSize) {
+            return kResultError;
+        }
+        std::array<char, kMaximumDataSize + 1> data{};
+        const auto size = readAttribute(m_keyDataPath, data);
+        if (!size || *size != description->dataSize || !selectedKeyIs(key)) {
+            return kResultError;
+        }
+        std::copy_n(data.begin(), *size, output.bytes.begin());
+        if (isBigEndianInteger(description->dataType, description->dataSize)) {
+            std::reverse(output.bytes.begin(), output.bytes.begin() + static_cast<std::ptrdiff_t>(*size));
+        }
+        return kResultSuccess;
+    }
+
+    const Sensor* sensor = sensorFor(key);
+    if (sensor == nullptr) {
+        return kResultKeyNotFound;
+    }
+    const auto millidegrees = readNumber<long>(sensor->inputPath);
+    if (!millidegrees) {
+        return kResultError;
+    }
+    if (m_source == Source::AppleSMCTemperatures) {
+        // applesmc gives 250 * (sp78 >> 6) m°C, so this is exact: back to 1/256 °C.
+        const long raw = std::lround(static_cast<double>(*millidegrees) * 256.0 / 1000.0);
+        if (raw < std::numeric_limits<std::int16_t>::min() || raw > std::numeric_limits<std::int16_t>::max()) {
+            return kResultError;
+        }
+        const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(raw));
+        output.bytes[0] = static_cast<std::uint8_t>(bits >> 8);
+        output.bytes[1] = static_cast<std::uint8_t>(bits);
+        return kResultSuccess;
+    }
+    const auto celsius = static_cast<float>(static_cast<double>(*millidegrees) / 1000.0);
+    const auto bits = std::bit_cast<std::uint32_t>(celsius);
+    for (std::size_t index = 0; index < 4; ++index) {
+        output.bytes[index] = static_cast<std::uint8_t>(bits >> (8 * index));
+    }
+    return kResultSuccess;
+}
+
+bool SysfsSMCDriver::writeKeyIndex(std::uint32_t index)
+{
+    const int fd = ::open(m_keyIndexPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::array<char, 16> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), index);
+    const auto size = static_cast<std::size_t>(end - text.data());
+    const bool written = error == std::errc() && ::write(fd, text.data(), size) == static_cast<ssize_t>(size);
+    return ::close(fd) == 0 && written;
+}
+
+std::uint8_t SysfsSMCDriver::selectKey(std::uint32_t key)
+{
+    // Usually already selected: the information request is followed by the read of the same key.
+    if (selectedKeyIs(key)) {
+        return kResultSuccess;
+    }
+    const auto known = learnKeyIndex(key);
+    if (!known) {
+        return kResultError;
+    }
+    if (!known->index) {
+        return kResultKeyNotFound;
+    }
+    return writeKeyIndex(*known->index) && selectedKeyIs(key) ? kResultSuccess : kResultError;
+}
+
+std::optional<SysfsSMCDriver::KeyIndex> SysfsSMCDriver::learnKeyIndex(std::uint32_t key)
+{
+    for (const KeyIndex& known : m_keyIndexes) {
+        if (known.key == key) {
+            return known;
+        }
+    }
+    // The SMC lists its keys in ascending order (applesmc looks them up the same way).
+    std::uint32_t low = 0;
+    std::uint32_t high = m_keyCount;
+    std::array<char, 16> buffer{};
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (!writeKeyIndex(middle)) {
+            return std::nullopt;  // not learnt: tried again next time
+        }
+        const std::string_view name = readLine(m_keyNamePath, buffer);
+        if (name.size() != 4) {
+            return std::nullopt;
+        }
+        const std::uint32_t found = pack(name);
+        if (found == key) {
+            return m_keyIndexes.emplace_back(KeyIndex{key, middle});
+        }
+        if (found < key) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return m_keyIndexes.emplace_back(KeyIndex{key, std::nullopt});
+}
+
+bool SysfsSMCDriver::selectedKeyIs(std::uint32_t key) const
+{
+    std::array<char, 16> buffer{};
+    const std::string_view name = readLine(m_keyNamePath, buffer);
+    return name.size() == 4 && pack(name) == key;
+}
+
+std::optional<SysfsSMCDriver::KeyDescription> SysfsSMCDriver::describeSelectedKey() const
+{
+    std::array<char, 16> buffer{};
+    // Types keep their trailing space ("flt ", "ui8 ").
+    const std::string_view type = readLine(m_keyTypePath, buffer);
+    const auto size = readNumber<std::uint32_t>(m_keyLengthPath);
+    if (type.empty() || type.size() > 4 || !size) {
+        return std::nullopt;
+    }
+    return KeyDescription{pack(type), *size};
+}
+
+const SysfsSMCDriver::Sensor* SysfsSMCDriver::sensorFor(std::uint32_t key) const
+{
+    for (const Sensor& sensor : m_sensors) {
+        if (sensor.key == key) {
+            return &sensor;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace voltari

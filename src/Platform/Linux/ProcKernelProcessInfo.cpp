@@ -439,7 +439,7 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     Entry* entry = findEntry(pid);
     int transientFd = -1;
     int& fd = entry ? entry->statFd : transientFd;
-    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, entry != nullptr);
+    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, entry && entry->hasStartTime);
     StatFields fields;
     if (length < 0 || !parseStat(std::string_view(buffer, static_cast<std::size_t>(length)), fields)) {
         return 0;

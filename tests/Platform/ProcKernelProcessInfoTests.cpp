@@ -1,0 +1,429 @@
+#include "Platform/Linux/ProcKernelProcessInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace voltari {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kNanojoulesPerTick = 15'600'000;  // 1.56 W for 1/100 s
+
+fs::path freshDirectory(const std::string& name)
+{
+    static int counter = 0;
+    const fs::path path =
+        fs::temp_directory_path() / ("voltari-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::int32_t> listAll(ProcKernelProcessInfo& kernel, std::uint32_t uid)
+{
+    const int needed = kernel.listUserPIDs(uid, nullptr, 0);
+    if (needed <= 0) {
+        return {};
+    }
+    std::vector<std::int32_t> pids(static_cast<std::size_t>(needed) / 4 + 32);
+    const int filled = kernel.listUserPIDs(uid, pids.data(), static_cast<int>(pids.size() * 4));
+    pids.resize(filled > 0 ? static_cast<std::size_t>(filled) / 4 : 0);
+    return pids;
+}
+
+std::optional<std::string> pathOf(ProcKernelProcessInfo& kernel, std::int32_t pid)
+{
+    std::array<char, 4096> buffer{};
+    if (kernel.path(pid, buffer.data(), buffer.size()) <= 0) {
+        return std::nullopt;
+    }
+    return std::string(buffer.data());
+}
+
+std::optional<std::string> nameOf(ProcKernelProcessInfo& kernel, std::int32_t pid)
+{
+    std::array<char, 1024> buffer{};
+    if (kernel.name(pid, buffer.data(), buffer.size()) <= 0) {
+        return std::nullopt;
+    }
+    return std::string(buffer.data());
+}
+
+// A copy of tests/fixtures/proc in a temp directory, with what git cannot hold or a test
+// changes: the exe links, a process that vanished after it was listed (a directory with
+// nothing left in it), and, when the test runs as root, a process of another user.
+class ProcFixtureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = freshDirectory("proc");
+        fs::copy(fs::path(VOLTARI_FIXTURES_DIR) / "proc", root, fs::copy_options::recursive);
+        fs::create_symlink("/usr/bin/bash", root / "1000" / "exe");
+        fs::create_symlink("/opt/Tricky App/bin/tricky", root / "1001" / "exe");
+        fs::create_symlink("/usr/lib/firefox/firefox (deleted)", root / "1002" / "exe");
+        fs::create_symlink("/usr/bin/ssh-agent", root / "1003" / "exe");
+        fs::create_directories(root / "1004");
+        struct stat status{};
+        ASSERT_EQ(::stat(root.c_str(), &status), 0);
+        owner = status.st_uid;
+        if (::geteuid() == 0) {
+            for (const auto& item : fs::recursive_directory_iterator(root / "1005")) {
+                ASSERT_EQ(::lchown(item.path().c_str(), 65534, 65534), 0);
+            }
+            ASSERT_EQ(::lchown((root / "1005").c_str(), 65534, 65534), 0);
+            otherUserChowned = true;
+        }
+    }
+
+    void TearDown() override { fs::remove_all(root); }
+
+    fs::path root;
+    std::uint32_t owner = 0;
+    bool otherUserChowned = false;
+};
+
+TEST_F(ProcFixtureTest, ListsTheOwnersProcessDirectoriesInPidOrder)
+{
+    ProcKernelProcessInfo kernel(root);
+    std::vector<std::int32_t> expected{2, 1000, 1001, 1002, 1003, 1004, 1006};
+    if (!otherUserChowned) {
+        expected.insert(expected.begin() + 5, 1005);
+    }
+    // Not listed: "meminfo", "sys", "0123" (no pid has a leading zero).
+    EXPECT_EQ(kernel.listUserPIDs(owner, nullptr, 0), static_cast<int>(expected.size() * 4));
+    std::vector<std::int32_t> buffer(expected.size() + 32, -7);
+    EXPECT_EQ(kernel.listUserPIDs(owner, buffer.data(), static_cast<int>(buffer.size() * 4)),
+              static_cast<int>(expected.size() * 4));
+    buffer.resize(expected.size());
+    EXPECT_EQ(buffer, expected);
+
+    EXPECT_EQ(kernel.listUserPIDs(owner + 1, nullptr, 0), 0) << "nothing belongs to another user";
+    if (otherUserChowned) {
+        EXPECT_EQ(listAll(kernel, 65534), std::vector<std::int32_t>{1005});
+    }
+}
+
+TEST_F(ProcFixtureTest, FillCallUsesTheSizeQuerysListAndStopsAtTheBuffer)
+{
+    ProcKernelProcessInfo kernel(root);
+    const int needed = kernel.listUserPIDs(owner, nullptr, 0);
+    ASSERT_GT(needed, 8);
+    fs::create_directories(root / "1500");  // started between the two calls
+
+    std::vector<std::int32_t> two(2, -7);
+    EXPECT_EQ(kernel.listUserPIDs(owner, two.data(), 8), 8);
+    EXPECT_EQ(two, (std::vector<std::int32_t>{2, 1000}));
+
+    // Without a size query before it, the fill call walks the directory again.
+    std::vector<std::int32_t> all(64, -7);
+    const int filled = kernel.listUserPIDs(owner, all.data(), static_cast<int>(all.size() * 4));
+    EXPECT_EQ(filled, needed + 4);
+    all.resize(static_cast<std::size_t>(filled) / 4);
+    EXPECT_NE(std::find(all.begin(), all.end(), 1500), all.end());
+
+    EXPECT_EQ(kernel.listUserPIDs(owner, all.data(), 3), 0) << "no room for one pid";
+    EXPECT_EQ(ProcKernelProcessInfo(root / "missing").listUserPIDs(owner, nullptr, 0), 0);
+}
+
+struct ExpectedProcess {
+    std::int32_t pid;
+    bool readable;  // counters and parent
+    std::uint64_t startTime;
+    std::uint64_t cpuTicks;
+    std::uint64_t diskBytesRead;
+    std::uint64_t diskBytesWritten;
+    std::uint64_t wakeups;
+    std::uint32_t parentPID;
+    std::optional<std::string> path;
+    std::optional<std::string> name;
+};
+
+TEST_F(ProcFixtureTest, ReadsCountersParentPathAndNameOfEachProcess)
+{
+    const std::vector<ExpectedProcess> cases{
+        // a kernel thread: no executable
+        {2, true, 1, 3, 0, 0, 95, 0, std::nullopt, "kthreadd"},
+        {1000, true, 123456, 300, 4096, 8192, 777, 999, "/usr/bin/bash", "bash"},
+        // spaces and parentheses in the name: the fields start after the last ")"
+        {1001, true, 200000, 10, 0, 12288, 42, 1000, "/opt/Tricky App/bin/tricky", "tricky) (name"},
+        // a binary replaced while it runs
+        {1002, true, 300000, 1200, 1048576, 2097152, 123456, 1000, "/usr/lib/firefox/firefox", "firefox"},
+        // no io (not dumpable, or no task I/O accounting): still counted by its CPU time
+        {1003, true, 400000, 2, 0, 0, 9, 1, "/usr/bin/ssh-agent", "ssh-agent"},
+        // listed, then gone before it was read
+        {1004, false, 0, 0, 0, 0, 0, 0, std::nullopt, std::nullopt},
+        // stat cut short before the start time
+        {1006, false, 0, 0, 0, 0, 0, 0, std::nullopt, "cut"},
+    };
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    for (int pass = 0; pass < 2; ++pass) {  // opening, then the kept descriptors
+        for (const ExpectedProcess& expected : cases) {
+            SCOPED_TRACE(testing::Message() << "pid " << expected.pid << " pass " << pass);
+            KernelResourceUsage usage;
+            usage.diskBytesRead = 99;
+            KernelProcessBSDInfo info;
+            const int result = kernel.resourceUsage(expected.pid, usage);
+            const int infoResult = kernel.bsdInfo(expected.pid, info);
+            if (!expected.readable) {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(infoResult, 0);
+                EXPECT_EQ(usage.diskBytesRead, 0u) << "no stale values";
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(usage.processStartTime, expected.startTime);
+                EXPECT_EQ(usage.energyNanojoules, expected.cpuTicks * kNanojoulesPerTick);
+                EXPECT_EQ(usage.diskBytesRead, expected.diskBytesRead);
+                EXPECT_EQ(usage.diskBytesWritten, expected.diskBytesWritten);
+                EXPECT_EQ(usage.packageIdleWakeups + usage.interruptWakeups, expected.wakeups);
+                EXPECT_EQ(infoResult, KernelProcessInfo::kBSDInfoSize);
+                EXPECT_EQ(info.parentPID, expected.parentPID);
+            }
+            EXPECT_EQ(pathOf(kernel, expected.pid), expected.path);
+            EXPECT_EQ(nameOf(kernel, expected.pid), expected.name);
+        }
+    }
+    // kthreadd and 1000 to 1002 hold three descriptors each, 1003 two (no io), 1004 and 1006 none.
+    EXPECT_EQ(kernel.keptDescriptorCount(), 4u * 3u + 2u);
+}
+
+TEST_F(ProcFixtureTest, ProcessReplacedUnderTheSamePidIsReadAfresh)
+{
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage usage;
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    ASSERT_EQ(usage.diskBytesRead, 4096u);
+
+    // A new instance: stat rewritten in place (the kept descriptor sees it), io and
+    // schedstat replaced by new files that only a fresh open finds.
+    std::string stat;
+    std::getline(std::ifstream(root / "1000" / "stat"), stat);
+    const std::size_t start = stat.find(" 123456 ");
+    ASSERT_NE(start, std::string::npos);
+    stat.replace(start, 8, " 654321 ");
+    { std::fstream inPlace(root / "1000" / "stat", std::ios::in | std::ios::out); inPlace << stat << '\n'; }
+    writeFile(root / "1000" / "io.new", "rchar: 1\nwchar: 1\nread_bytes: 1\nwrite_bytes: 2\n");
+    fs::rename(root / "1000" / "io.new", root / "1000" / "io");
+    writeFile(root / "1000" / "schedstat.new", "1 1 5\n");
+    fs::rename(root / "1000" / "schedstat.new", root / "1000" / "schedstat");
+
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    EXPECT_EQ(usage.processStartTime, 654321u);
+    EXPECT_EQ(usage.diskBytesRead, 1u);
+    EXPECT_EQ(usage.diskBytesWritten, 2u);
+    EXPECT_EQ(usage.interruptWakeups, 5u);
+}
+
+TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)
+{
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage usage;
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
+    ASSERT_EQ(kernel.keptDescriptorCount(), 6u);
+
+    fs::remove_all(root / "1000");
+    listAll(kernel, owner);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 3u);
+    EXPECT_EQ(kernel.resourceUsage(1000, usage), -1);
+}
+
+// Many processes and a descriptor limit far below three per process: every read still
+// succeeds, through opening and closing the files once the limit is reached.
+TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
+{
+    const fs::path root = freshDirectory("proc-many");
+    constexpr int kProcesses = 40;
+    for (int i = 0; i < kProcesses; ++i) {
+        const fs::path dir = root / std::to_string(5000 + i);
+        fs::create_directories(dir);
+        writeFile(dir / "stat", std::to_string(5000 + i) + " (worker " + std::to_string(i) + ") S 1 1 1 0 -1 0 0 0 0 0 "
+                                    + std::to_string(i) + " 1 0 0 20 0 1 0 " + std::to_string(70000 + i) + " 0 0\n");
+        writeFile(dir / "io", "read_bytes: " + std::to_string(i * 10) + "\nwrite_bytes: 3\n");
+        writeFile(dir / "schedstat", "0 0 " + std::to_string(i * 2) + "\n");
+    }
+
+    ProcKernelProcessInfo kernel(root);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = 0;
+    for (const auto& item : fs::directory_iterator("/proc/self/fd")) {
+        highest = std::max(highest, std::stoi(item.path().filename().string()));
+    }
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    // Fill every free slot below the limit but six.
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        fillers.push_back(fd);
+    }
+    for (int i = 0; i < 6 && !fillers.empty(); ++i) {
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+
+    struct stat status{};
+    ::stat(root.c_str(), &status);
+    int failures = 0;
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        for (const std::int32_t pid : listAll(kernel, status.st_uid)) {
+            KernelResourceUsage usage;
+            const int i = pid - 5000;
+            if (kernel.resourceUsage(pid, usage) != 0 || usage.processStartTime != static_cast<std::uint64_t>(70000 + i)
+                || usage.diskBytesRead != static_cast<std::uint64_t>(i * 10)
+                || usage.interruptWakeups != static_cast<std::uint64_t>(i * 2)) {
+                ++failures;
+            }
+        }
+    }
+    const std::size_t kept = kernel.keptDescriptorCount();
+    for (const int fd : fillers) {
+        ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    fs::remove_all(root);
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_LT(kept, 3u * kProcesses);
+}
+
+// The real /proc with a child of this test.
+class RealProcTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+
+    // A child that reads one byte at a time from `toChild` and echoes it back, so that each
+    // byte sent is one wakeup.
+    void startEchoChild()
+    {
+        ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            char byte = 0;
+            while (::read(toChild[0], &byte, 1) == 1) {
+                if (::write(fromChild[1], &byte, 1) != 1) {
+                    break;
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+    }
+
+    void roundTrips(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            char byte = 'x';
+            ASSERT_EQ(::write(toChild[1], &byte, 1), 1);
+            ASSERT_EQ(::read(fromChild[0], &byte, 1), 1);
+        }
+    }
+
+    pid_t child = -1;
+    int toChild[2] = {-1, -1};
+    int fromChild[2] = {-1, -1};
+};
+
+TEST_F(RealProcTest, ReadsAChildUntilItExits)
+{
+    startEchoChild();
+    ProcKernelProcessInfo kernel;
+    const std::vector<std::int32_t> pids = listAll(kernel, kernel.userID());
+    ASSERT_NE(std::find(pids.begin(), pids.end(), child), pids.end());
+    EXPECT_NE(std::find(pids.begin(), pids.end(), ::getpid()), pids.end());
+
+    KernelResourceUsage before;
+    ASSERT_EQ(kernel.resourceUsage(child, before), 0);
+    KernelProcessBSDInfo info;
+    ASSERT_EQ(kernel.bsdInfo(child, info), KernelProcessInfo::kBSDInfoSize);
+    EXPECT_EQ(info.parentPID, static_cast<std::uint32_t>(::getpid()));
+    EXPECT_EQ(pathOf(kernel, child), fs::read_symlink("/proc/self/exe").string());
+    std::string comm;
+    std::getline(std::ifstream("/proc/self/comm"), comm);
+    EXPECT_EQ(nameOf(kernel, child), comm);
+
+    roundTrips(50);
+    KernelResourceUsage after;
+    ASSERT_EQ(kernel.resourceUsage(child, after), 0);
+    EXPECT_EQ(after.processStartTime, before.processStartTime);
+    EXPECT_GE(after.interruptWakeups, before.interruptWakeups + 50);
+    EXPECT_GE(after.energyNanojoules, before.energyNanojoules);
+    const std::size_t keptWithChild = kernel.keptDescriptorCount();
+    EXPECT_GE(keptWithChild, 3u);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const pid_t gone = child;
+    child = -1;
+    EXPECT_EQ(kernel.resourceUsage(gone, after), -1);
+    EXPECT_EQ(kernel.bsdInfo(gone, info), 0);
+    const std::vector<std::int32_t> later = listAll(kernel, kernel.userID());
+    EXPECT_EQ(std::find(later.begin(), later.end(), gone), later.end());
+    EXPECT_EQ(kernel.resourceUsage(gone, after), -1);
+}
+
+TEST_F(RealProcTest, EnergyGrowsWithTheCPUTimeOfABusyChild)
+{
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile std::uint64_t spin = 0;
+        for (;;) {
+            spin = spin + 1;
+        }
+    }
+    ProcKernelProcessInfo kernel;
+    listAll(kernel, kernel.userID());
+    KernelResourceUsage first;
+    ASSERT_EQ(kernel.resourceUsage(child, first), 0);
+    KernelResourceUsage later = first;
+    // A generous deadline, not a timing check: 1 tick of CPU is enough.
+    for (int attempt = 0; attempt < 200 && later.energyNanojoules <= first.energyNanojoules; ++attempt) {
+        ::usleep(50'000);
+        ASSERT_EQ(kernel.resourceUsage(child, later), 0);
+    }
+    EXPECT_GT(later.energyNanojoules, first.energyNanojoules);
+    EXPECT_EQ((later.energyNanojoules - first.energyNanojoules) % kNanojoulesPerTick, 0u);
+}
+
+} // namespace
+} // namespace voltari

@@ -1,1 +1,120 @@
 #include "Platform/Linux/PowerProfilesLowPowerMode.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QString>
+
+#include <algorithm>
+
+namespace voltari {
+
+namespace {
+
+struct Endpoint {
+    const char* service;
+    const char* path;
+    const char* interface;
+};
+
+constexpr Endpoint kEndpoints[] = {
+    {"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", "org.freedesktop.UPower.PowerProfiles"},
+    {"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles"},
+};
+
+constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+constexpr const char* kActiveProfile = "ActiveProfile";
+constexpr const char* kPowerSaver = "power-saver";
+constexpr const char* kBalanced = "balanced";
+
+int clampedMilliseconds(std::chrono::milliseconds timeout)
+{
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, 0x7fffffff - 1));
+}
+
+bool isError(const QDBusMessage& reply, const char* name)
+{
+    return reply.errorName() == QLatin1String(name);
+}
+
+// Nobody serves this name on the bus: not running and not activatable, or its activation failed.
+bool nameNotServed(const QDBusMessage& reply)
+{
+    return isError(reply, "org.freedesktop.DBus.Error.ServiceUnknown")
+        || isError(reply, "org.freedesktop.DBus.Error.NameHasNoOwner")
+        || reply.errorName().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+}
+
+// No bus at all: QtDBus answers every call on an unconnected connection with Disconnected.
+bool busUnavailable(const QDBusMessage& reply)
+{
+    return isError(reply, "org.freedesktop.DBus.Error.Disconnected")
+        || isError(reply, "org.freedesktop.DBus.Error.NoServer");
+}
+
+} // namespace
+
+PowerProfilesLowPowerMode::PowerProfilesLowPowerMode(QDBusConnection bus,
+                                                     std::chrono::milliseconds readTimeout,
+                                                     std::chrono::milliseconds changeTimeout)
+    : m_bus(std::move(bus))
+    , m_readTimeoutMilliseconds(clampedMilliseconds(readTimeout))
+    , m_changeTimeoutMilliseconds(clampedMilliseconds(changeTimeout))
+{
+}
+
+std::optional<bool> PowerProfilesLowPowerMode::currentValue()
+{
+    for (const Endpoint& endpoint : kEndpoints) {
+        QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(endpoint.service), QLatin1String(endpoint.path),
+                                                          QLatin1String(kPropertiesInterface), QStringLiteral("Get"));
+        get << QString::fromLatin1(endpoint.interface) << QString::fromLatin1(kActiveProfile);
+        const QDBusMessage reply = m_bus.call(get, QDBus::Block, m_readTimeoutMilliseconds);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            const QList<QVariant> arguments = reply.arguments();
+            if (arguments.size() != 1 || !arguments.front().canConvert<QDBusVariant>()) {
+                return std::nullopt;
+            }
+            const QVariant profile = qvariant_cast<QDBusVariant>(arguments.front()).variant();
+            if (profile.metaType() != QMetaType::fromType<QString>()) {
+                return std::nullopt;
+            }
+            return profile.toString() == QLatin1String(kPowerSaver);
+        }
+        if (!nameNotServed(reply)) {
+            return std::nullopt;  // a timeout or a refusal: asking the older name would only wait again
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enabled)
+{
+    const QString profile = QString::fromLatin1(enabled ? kPowerSaver : kBalanced);
+    for (const Endpoint& endpoint : kEndpoints) {
+        QDBusMessage set = QDBusMessage::createMethodCall(QLatin1String(endpoint.service), QLatin1String(endpoint.path),
+                                                          QLatin1String(kPropertiesInterface), QStringLiteral("Set"));
+        set << QString::fromLatin1(endpoint.interface) << QString::fromLatin1(kActiveProfile)
+            << QVariant::fromValue(QDBusVariant(profile));
+        // Lets a daemon that checks polkit interactively show the authentication dialog instead
+        // of refusing with InteractiveAuthorizationRequired.
+        set.setInteractiveAuthorizationAllowed(true);
+        const QDBusMessage reply = m_bus.call(set, QDBus::Block, m_changeTimeoutMilliseconds);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            return std::nullopt;
+        }
+        if (nameNotServed(reply)) {
+            continue;
+        }
+        if (busUnavailable(reply)) {
+            return LowPowerModeError::launchFailed();
+        }
+        // polkit's answer to an authorization check that was cancelled.
+        if (isError(reply, "org.freedesktop.PolicyKit1.Error.Cancelled")) {
+            return LowPowerModeError::cancelled();
+        }
+        return LowPowerModeError::commandFailed(reply.errorMessage().toStdString());
+    }
+    return LowPowerModeError::launchFailed();
+}
+
+} // namespace voltari

@@ -1,1 +1,42 @@
 #pragma once
+
+#include "Platform/LowPowerModeSystem.h"
+
+#include <QDBusConnection>
+
+#include <chrono>
+
+namespace voltari {
+
+// The low power mode as power-profiles-daemon's "power-saver" profile, over D-Bus: on when
+// `ActiveProfile` is "power-saver"; switching on selects "power-saver", off selects "balanced".
+// Asks `org.freedesktop.UPower.PowerProfiles` first, then the older `net.hadess.PowerProfiles`
+// name that daemons before 0.20 and tuned-ppd own.
+//
+// Both calls block the calling thread (any thread, a plain std::thread included) on a blocking
+// QDBusConnection call, which needs no event loop in that thread; the connection's own thread
+// reads the replies. A read and a change may run at the same time.
+class PowerProfilesLowPowerMode final : public LowPowerModeSystem {
+public:
+    // A read runs on the UI thread: a hung daemon must not hold it for D-Bus's default 25 s.
+    static constexpr std::chrono::milliseconds kDefaultReadTimeout{500};
+    // A change may wait for the user to answer an authorization prompt.
+    static constexpr std::chrono::milliseconds kDefaultChangeTimeout{std::chrono::minutes(5)};
+
+    // `bus` is the system bus in the application, a private bus in tests.
+    explicit PowerProfilesLowPowerMode(QDBusConnection bus,
+                                       std::chrono::milliseconds readTimeout = kDefaultReadTimeout,
+                                       std::chrono::milliseconds changeTimeout = kDefaultChangeTimeout);
+
+    // A property Get; absent when no daemon answers, the call fails or times out.
+    std::optional<bool> currentValue() override;
+    // A property Set that allows interactive authorization.
+    std::optional<LowPowerModeError> setEnabled(bool enabled) override;
+
+private:
+    QDBusConnection m_bus;
+    int m_readTimeoutMilliseconds;
+    int m_changeTimeoutMilliseconds;
+};
+
+} // namespace voltari

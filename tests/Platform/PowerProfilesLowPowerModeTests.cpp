@@ -1,0 +1,225 @@
+#include "Platform/Linux/PowerProfilesLowPowerMode.h"
+
+#include "Fakes/QtApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+
+#include <atomic>
+#include <ostream>
+#include <thread>
+
+// Readable QString values in failure messages; found by argument-dependent lookup.
+inline void PrintTo(const QString& value, std::ostream* out)
+{
+    *out << '"' << value.toStdString() << '"';
+}
+
+namespace voltari {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads one line a child prints on standard output, waiting at most a few seconds per chunk.
+QString readLine(QProcess& process)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(5000)) {
+            return {};
+        }
+    }
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+}
+
+// A bus daemon of its own per test and, on request, the fake power profiles daemon on it.
+class PowerProfilesLowPowerModeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureQtApplication();
+        m_busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+        ASSERT_TRUE(m_busDaemon.waitForStarted(5000)) << "dbus-daemon is needed for these tests";
+        m_address = readLine(m_busDaemon);
+        ASSERT_FALSE(m_address.isEmpty());
+        m_connectionName = QStringLiteral("power-profiles-test-%1").arg(++s_connections);
+        m_bus = QDBusConnection::connectToBus(m_address, m_connectionName);
+        ASSERT_TRUE(m_bus.isConnected());
+    }
+
+    void TearDown() override
+    {
+        stop(m_fakeDaemon);
+        QDBusConnection::disconnectFromBus(m_connectionName);
+        stop(m_busDaemon);
+    }
+
+    void startFakeDaemon(QStringList options)
+    {
+        options.prepend(m_address);
+        options.prepend(QStringLiteral("--bus"));
+        m_fakeDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_fakeDaemon.start(QStringLiteral(VOLTARI_FAKE_POWER_PROFILES_DAEMON), options);
+        ASSERT_TRUE(m_fakeDaemon.waitForStarted(5000));
+        ASSERT_EQ(readLine(m_fakeDaemon), QStringLiteral("ready"));
+    }
+
+    // The profile as the fake daemon holds it, asked over the bus directly.
+    QString activeProfile(const char* service, const char* path)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QLatin1String(service) << QStringLiteral("ActiveProfile");
+        const QDBusMessage reply = m_bus.call(get, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return QStringLiteral("<%1>").arg(reply.errorName());
+        }
+        return qvariant_cast<QDBusVariant>(reply.arguments().front()).variant().toString();
+    }
+
+    QString upowerProfile() { return activeProfile("org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles"); }
+
+    // Changes run on the controller's worker, a plain std::thread; so do they here.
+    static std::optional<LowPowerModeError> setOnWorker(PowerProfilesLowPowerMode& mode, bool enabled)
+    {
+        std::optional<LowPowerModeError> outcome;
+        std::thread worker([&] { outcome = mode.setEnabled(enabled); });
+        worker.join();
+        return outcome;
+    }
+
+    static inline int s_connections = 0;
+    QProcess m_busDaemon;
+    QProcess m_fakeDaemon;
+    QString m_address;
+    QString m_connectionName;
+    QDBusConnection m_bus{QString()};
+};
+
+TEST_F(PowerProfilesLowPowerModeTest, ReadsOnlyPowerSaverAsOn)
+{
+    const std::pair<const char*, bool> cases[] = {{"power-saver", true}, {"balanced", false}, {"performance", false}};
+    for (const auto& [profile, expected] : cases) {
+        SCOPED_TRACE(profile);
+        startFakeDaemon({QStringLiteral("--own"), QStringLiteral("upower"), QStringLiteral("--profile"), QLatin1String(profile)});
+        PowerProfilesLowPowerMode mode(m_bus);
+        EXPECT_EQ(mode.currentValue(), expected);
+        stop(m_fakeDaemon);
+    }
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, SwitchesToPowerSaverAndBackToBalancedFromAWorkerThread)
+{
+    startFakeDaemon({QStringLiteral("--profile"), QStringLiteral("performance")});
+    PowerProfilesLowPowerMode mode(m_bus);
+
+    EXPECT_EQ(setOnWorker(mode, true), std::nullopt);
+    EXPECT_EQ(upowerProfile(), QStringLiteral("power-saver"));
+    EXPECT_EQ(mode.currentValue(), true);
+
+    EXPECT_EQ(setOnWorker(mode, false), std::nullopt);
+    EXPECT_EQ(upowerProfile(), QStringLiteral("balanced"));
+    EXPECT_EQ(mode.currentValue(), false);
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, FallsBackToTheOlderBusName)
+{
+    startFakeDaemon({QStringLiteral("--own"), QStringLiteral("hadess"), QStringLiteral("--profile"), QStringLiteral("power-saver")});
+    PowerProfilesLowPowerMode mode(m_bus);
+
+    EXPECT_EQ(mode.currentValue(), true);
+    EXPECT_EQ(setOnWorker(mode, false), std::nullopt);
+    EXPECT_EQ(activeProfile("net.hadess.PowerProfiles", "/net/hadess/PowerProfiles"), QStringLiteral("balanced"));
+    EXPECT_EQ(mode.currentValue(), false);
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, NoDaemonOrNoBusCannotBeReadNorChanged)
+{
+    PowerProfilesLowPowerMode noDaemon(m_bus);
+    EXPECT_EQ(noDaemon.currentValue(), std::nullopt);
+    EXPECT_EQ(setOnWorker(noDaemon, true), LowPowerModeError::launchFailed());
+
+    const QString name = QStringLiteral("power-profiles-test-no-bus");
+    QDBusConnection noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/voltari-bus"), name);
+    ASSERT_FALSE(noBus.isConnected());
+    {
+        PowerProfilesLowPowerMode mode(noBus);
+        EXPECT_EQ(mode.currentValue(), std::nullopt);
+        EXPECT_EQ(setOnWorker(mode, true), LowPowerModeError::launchFailed());
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, RefusalCarriesTheDaemonsMessageAndChangesNothing)
+{
+    startFakeDaemon({QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                     QStringLiteral("Not Authorized: org.freedesktop.UPower.PowerProfiles.switch-profile")});
+    PowerProfilesLowPowerMode mode(m_bus);
+
+    EXPECT_EQ(setOnWorker(mode, true),
+              LowPowerModeError::commandFailed("Not Authorized: org.freedesktop.UPower.PowerProfiles.switch-profile"));
+    EXPECT_EQ(upowerProfile(), QStringLiteral("balanced"));
+    EXPECT_EQ(mode.currentValue(), false);
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, CancelledAuthorizationIsCancelled)
+{
+    startFakeDaemon({QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.PolicyKit1.Error.Cancelled"),
+                     QStringLiteral("Authorization request was cancelled")});
+    PowerProfilesLowPowerMode mode(m_bus);
+    EXPECT_EQ(setOnWorker(mode, true), LowPowerModeError::cancelled());
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, AHungDaemonCostsOneShortTimeoutAndNoValue)
+{
+    startFakeDaemon({QStringLiteral("--silent-get")});
+    PowerProfilesLowPowerMode mode(m_bus, 200ms);
+    EXPECT_EQ(mode.currentValue(), std::nullopt);
+    // Changes are still answered: only the reads hang.
+    EXPECT_EQ(setOnWorker(mode, true), std::nullopt);
+}
+
+// The monitor reads on the main thread while a change runs on the controller's worker.
+TEST_F(PowerProfilesLowPowerModeTest, ReadsOnOneThreadWhileAnotherChanges)
+{
+    startFakeDaemon({});
+    PowerProfilesLowPowerMode mode(m_bus, 5000ms, 5000ms);
+
+    std::atomic<int> failedChanges = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 40; ++i) {
+            if (mode.setEnabled(i % 2 == 0)) {
+                ++failedChanges;
+            }
+        }
+    });
+    int unread = 0;
+    for (int i = 0; i < 80; ++i) {
+        if (!mode.currentValue()) {
+            ++unread;
+        }
+    }
+    worker.join();
+
+    EXPECT_EQ(failedChanges, 0);
+    EXPECT_EQ(unread, 0);
+    EXPECT_EQ(mode.currentValue(), false);  // the last change switched it off
+}
+
+} // namespace
+} // namespace voltari

@@ -8,7 +8,8 @@ namespace voltari {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kServiceNames = {"AppleSMC", "AppleSMCKeysEndpoint"};
+// Built once: the lookup runs on every refresh while no SMC answers.
+const std::array<std::string, 2> kServiceNames = {"AppleSMC", "AppleSMCKeysEndpoint"};
 constexpr std::size_t kMaximumDataSize = 32;
 constexpr double kMinimumCelsius = -10.0;
 constexpr double kMaximumCelsius = 80.0;
@@ -70,8 +71,8 @@ bool SMCReader::openIfNeeded()
     if (!m_driver) {
         return false;
     }
-    for (const std::string_view name : kServiceNames) {
-        const SMCDriver::ServiceHandle service = m_driver->serviceMatching(std::string(name));
+    for (const std::string& name : kServiceNames) {
+        const SMCDriver::ServiceHandle service = m_driver->serviceMatching(name);
         if (service == 0) {
             continue;
         }

@@ -1,5 +1,7 @@
 #include "Platform/Linux/SysfsSMCDriver.h"
 
+#include "Platform/Linux/SysfsBatteryRegistry.h"
+#include "Services/BatteryReader.h"
 #include "Services/SMCReader.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,28 @@ TEST(SysfsSMCDriverTests, GivesEachMachineItsBatteryTemperature)
             EXPECT_NEAR(*celsius, *testCase.celsius, 1e-9);
         }
         EXPECT_EQ(contents(tree.appleSMC() / "key_at_index"), selectedBefore);  // no selection was needed
+    }
+}
+
+TEST(SysfsSMCDriverTests, TheSnapshotCarriesTheSMCTemperatureOverTheBatterysOwn)
+{
+    struct Case {
+        const char* fixture;
+        double celsius;
+    };
+    const Case cases[] = {
+        {"intel-mac-root", 29.95},
+        {"intel-mac-user", 30.5},
+        {"apple-silicon", 31.25},  // the battery's own temp says 30.8
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.fixture);
+        ScratchTree tree(testCase.fixture);
+        BatteryReader reader(std::make_unique<SysfsBatteryRegistry>(tree.root()),
+                             std::make_unique<SysfsSMCDriver>(tree.root()));
+        const auto celsius = reader.read().temperatureCelsius;
+        ASSERT_TRUE(celsius.has_value());
+        EXPECT_NEAR(*celsius, testCase.celsius, 1e-9);
     }
 }
 

@@ -108,7 +108,10 @@ std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enab
         if (busUnavailable(reply)) {
             return LowPowerModeError::launchFailed();
         }
-        // polkit's answer to an authorization check that was cancelled.
+        // What a polkit agent answers when the user dismisses its dialog. power-profiles-daemon
+        // and tuned-ppd turn a dismissal into their plain refusal (AccessDenied "Not Authorized:
+        // ...", "Unauthorized"), which stays commandFailed with their text; this name reaches us
+        // only from a daemon that passes polkit's error through.
         if (isError(reply, "org.freedesktop.PolicyKit1.Error.Cancelled")) {
             return LowPowerModeError::cancelled();
         }

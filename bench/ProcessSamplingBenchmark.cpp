@@ -1,0 +1,248 @@
+// Steady-state cost of one ProcessEnergyMonitor::sample over the real /proc, with N idle
+// children of this process alive, beside the floor: re-reading only `stat` and `io` of the
+// same processes through kept-open descriptors.
+//
+//   build/<dir>/bench/ProcessSamplingBenchmark
+//
+// Counters: processes read per refresh, µs and system calls per process per refresh, heap
+// bytes the monitor holds per tracked process, and (when /proc/slabinfo is readable, i.e.
+// as root) kernel bytes per process pinned by the kept descriptors' seq_file buffers.
+
+#include "Platform/Linux/ProcKernelProcessInfo.h"
+#include "Services/ProcessEnergyMonitor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace voltari;
+
+// N children that sleep until killed; killed and reaped when this goes out of scope, and
+// killed by the kernel should the benchmark itself die.
+class IdleChildren {
+public:
+    explicit IdleChildren(int count)
+    {
+        m_pids.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                for (;;) {
+                    ::pause();
+                }
+            }
+            if (pid > 0) {
+                m_pids.push_back(pid);
+            }
+        }
+    }
+    ~IdleChildren()
+    {
+        for (const pid_t pid : m_pids) {
+            ::kill(pid, SIGKILL);
+        }
+        for (const pid_t pid : m_pids) {
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    IdleChildren(const IdleChildren&) = delete;
+    IdleChildren& operator=(const IdleChildren&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+class NoApplications final : public ApplicationCatalog {
+public:
+    std::optional<ApplicationBundle> openBundle(const std::string&) override { return std::nullopt; }
+    IconRef fileIcon(const std::string&) override { return nullptr; }
+    IconRef runningApplicationIcon(std::int32_t) override { return nullptr; }
+    std::optional<DesktopApplication> desktopApplication(std::int32_t, const std::optional<std::string>&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// The app's cadence: every refresh 2 s after the last, so each history holds 10 samples.
+class TwoSecondClock final : public WallClock {
+public:
+    std::chrono::system_clock::time_point now() override
+    {
+        m_now += std::chrono::seconds(2);
+        return m_now;
+    }
+
+private:
+    std::chrono::system_clock::time_point m_now = std::chrono::system_clock::now();
+};
+
+// Objects in the kernel's 4 KB cgroup-charged slab, where seq_file buffers live; -1 when
+// /proc/slabinfo is not readable.
+long seqBufferSlabObjects()
+{
+    std::FILE* file = std::fopen("/proc/slabinfo", "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    char line[512];
+    long objects = -1;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, "kmalloc-cg-4k ", 14) == 0) {
+            std::sscanf(line + 14, "%ld", &objects);
+        }
+    }
+    std::fclose(file);
+    return objects;
+}
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_MonitorSample(benchmark::State& state)
+{
+    IdleChildren children(static_cast<int>(state.range(0)));
+    const long slabBefore = seqBufferSlabObjects();
+    const std::size_t heapBefore = heapInUse();
+
+    auto kernelOwned = std::make_unique<ProcKernelProcessInfo>();
+    ProcKernelProcessInfo* kernel = kernelOwned.get();
+    ProcessEnergyMonitor monitor(std::move(kernelOwned), std::make_unique<NoApplications>(),
+                                 std::make_unique<TwoSecondClock>());
+    for (int warmUp = 0; warmUp < 12; ++warmUp) {
+        benchmark::DoNotOptimize(monitor.sample(10.0));
+    }
+    const std::size_t heapAfter = heapInUse();
+    const long slabAfter = seqBufferSlabObjects();
+
+    const std::uint64_t callsBefore = kernel->systemCallCount();
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(monitor.sample(10.0));
+    }
+    const double elapsedMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+    const double refreshes = static_cast<double>(state.iterations());
+    const double processes = static_cast<double>(kernel->trackedProcessCount());
+
+    state.counters["processes"] = processes;
+    state.counters["us_per_process"] = elapsedMicroseconds / refreshes / processes;
+    state.counters["syscalls_per_process"] =
+        static_cast<double>(kernel->systemCallCount() - callsBefore) / refreshes / processes;
+    state.counters["heap_bytes_per_process"] = static_cast<double>(heapAfter - heapBefore) / processes;
+    state.counters["descriptors_per_process"] = static_cast<double>(kernel->keptDescriptorCount()) / processes;
+    if (slabBefore >= 0 && slabAfter >= 0) {
+        state.counters["kernel_bytes_per_process"] = static_cast<double>(slabAfter - slabBefore) * 4096 / processes;
+    }
+}
+
+// The adapter alone, as the monitor drives it in a steady state: list, then one counter
+// read per process.
+void BM_AdapterRefresh(benchmark::State& state)
+{
+    IdleChildren children(static_cast<int>(state.range(0)));
+    ProcKernelProcessInfo kernel;
+    std::vector<std::int32_t> pids;
+    KernelResourceUsage usage;
+    const auto refresh = [&] {
+        const int needed = kernel.listUserPIDs(kernel.userID(), nullptr, 0);
+        pids.resize(static_cast<std::size_t>(needed) / 4 + 32);
+        const int filled = kernel.listUserPIDs(kernel.userID(), pids.data(), static_cast<int>(pids.size() * 4));
+        for (int i = 0; i < filled / 4; ++i) {
+            benchmark::DoNotOptimize(kernel.resourceUsage(pids[static_cast<std::size_t>(i)], usage));
+        }
+    };
+    refresh();
+    const std::uint64_t callsBefore = kernel.systemCallCount();
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        refresh();
+    }
+    const double elapsedMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+    const double refreshes = static_cast<double>(state.iterations());
+    const double processes = static_cast<double>(kernel.trackedProcessCount());
+    state.counters["processes"] = processes;
+    state.counters["us_per_process"] = elapsedMicroseconds / refreshes / processes;
+    state.counters["syscalls_per_process"] =
+        static_cast<double>(kernel.systemCallCount() - callsBefore) / refreshes / processes;
+}
+
+// The floor: the same user's processes, `stat` and `io` re-read through kept descriptors,
+// nothing else.
+void BM_FloorStatAndIO(benchmark::State& state)
+{
+    IdleChildren children(static_cast<int>(state.range(0)));
+    raiseOpenFileLimit();
+    const uid_t uid = ::getuid();
+    std::vector<int> descriptors;
+    DIR* proc = ::opendir("/proc");
+    for (dirent* entry; proc != nullptr && (entry = ::readdir(proc)) != nullptr;) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        struct stat status{};
+        if (::fstatat(::dirfd(proc), name.c_str(), &status, 0) != 0 || status.st_uid != uid) {
+            continue;
+        }
+        const int statFd = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const int ioFd = ::open(("/proc/" + name + "/io").c_str(), O_RDONLY | O_CLOEXEC);
+        if (statFd >= 0 && ioFd >= 0) {
+            descriptors.push_back(statFd);
+            descriptors.push_back(ioFd);
+        } else {
+            ::close(statFd);
+            ::close(ioFd);
+        }
+    }
+    if (proc != nullptr) {
+        ::closedir(proc);
+    }
+
+    char buffer[1024];
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const int fd : descriptors) {
+            benchmark::DoNotOptimize(::pread(fd, buffer, sizeof buffer, 0));
+        }
+    }
+    const double elapsedMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+    const double processes = static_cast<double>(descriptors.size() / 2);
+    state.counters["processes"] = processes;
+    state.counters["us_per_process"] = elapsedMicroseconds / static_cast<double>(state.iterations()) / processes;
+    state.counters["syscalls_per_process"] = 2;
+    for (const int fd : descriptors) {
+        ::close(fd);
+    }
+}
+
+BENCHMARK(BM_FloorStatAndIO)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdapterRefresh)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorSample)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorStatAndIO)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdapterRefresh)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorSample)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -52,7 +52,7 @@ int changeLowPowerMode(QCoreApplication& app, BatteryMonitor& monitor, bool enab
             app.exit(monitor.lowPowerModeError() ? 1 : 0);
         }
     });
-    monitor.setLowPowerMode(enabled);
+    QMetaObject::invokeMethod(&monitor, [&monitor, enabled] { monitor.setLowPowerMode(enabled); }, Qt::QueuedConnection);
     const int status = app.exec();
     if (const auto& error = monitor.lowPowerModeError()) {
         print(*error + QStringLiteral("\n"));
@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         }
     });
     QObject::connect(&monitor, &BatteryMonitor::runFinished, &app, &QCoreApplication::quit);
-    monitor.run();
+    // Started from the event loop, so that a loop ending on its first refresh can quit it.
+    QMetaObject::invokeMethod(&monitor, &BatteryMonitor::run, Qt::QueuedConnection);
     return app.exec();
 }

@@ -4,13 +4,14 @@
 //   build/<dir>/bench/ProcessEnergyMonitorBenchmark
 //
 // Arguments: processes, and how many of them used energy since the last refresh. Counters:
-// µs and heap allocations per refresh in the steady state.
+// µs and heap allocations per refresh in the steady state, heap bytes held per tracked process.
 
 #include "Services/ProcessEnergyMonitor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -130,6 +131,7 @@ void BM_SteadyRefresh(benchmark::State& state)
     const int busy = static_cast<int>(state.range(1));
     auto ownedKernel = std::make_unique<TableKernel>(count);
     TableKernel& kernel = *ownedKernel;
+    const std::size_t heapBefore = ::mallinfo2().uordblks;
     ProcessEnergyMonitor monitor(std::move(ownedKernel), std::make_unique<NoCatalog>(), std::make_unique<StepClock>());
 
     const auto burn = [&] {
@@ -143,6 +145,7 @@ void BM_SteadyRefresh(benchmark::State& state)
         burn();
         monitor.sample(12.0);
     }
+    const std::size_t heapHeld = ::mallinfo2().uordblks - heapBefore;
 
     long long allocations = 0;
     for (auto _ : state) {
@@ -153,6 +156,7 @@ void BM_SteadyRefresh(benchmark::State& state)
     }
     state.counters["allocations/refresh"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["heap bytes/process"] = static_cast<double>(heapHeld) / count;
     state.counters["per process"] = benchmark::Counter(static_cast<double>(count),
                                                       benchmark::Counter::kIsIterationInvariantRate
                                                           | benchmark::Counter::kInvert);

@@ -112,7 +112,7 @@ TEST_F(ProcFixtureTest, ListsTheOwnersProcessDirectoriesInPidOrder)
     ProcKernelProcessInfo kernel(root);
     std::vector<std::int32_t> expected{2, 1000, 1001, 1002, 1003, 1004, 1006};
     if (!otherUserChowned) {
-        expected.insert(expected.begin() + 5, 1005);
+        expected.insert(expected.begin() + 6, 1005);
     }
     // Not listed: "meminfo", "sys", "0123" (no pid has a leading zero).
     EXPECT_EQ(kernel.listUserPIDs(owner, nullptr, 0), static_cast<int>(expected.size() * 4));

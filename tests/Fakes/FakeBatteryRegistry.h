@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace voltari {
+namespace voltari::testing {
 
 // A registry entry and power source the test sets; counts how often each is asked for.
 // Keep a raw pointer before handing the fake to its owner to change it between reads.
@@ -46,4 +46,4 @@ private:
     int m_providingPowerSourceTypeCalls = 0;
 };
 
-} // namespace voltari
+} // namespace voltari::testing

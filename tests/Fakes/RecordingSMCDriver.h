@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace voltari {
+namespace voltari::testing {
 
 // An SMC driver that serves keys from a table and records every call. Its state is shared so
 // a test can still read the journal after the reader that owned the driver is gone.
@@ -165,4 +165,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace voltari
+} // namespace voltari::testing

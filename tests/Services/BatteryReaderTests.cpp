@@ -14,6 +14,9 @@
 namespace voltari {
 namespace {
 
+using testing::FakeBatteryRegistry;
+using testing::RecordingSMCDriver;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -102,7 +105,7 @@ bool nearlyEqual(const std::optional<double>& actual, const std::optional<double
 }
 
 // Field by field, doubles within 1e-9, naming every field that differs.
-testing::AssertionResult sameReading(const BatterySnapshot& actual, const BatterySnapshot& expected)
+::testing::AssertionResult sameReading(const BatterySnapshot& actual, const BatterySnapshot& expected)
 {
     std::ostringstream differences;
     const auto checkWatts = [&](const char* name, const std::optional<double>& a, const std::optional<double>& e) {
@@ -134,9 +137,9 @@ testing::AssertionResult sameReading(const BatterySnapshot& actual, const Batter
     }
     const std::string text = differences.str();
     if (text.empty()) {
-        return testing::AssertionSuccess();
+        return ::testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << text;
+    return ::testing::AssertionFailure() << text;
 }
 
 // ---------------------------------------------------------------------------------------------

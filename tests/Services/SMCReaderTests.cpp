@@ -10,6 +10,7 @@
 namespace voltari {
 namespace {
 
+using testing::RecordingSMCDriver;
 using Call = RecordingSMCDriver::Call;
 using State = RecordingSMCDriver::State;
 using Key = RecordingSMCDriver::Key;

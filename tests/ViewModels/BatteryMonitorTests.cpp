@@ -1,7 +1,13 @@
 #include "ViewModels/BatteryMonitor.h"
 
+#include "Fakes/FakeApplicationCatalog.h"
+#include "Fakes/FakeBatteryRegistry.h"
+#include "Fakes/FakeKernelProcessInfo.h"
+#include "Fakes/FakeLowPowerModeSystem.h"
+#include "Fakes/FakeWallClock.h"
 #include "Fakes/ManualDeadlineTimer.h"
 #include "Fakes/QtApplication.h"
+#include "Fakes/RecordingSMCDriver.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -9,125 +15,40 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace voltari {
 namespace {
 
+using testing::FakeApplicationCatalog;
+using testing::FakeBatteryRegistry;
+using testing::FakeKernelProcessInfo;
+using testing::FakeLowPowerModeSystem;
+using testing::FakeWallClock;
 using testing::ManualDeadlineTimer;
+using testing::RecordingSMCDriver;
 using namespace std::chrono_literals;
 
-class ScriptedRegistry final : public BatteryRegistry {
+// Reads back what the test says after a change, whatever the fake's mode became.
+class ReadBackOverride final : public LowPowerModeSystem {
 public:
-    explicit ScriptedRegistry(std::optional<PropertyMap> properties) : m_properties(std::move(properties)) {}
-    std::optional<PropertyMap> batteryProperties() override { return m_properties; }
-    std::optional<std::string> providingPowerSourceType() override { return std::nullopt; }
-
-private:
-    std::optional<PropertyMap> m_properties;
-};
-
-class AbsentSMCDriver final : public SMCDriver {
-public:
-    ServiceHandle serviceMatching(const std::string&) override { return 0; }
-    int open(ServiceHandle, ConnectionHandle&) override { return -1; }
-    void releaseService(ServiceHandle) override {}
-    int callStructMethod(ConnectionHandle, std::uint32_t, const Record&, Record&, std::size_t&) override { return -1; }
-    void close(ConnectionHandle) override {}
-};
-
-class NoProcesses final : public KernelProcessInfo {
-public:
-    std::uint32_t userID() override { return 1000; }
-    int listUserPIDs(std::uint32_t, std::int32_t*, int) override { return 0; }
-    int resourceUsage(std::int32_t, KernelResourceUsage&) override { return -1; }
-    int bsdInfo(std::int32_t, KernelProcessBSDInfo&) override { return 0; }
-    int path(std::int32_t, char*, std::uint32_t) override { return 0; }
-    int name(std::int32_t, char*, std::uint32_t) override { return 0; }
-};
-
-class NoApplications final : public ApplicationCatalog {
-public:
-    std::optional<ApplicationBundle> openBundle(const std::string&) override { return std::nullopt; }
-    IconRef fileIcon(const std::string&) override { return nullptr; }
-    IconRef runningApplicationIcon(std::int32_t) override { return nullptr; }
-    std::optional<DesktopApplication> desktopApplication(std::int32_t, const std::optional<std::string>&) override
-    {
-        return std::nullopt;
-    }
-};
-
-class SettableClock final : public WallClock {
-public:
-    std::chrono::system_clock::time_point now() override { return m_now; }
-    void advance(std::chrono::duration<double> seconds)
-    {
-        m_now += std::chrono::duration_cast<std::chrono::system_clock::duration>(seconds);
-    }
-
-private:
-    std::chrono::system_clock::time_point m_now{std::chrono::seconds(1'800'000'000)};
-};
-
-// A low power mode whose reads are scripted and whose changes can be held open by the test,
-// the way an authorization prompt holds them.
-class ScriptedLowPowerMode final : public LowPowerModeSystem {
-public:
+    explicit ReadBackOverride(std::shared_ptr<FakeLowPowerModeSystem> system) : m_system(std::move(system)) {}
     std::optional<bool> currentValue() override
     {
-        ++m_readCount;
-        std::lock_guard lock(m_mutex);
-        return m_value;
+        const std::optional<bool> value = m_system->currentValue();
+        return m_forcedReadBack ? *m_forcedReadBack : value;
     }
-
     std::optional<LowPowerModeError> setEnabled(bool enabled) override
     {
-        std::unique_lock lock(m_mutex);
-        ++m_changeCount;
-        m_changeStarted = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
-        if (!m_outcome && m_valueFollowsChange) {
-            m_value = enabled;
-        }
-        return m_outcome;
+        const std::optional<LowPowerModeError> outcome = m_system->setEnabled(enabled);
+        m_forcedReadBack = m_readBackAfterChange;
+        return outcome;
     }
-
-    void setValue(std::optional<bool> value)
-    {
-        std::lock_guard lock(m_mutex);
-        m_value = value;
-    }
-    void holdChanges() { m_released = false; }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    void waitForChangeStart()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_changeStarted; });
-    }
-    void setOutcome(std::optional<LowPowerModeError> outcome, bool valueFollowsChange)
-    {
-        m_outcome = std::move(outcome);
-        m_valueFollowsChange = valueFollowsChange;
-    }
-
-    std::atomic<int> m_readCount{0};
-    std::atomic<int> m_changeCount{0};
+    void setReadBackAfterChange(std::optional<std::optional<bool>> value) { m_readBackAfterChange = value; }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<bool> m_value;
-    bool m_released = true;
-    bool m_changeStarted = false;
-    std::optional<LowPowerModeError> m_outcome;
-    bool m_valueFollowsChange = true;
+    std::shared_ptr<FakeLowPowerModeSystem> m_system;
+    std::optional<std::optional<bool>> m_readBackAfterChange;
+    std::optional<std::optional<bool>> m_forcedReadBack;
 };
 
 struct MonitorHarness {
@@ -135,23 +56,33 @@ struct MonitorHarness {
     {
         testing::ensureQtApplication();
         BatteryMonitor::Services services;
-        services.batteryReader = std::make_unique<BatteryReader>(std::make_unique<ScriptedRegistry>(std::move(battery)),
-                                                                 std::make_unique<AbsentSMCDriver>());
-        auto clockOwned = std::make_unique<SettableClock>();
+        auto registryOwned = std::make_unique<FakeBatteryRegistry>(std::move(battery));
+        registry = registryOwned.get();
+        services.batteryReader = std::make_unique<BatteryReader>(
+            std::move(registryOwned), std::make_unique<RecordingSMCDriver>(std::make_shared<RecordingSMCDriver::State>()));
+        auto kernelOwned = std::make_unique<FakeKernelProcessInfo>();
+        kernel = kernelOwned.get();
+        auto clockOwned = std::make_unique<FakeWallClock>();
         clock = clockOwned.get();
         services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
-            std::make_unique<NoProcesses>(), std::make_unique<NoApplications>(), std::move(clockOwned));
-        auto lowPowerModeOwned = std::make_unique<ScriptedLowPowerMode>();
-        lowPowerMode = lowPowerModeOwned.get();
-        services.lowPowerModeController = std::make_unique<LowPowerModeController>(std::move(lowPowerModeOwned));
+            std::move(kernelOwned), std::make_unique<FakeApplicationCatalog>(), std::move(clockOwned));
+        lowPowerMode = std::make_shared<FakeLowPowerModeSystem>();
+        auto readBackOwned = std::make_unique<ReadBackOverride>(lowPowerMode);
+        readBack = readBackOwned.get();
+        services.lowPowerModeController = std::make_unique<LowPowerModeController>(std::move(readBackOwned));
         auto timerOwned = std::make_unique<ManualDeadlineTimer>();
         timer = timerOwned.get();
         services.timer = std::move(timerOwned);
         monitor = std::make_unique<BatteryMonitor>(std::move(services));
     }
 
-    SettableClock* clock = nullptr;
-    ScriptedLowPowerMode* lowPowerMode = nullptr;
+    std::size_t lowPowerModeReads() const { return lowPowerMode->readThreads().size(); }
+
+    FakeBatteryRegistry* registry = nullptr;
+    FakeKernelProcessInfo* kernel = nullptr;
+    FakeWallClock* clock = nullptr;
+    std::shared_ptr<FakeLowPowerModeSystem> lowPowerMode;
+    ReadBackOverride* readBack = nullptr;
     ManualDeadlineTimer* timer = nullptr;
     std::unique_ptr<BatteryMonitor> monitor;
 };
@@ -270,15 +201,32 @@ TEST(BatteryMonitorPublicationTests, FirstRefreshPublishesAnEmptyRankingAndNoDur
     EXPECT_EQ(rankings.count(), 2);
 }
 
+TEST(BatteryMonitorPublicationTests, TheRankingAndItsWindowComeFromTheEnergyAccounting)
+{
+    MonitorHarness harness;
+    harness.kernel->addProcess(4312, "/usr/bin/editor");
+    harness.monitor->refreshNow();
+
+    harness.clock->advanceSeconds(2);
+    harness.kernel->process(4312).usage.energyNanojoules += 3'000'000'000;  // 3 J in 2 s
+    harness.monitor->refreshNow();
+
+    ASSERT_EQ(harness.monitor->topApplications().size(), 1u);
+    EXPECT_EQ(harness.monitor->topApplications()[0].name, "editor");
+    EXPECT_DOUBLE_EQ(harness.monitor->topApplications()[0].watts, 1.5);  // no measured power: uncalibrated
+    EXPECT_EQ(harness.monitor->appEnergyWindowDuration(), 2);
+    EXPECT_EQ(harness.monitor->appEnergyWindowLabel(), QStringLiteral("collected 2 sec / 20 sec"));
+}
+
 TEST(BatteryMonitorLowPowerModeTests, PollsOnTheFirstRefreshAndEveryFifth)
 {
     MonitorHarness harness;
     std::vector<std::int64_t> polled;
-    int reads = 0;
+    std::size_t reads = 0;
     for (int refresh = 1; refresh <= 20; ++refresh) {
         harness.monitor->refreshNow();
-        if (harness.lowPowerMode->m_readCount != reads) {
-            reads = harness.lowPowerMode->m_readCount;
+        if (harness.lowPowerModeReads() != reads) {
+            reads = harness.lowPowerModeReads();
             polled.push_back(harness.monitor->refreshCount());
         }
     }
@@ -321,7 +269,7 @@ TEST(BatteryMonitorWindowLabelTests, FloorsTheDurationAndSwitchesAtEighteenSecon
     for (const Case& c : cases) {
         MonitorHarness harness;
         harness.monitor->refreshNow();
-        harness.clock->advance(std::chrono::duration<double>(c.elapsedSeconds));
+        harness.clock->advanceSeconds(c.elapsedSeconds);
         harness.monitor->refreshNow();
         EXPECT_EQ(harness.monitor->appEnergyWindowLabel().toStdString(), c.label) << c.elapsedSeconds;
     }
@@ -354,10 +302,10 @@ TEST(BatteryMonitorLowPowerModeTests, AChangeRunsOffTheMainThreadWhileRefreshesG
         QObject::connect(&monitor, signal, &monitor, watch, Qt::DirectConnection);
     }
 
-    harness.lowPowerMode->holdChanges();
+    harness.lowPowerMode->setGateOpen(false);
     monitor.setLowPowerMode(true);
     EXPECT_TRUE(monitor.isChangingLowPowerMode());
-    harness.lowPowerMode->waitForChangeStart();
+    harness.lowPowerMode->waitForChangesStarted(1);
 
     // A second request while one runs does nothing: no second prompt.
     monitor.setLowPowerMode(false);
@@ -367,10 +315,10 @@ TEST(BatteryMonitorLowPowerModeTests, AChangeRunsOffTheMainThreadWhileRefreshesG
     EXPECT_EQ(monitor.refreshCount(), 5);
     EXPECT_TRUE(monitor.isChangingLowPowerMode());
 
-    harness.lowPowerMode->release();
+    harness.lowPowerMode->setGateOpen(true);
     waitForChangeToFinish(monitor);
 
-    EXPECT_EQ(harness.lowPowerMode->m_changeCount, 1);
+    EXPECT_EQ(harness.lowPowerMode->changes().size(), 1u);
     EXPECT_TRUE(monitor.isLowPowerModeEnabled());
     EXPECT_FALSE(monitor.lowPowerModeError());
     EXPECT_EQ(offThreadAnnouncements, 0);
@@ -381,25 +329,24 @@ TEST(BatteryMonitorLowPowerModeTests, OutcomesOfAChange)
     struct Case {
         const char* name;
         std::optional<LowPowerModeError> outcome;
-        bool valueFollowsChange;     // the mode reads back as requested after success
-        std::optional<bool> readBack;  // used when the value does not follow
+        std::optional<std::optional<bool>> readBack;  // none: the mode as the change left it
         bool expectedMode;
         std::optional<std::string> expectedError;
     };
     const Case cases[] = {
-        {"cancelled", LowPowerModeError::cancelled(), false, false, false, "Change cancelled"},
-        {"launch failed", LowPowerModeError::launchFailed(), false, false, false, "Could not open system confirmation"},
-        {"refused with text", LowPowerModeError::commandFailed("Not authorized"), false, false, false, "Not authorized"},
-        {"refused silently", LowPowerModeError::commandFailed(""), false, false, false, "Could not change mode"},
-        {"success read back", std::nullopt, true, std::nullopt, true, std::nullopt},
-        {"success, read-back fails", std::nullopt, false, std::nullopt, true, std::nullopt},
-        {"success, read-back disagrees", std::nullopt, false, false, false, std::nullopt},
+        {"cancelled", LowPowerModeError::cancelled(), std::nullopt, false, "Change cancelled"},
+        {"launch failed", LowPowerModeError::launchFailed(), std::nullopt, false, "Could not open system confirmation"},
+        {"refused with text", LowPowerModeError::commandFailed("Not authorized"), std::nullopt, false, "Not authorized"},
+        {"refused silently", LowPowerModeError::commandFailed(""), std::nullopt, false, "Could not change mode"},
+        {"success, read back", std::nullopt, std::nullopt, true, std::nullopt},
+        {"success, read-back fails", std::nullopt, std::optional<bool>(), true, std::nullopt},
+        {"success, read-back disagrees", std::nullopt, std::optional<bool>(false), false, std::nullopt},
     };
     for (const Case& c : cases) {
         MonitorHarness harness;
         BatteryMonitor& monitor = *harness.monitor;
-        harness.lowPowerMode->setOutcome(c.outcome, c.valueFollowsChange);
-        harness.lowPowerMode->setValue(c.readBack);
+        harness.lowPowerMode->setOutcome(c.outcome);
+        harness.readBack->setReadBackAfterChange(c.readBack);
 
         monitor.setLowPowerMode(true);
         EXPECT_FALSE(monitor.lowPowerModeError()) << c.name;
@@ -416,16 +363,16 @@ TEST(BatteryMonitorLowPowerModeTests, ANewChangeClearsTheLastError)
 {
     MonitorHarness harness;
     BatteryMonitor& monitor = *harness.monitor;
-    harness.lowPowerMode->setOutcome(LowPowerModeError::cancelled(), false);
+    harness.lowPowerMode->setOutcome(LowPowerModeError::cancelled());
     monitor.setLowPowerMode(true);
     waitForChangeToFinish(monitor);
     ASSERT_TRUE(monitor.lowPowerModeError());
 
-    harness.lowPowerMode->holdChanges();
-    harness.lowPowerMode->setOutcome(std::nullopt, true);
+    harness.lowPowerMode->setGateOpen(false);
+    harness.lowPowerMode->setOutcome(std::nullopt);
     monitor.setLowPowerMode(true);
     EXPECT_FALSE(monitor.lowPowerModeError());
-    harness.lowPowerMode->release();
+    harness.lowPowerMode->setGateOpen(true);
     waitForChangeToFinish(monitor);
 }
 

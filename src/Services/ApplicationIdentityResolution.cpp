@@ -42,15 +42,15 @@ const std::string* textValue(const PropertyMap& dictionary, std::string_view key
 ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std::int32_t pid,
                                                                              const RecordMap& records)
 {
-    const auto cachedMatches = [this](std::int32_t candidate, const ProcessRecord& record) {
+    const auto cachedEntry = [this](std::int32_t candidate, const ProcessRecord& record) -> const CachedIdentity* {
         const auto cached = m_identityCache.find(candidate);
         return cached != m_identityCache.end() && cached->second.processStartTime == record.sample.processStartTime
-                   ? cached->second.identity
+                   ? &cached->second
                    : nullptr;
     };
     if (const auto record = records.find(pid); record != records.end()) {
-        if (IdentityRef cached = cachedMatches(pid, record->second)) {
-            return cached;
+        if (const CachedIdentity* cached = cachedEntry(pid, record->second)) {
+            return cached->identity;
         }
     }
 
@@ -66,7 +66,11 @@ ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std:
         }
         m_walkChain.push_back(current);
         const ProcessRecord& record = found->second;
-        if ((result = cachedMatches(current, record))) {
+        if (const CachedIdentity* cached = cachedEntry(current, record)) {
+            // An ancestor that stands alone has no application above it either.
+            if (cached->ofApplication) {
+                result = cached->identity;
+            }
             break;
         }
         const ProcessMetadata& metadata = *record.metadata;
@@ -88,14 +92,23 @@ ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std:
         }
         current = metadata.parentPID;
     }
-    if (!result) {
-        result = standaloneIdentity(pid, records);
-    }
 
+    if (!result) {
+        // The process's own identity is no one else's: on Linux the ancestors passed include
+        // shared ones such as `systemd --user` and the shell, whose later walks, and every
+        // sibling's, would otherwise stop there and charge them all to this process.
+        result = standaloneIdentity(pid, records);
+        const auto found = records.find(pid);
+        if (found != records.end()) {
+            m_identityCache.insert_or_assign(pid, CachedIdentity{found->second.sample.processStartTime, result, false});
+        }
+        return result;
+    }
     for (const std::int32_t member : m_walkChain) {
         const auto found = records.find(member);
         if (found != records.end()) {
-            m_identityCache.insert_or_assign(member, CachedIdentity{found->second.sample.processStartTime, result});
+            m_identityCache.insert_or_assign(member,
+                                             CachedIdentity{found->second.sample.processStartTime, result, true});
         }
     }
     return result;

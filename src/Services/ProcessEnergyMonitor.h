@@ -91,6 +91,7 @@ private:
     struct CachedIdentity {
         std::uint64_t processStartTime = 0;
         IdentityRef identity;
+        bool ofApplication = false;  // found in a bundle or desktop entry, not the process's own
     };
 
     struct SystemPowerSample {

@@ -177,9 +177,8 @@ TEST(ApplicationIdentityTests, WalksThatLoopEndInTheStartingProcess)
     EXPECT_TRUE(findApplication(report, "process:/usr/bin/self"));
     EXPECT_TRUE(findApplication(report, "process:/usr/bin/ping"));
     EXPECT_EQ(harness.catalog->desktopCalls.size(), 4u);  // self once, each of the cycle once
-    for (const std::int32_t pid : {510, 511, 512}) {
-        EXPECT_EQ(harness.cachedID(pid), "process:/usr/bin/ping") << pid;
-    }
+    EXPECT_EQ(harness.cachedID(510), "process:/usr/bin/ping");
+    EXPECT_EQ(harness.cachedID(511), "(none)");  // its own identity is not ping's
 }
 
 TEST(ApplicationIdentityTests, WalksStopAfterSixteenProcesses)
@@ -200,7 +199,7 @@ TEST(ApplicationIdentityTests, WalksStopAfterSixteenProcesses)
     }
 }
 
-TEST(ApplicationIdentityTests, LaterProcessesAnswerFromTheCacheEntriesOfEarlierWalks)
+TEST(ApplicationIdentityTests, LaterProcessesAnswerFromTheApplicationsFoundByEarlierWalks)
 {
     WalkHarness harness;
     harness.catalog->addBundle("/Applications/Terminal.app", "com.example.terminal");
@@ -208,25 +207,53 @@ TEST(ApplicationIdentityTests, LaterProcessesAnswerFromTheCacheEntriesOfEarlierW
     harness.kernel->addProcess(601, "/bin/zsh", 600);
     harness.kernel->addProcess(602, "/usr/bin/cc", 601);
     harness.kernel->addProcess(603, "/usr/bin/ld", 601);
-    // A process outside any application lends its own identity to the shell it passed.
-    harness.kernel->addProcess(610, "/bin/sh", 1);
-    harness.kernel->addProcess(611, "/usr/bin/sleeper", 610);
-    harness.resolveAll({602, 611});
+    harness.resolveAll({602});
     const std::size_t walkCalls = harness.catalog->desktopCalls.size();
 
     harness.burn(603, 1);
-    harness.burn(610, 1);
+    harness.burn(601, 1);
     const auto report = harness.sampleAfter(2);
 
-    // ld stops at the shell's entry: asked about itself only, the bundle not opened again.
+    // ld stops at the shell's entry: asked about itself only, the bundle not opened again;
+    // the shell answers from its own entry.
     EXPECT_EQ(harness.catalog->desktopCalls.size(), walkCalls + 1);
     EXPECT_EQ(harness.catalog->desktopCalls.back().pid, 603);
     EXPECT_EQ(harness.catalog->openedBundles.size(), 1u);
     EXPECT_EQ(harness.catalog->fileIconRequests.size(), 1u);
     EXPECT_EQ(harness.cachedID(603), "com.example.terminal");
-    EXPECT_TRUE(findApplication(report, "com.example.terminal"));
-    EXPECT_TRUE(findApplication(report, "process:/usr/bin/sleeper"));
-    EXPECT_FALSE(findApplication(report, "process:/bin/sh"));
+    ASSERT_EQ(report.applications.size(), 1u);
+    EXPECT_EQ(report.applications[0].id, "com.example.terminal");
+}
+
+TEST(ApplicationIdentityTests, ProcessesUnderASharedParentOutsideApplicationsKeepTheirOwnNames)
+{
+    WalkHarness harness;
+    // Services of the user's service manager, and commands of one shell, outside any application.
+    harness.kernel->addProcess(900, "/usr/lib/systemd/systemd", 1);
+    harness.kernel->addProcess(901, "/usr/bin/pipewire", 900);
+    harness.kernel->addProcess(902, "/usr/bin/wireplumber", 900);
+    harness.kernel->addProcess(910, "/usr/bin/bash", 900);
+    harness.kernel->addProcess(911, "/usr/bin/yes", 910);
+    harness.kernel->addProcess(912, "/usr/bin/top", 910);
+    harness.resolveAll({901, 911});
+
+    for (const std::int32_t pid : {902, 912, 910, 900}) {
+        harness.burn(pid, 1);
+    }
+    const auto report = harness.sampleAfter(2);
+    for (const char* id : {"process:/usr/bin/wireplumber", "process:/usr/bin/top", "process:/usr/bin/bash",
+                           "process:/usr/lib/systemd/systemd"}) {
+        EXPECT_TRUE(findApplication(report, id)) << id;
+    }
+
+    // A parent known to stand alone ends the walk: nothing above it is asked about again.
+    harness.kernel->addProcess(913, "/usr/bin/du", 910);
+    harness.sampleAfter(2);
+    const std::size_t walkCalls = harness.catalog->desktopCalls.size();
+    harness.burn(913, 1);
+    EXPECT_TRUE(findApplication(harness.sampleAfter(2), "process:/usr/bin/du"));
+    ASSERT_EQ(harness.catalog->desktopCalls.size(), walkCalls + 1);
+    EXPECT_EQ(harness.catalog->desktopCalls.back().pid, 913);
 }
 
 TEST(ApplicationIdentityTests, AReusedIdentifierIsResolvedAfresh)

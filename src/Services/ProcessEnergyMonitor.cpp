@@ -164,8 +164,8 @@ double ProcessEnergyMonitor::calibrationScale(double totalEstimatedWatts, std::o
     if (total > measured) {
         return std::max(0.1, measured / total);
     }
-    // Scale up toward the measured power less a reserve for what no process is charged with
-    // (display, radios, idle SoC): 35 % of it, between 2 and 4 W.
+    // Scale up toward the measured power less a reserve for the power no process is charged
+    // with: 35 % of it, between 2 and 4 W.
     const double reserve = std::clamp(0.35 * measured, 2.0, 4.0);
     const double target = measured - reserve;
     if (target <= 0 || !(target > total)) {

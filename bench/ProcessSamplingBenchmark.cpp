@@ -1,18 +1,21 @@
 // Steady-state cost of one ProcessEnergyMonitor::sample over the real /proc, with N idle
 // children of this process alive, beside the floor: re-reading only `stat` and `io` of the
-// same processes through kept-open descriptors.
+// same processes through kept-open descriptors, in the same iterations.
 //
-//   build/<dir>/bench/ProcessSamplingBenchmark
+//   build/<dir>/bench/ProcessSamplingBenchmark --benchmark_repetitions=5
 //
-// Counters: processes read per refresh, µs and system calls per process per refresh, heap
-// bytes the monitor holds per tracked process, and (when /proc/slabinfo is readable, i.e.
-// as root) kernel bytes per process pinned by the kept descriptors' seq_file buffers.
+// Counters: processes read per refresh (the children and every other process of the user),
+// µs per process per refresh for the monitor and for the floor and their ratio, system
+// calls per process per refresh, heap bytes the monitor holds per tracked process, kept
+// descriptors per process and, when /proc/slabinfo is readable (as root), the kernel bytes
+// per process that those descriptors pin (one 4 KB seq_file buffer each).
 
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 #include "Services/ProcessEnergyMonitor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -117,6 +120,67 @@ std::size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// The floor: every process of the user (as listed when it is built), `stat` and `io`
+// re-read through kept-open descriptors, nothing else.
+class StatAndIOFloor {
+public:
+    StatAndIOFloor()
+    {
+        raiseOpenFileLimit();
+        const uid_t uid = ::getuid();
+        DIR* proc = ::opendir("/proc");
+        for (dirent* entry; proc != nullptr && (entry = ::readdir(proc)) != nullptr;) {
+            const std::string name = entry->d_name;
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            struct stat status{};
+            if (::fstatat(::dirfd(proc), name.c_str(), &status, 0) != 0 || status.st_uid != uid) {
+                continue;
+            }
+            const int statFd = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+            const int ioFd = ::open(("/proc/" + name + "/io").c_str(), O_RDONLY | O_CLOEXEC);
+            if (statFd >= 0 && ioFd >= 0) {
+                m_descriptors.push_back(statFd);
+                m_descriptors.push_back(ioFd);
+            } else {
+                ::close(statFd);
+                ::close(ioFd);
+            }
+        }
+        if (proc != nullptr) {
+            ::closedir(proc);
+        }
+    }
+    ~StatAndIOFloor()
+    {
+        for (const int fd : m_descriptors) {
+            ::close(fd);
+        }
+    }
+    StatAndIOFloor(const StatAndIOFloor&) = delete;
+    StatAndIOFloor& operator=(const StatAndIOFloor&) = delete;
+
+    void readAll()
+    {
+        for (const int fd : m_descriptors) {
+            benchmark::DoNotOptimize(::pread(fd, m_buffer, sizeof m_buffer, 0));
+        }
+    }
+    double processes() const { return static_cast<double>(m_descriptors.size() / 2); }
+
+private:
+    std::vector<int> m_descriptors;
+    char m_buffer[1024];
+};
+
+double microsecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One refresh of the monitor and one pass of the floor in every iteration, on the same
+// children, so that a change in the machine's load touches both alike.
 void BM_MonitorSample(benchmark::State& state)
 {
     IdleChildren children(static_cast<int>(state.range(0)));
@@ -132,19 +196,29 @@ void BM_MonitorSample(benchmark::State& state)
     }
     const std::size_t heapAfter = heapInUse();
     const long slabAfter = seqBufferSlabObjects();
+    StatAndIOFloor floor;
+    floor.readAll();
 
+    double monitorMicroseconds = 0;
+    double floorMicroseconds = 0;
     const std::uint64_t callsBefore = kernel->systemCallCount();
-    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(monitor.sample(10.0));
+        monitorMicroseconds += microsecondsSince(started);
+        started = std::chrono::steady_clock::now();
+        floor.readAll();
+        floorMicroseconds += microsecondsSince(started);
     }
-    const double elapsedMicroseconds =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
     const double refreshes = static_cast<double>(state.iterations());
     const double processes = static_cast<double>(kernel->trackedProcessCount());
+    const double usPerProcess = monitorMicroseconds / refreshes / processes;
+    const double floorUsPerProcess = floorMicroseconds / refreshes / floor.processes();
 
     state.counters["processes"] = processes;
-    state.counters["us_per_process"] = elapsedMicroseconds / refreshes / processes;
+    state.counters["us_per_process"] = usPerProcess;
+    state.counters["floor_us_per_process"] = floorUsPerProcess;
+    state.counters["vs_floor"] = usPerProcess / floorUsPerProcess;
     state.counters["syscalls_per_process"] =
         static_cast<double>(kernel->systemCallCount() - callsBefore) / refreshes / processes;
     state.counters["heap_bytes_per_process"] = static_cast<double>(heapAfter - heapBefore) / processes;
@@ -154,8 +228,8 @@ void BM_MonitorSample(benchmark::State& state)
     }
 }
 
-// The adapter alone, as the monitor drives it in a steady state: list, then one counter
-// read per process.
+// The adapter alone, driven as the monitor drives it (list, then one counter read per
+// process), beside the same floor: what the kernel reads cost without the rules.
 void BM_AdapterRefresh(benchmark::State& state)
 {
     IdleChildren children(static_cast<int>(state.range(0)));
@@ -164,83 +238,37 @@ void BM_AdapterRefresh(benchmark::State& state)
     KernelResourceUsage usage;
     const auto refresh = [&] {
         const int needed = kernel.listUserPIDs(kernel.userID(), nullptr, 0);
-        pids.resize(static_cast<std::size_t>(needed) / 4 + 32);
+        pids.resize(static_cast<std::size_t>(std::max(needed, 0)) / 4 + 32);
         const int filled = kernel.listUserPIDs(kernel.userID(), pids.data(), static_cast<int>(pids.size() * 4));
         for (int i = 0; i < filled / 4; ++i) {
             benchmark::DoNotOptimize(kernel.resourceUsage(pids[static_cast<std::size_t>(i)], usage));
         }
     };
     refresh();
-    const std::uint64_t callsBefore = kernel.systemCallCount();
-    const auto started = std::chrono::steady_clock::now();
+    StatAndIOFloor floor;
+    floor.readAll();
+    double adapterMicroseconds = 0;
+    double floorMicroseconds = 0;
     for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
         refresh();
+        adapterMicroseconds += microsecondsSince(started);
+        started = std::chrono::steady_clock::now();
+        floor.readAll();
+        floorMicroseconds += microsecondsSince(started);
     }
-    const double elapsedMicroseconds =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
     const double refreshes = static_cast<double>(state.iterations());
-    const double processes = static_cast<double>(kernel.trackedProcessCount());
-    state.counters["processes"] = processes;
-    state.counters["us_per_process"] = elapsedMicroseconds / refreshes / processes;
-    state.counters["syscalls_per_process"] =
-        static_cast<double>(kernel.systemCallCount() - callsBefore) / refreshes / processes;
+    const double usPerProcess = adapterMicroseconds / refreshes / static_cast<double>(kernel.trackedProcessCount());
+    const double floorUsPerProcess = floorMicroseconds / refreshes / floor.processes();
+    state.counters["processes"] = static_cast<double>(kernel.trackedProcessCount());
+    state.counters["us_per_process"] = usPerProcess;
+    state.counters["floor_us_per_process"] = floorUsPerProcess;
+    state.counters["vs_floor"] = usPerProcess / floorUsPerProcess;
 }
 
-// The floor: the same user's processes, `stat` and `io` re-read through kept descriptors,
-// nothing else.
-void BM_FloorStatAndIO(benchmark::State& state)
-{
-    IdleChildren children(static_cast<int>(state.range(0)));
-    raiseOpenFileLimit();
-    const uid_t uid = ::getuid();
-    std::vector<int> descriptors;
-    DIR* proc = ::opendir("/proc");
-    for (dirent* entry; proc != nullptr && (entry = ::readdir(proc)) != nullptr;) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        struct stat status{};
-        if (::fstatat(::dirfd(proc), name.c_str(), &status, 0) != 0 || status.st_uid != uid) {
-            continue;
-        }
-        const int statFd = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-        const int ioFd = ::open(("/proc/" + name + "/io").c_str(), O_RDONLY | O_CLOEXEC);
-        if (statFd >= 0 && ioFd >= 0) {
-            descriptors.push_back(statFd);
-            descriptors.push_back(ioFd);
-        } else {
-            ::close(statFd);
-            ::close(ioFd);
-        }
-    }
-    if (proc != nullptr) {
-        ::closedir(proc);
-    }
-
-    char buffer[1024];
-    const auto started = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        for (const int fd : descriptors) {
-            benchmark::DoNotOptimize(::pread(fd, buffer, sizeof buffer, 0));
-        }
-    }
-    const double elapsedMicroseconds =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
-    const double processes = static_cast<double>(descriptors.size() / 2);
-    state.counters["processes"] = processes;
-    state.counters["us_per_process"] = elapsedMicroseconds / static_cast<double>(state.iterations()) / processes;
-    state.counters["syscalls_per_process"] = 2;
-    for (const int fd : descriptors) {
-        ::close(fd);
-    }
-}
-
-BENCHMARK(BM_FloorStatAndIO)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdapterRefresh)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonitorSample)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorStatAndIO)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdapterRefresh)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorSample)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitorSample)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,47 @@ TEST_F(ProcFixtureTest, ProcessReplacedUnderTheSamePidIsReadAfresh)
     EXPECT_EQ(usage.diskBytesRead, 1u);
     EXPECT_EQ(usage.diskBytesWritten, 2u);
     EXPECT_EQ(usage.interruptWakeups, 5u);
+}
+
+void replaceInFile(const fs::path& path, const std::string& from, const std::string& to)
+{
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << path << ": " << from;
+    text.replace(at, from.size(), to);
+    writeFile(path, text);  // same file, so kept descriptors see it
+}
+
+TEST_F(ProcFixtureTest, RunCountIsReadAgainWhenTheProcessRanAndAtLeastEveryFourListings)
+{
+    const fs::path process = root / "1000";
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage usage;
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    ASSERT_EQ(usage.interruptWakeups, 777u);
+
+    // Nothing shows that it ran: the count may lag, by four listings at most.
+    replaceInFile(process / "schedstat", " 777", " 800");
+    for (int listing = 0; listing < 4; ++listing) {
+        listAll(kernel, owner);
+        ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    }
+    EXPECT_EQ(usage.interruptWakeups, 800u);
+
+    // Its CPU time moved, or its read and write calls: the count comes with them.
+    replaceInFile(process / "schedstat", " 800", " 900");
+    replaceInFile(process / "stat", " 250 50 ", " 251 50 ");
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    EXPECT_EQ(usage.interruptWakeups, 900u);
+    replaceInFile(process / "schedstat", " 900", " 950");
+    replaceInFile(process / "io", "syscr: 120", "syscr: 121");
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    EXPECT_EQ(usage.interruptWakeups, 950u);
 }
 
 TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)

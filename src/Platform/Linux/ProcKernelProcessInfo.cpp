@@ -24,6 +24,8 @@ constexpr std::size_t kDirectoryBufferSize = 32 * 1024;
 // Tracked processes are assumed to stay the user's; each is checked again every this many
 // listings (16 s at the 2 s refresh), so a process that changed owner drops out then.
 constexpr std::uint64_t kOwnerRecheckPeriod = 8;
+// A run count that seems not to have moved is read again after at most this many listings.
+constexpr std::uint64_t kRunCountRefreshPeriod = 4;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
@@ -53,9 +55,11 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 }
 
 // `io` lines are "key: value"; read_bytes is counted when I/O is submitted to the block
-// layer, write_bytes when pages are dirtied.
-bool parseIO(std::string_view text, std::uint64_t& readBytes, std::uint64_t& writtenBytes)
+// layer, write_bytes when pages are dirtied; syscr and syscw count read and write calls.
+bool parseIO(std::string_view text, std::uint64_t& readBytes, std::uint64_t& writtenBytes, std::uint64_t& calls)
 {
+    std::uint64_t readCalls = 0;
+    std::uint64_t writeCalls = 0;
     bool haveRead = false;
     bool haveWritten = false;
     while (!text.empty()) {
@@ -75,8 +79,13 @@ bool parseIO(std::string_view text, std::uint64_t& readBytes, std::uint64_t& wri
             haveRead = parseWhole(value, readBytes);
         } else if (key == "write_bytes") {
             haveWritten = parseWhole(value, writtenBytes);
+        } else if (key == "syscr") {
+            parseWhole(value, readCalls);
+        } else if (key == "syscw") {
+            parseWhole(value, writeCalls);
         }
     }
+    calls = readCalls + writeCalls;  // wraps harmlessly: only compared for change
     return haveRead && haveWritten;
 }
 
@@ -363,6 +372,7 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         closeDescriptor(entry.schedFd);
         entry.ioUnreadable = false;
         entry.schedUnreadable = false;
+        entry.hasRunCount = false;
     }
     entry.startTime = fields.startTicks;
     entry.hasStartTime = true;
@@ -379,6 +389,7 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
 
     std::uint64_t readBytes = 0;
     std::uint64_t writtenBytes = 0;
+    std::uint64_t ioCalls = 0;
     if (!entry.ioUnreadable) {
         const bool hadIO = entry.ioFd >= 0;
         length = readFile(entry.ioFd, pid, "io", buffer, sizeof buffer, keep);
@@ -392,20 +403,29 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
                 entry.recheckOwner = true;
                 return -1;
             }
-        } else if (!parseIO(text(length), readBytes, writtenBytes)) {
+        } else if (!parseIO(text(length), readBytes, writtenBytes, ioCalls)) {
             readBytes = 0;
             writtenBytes = 0;
         }
     }
 
-    // Wakeups: the main task's run count from `schedstat`, a 1.7 µs read, where summing the
-    // voluntary switches of every task/*/status costs 14.6 µs and the main task's `status`
-    // alone 11.7 µs. Every wakeup is one run, and so is every preemption, which only a
-    // process that keeps a CPU busy sees in numbers; its CPU time outweighs them anyway.
-    std::uint64_t runCount = 0;
-    if (!entry.schedUnreadable) {
+    // Wakeups: the main task's run count from `schedstat`. Summing the voluntary switches of
+    // every task/*/status costs 14.6 µs per process and the main task's `status` alone 11.7;
+    // schedstat costs 1.7 µs kept open, still a quarter of the stat+io floor, so it is read
+    // only when the process may have run since it was last read: its CPU ticks or its
+    // read/write call counts moved, or every few listings regardless. A count that did not
+    // move is the one read before; in the worst case (under one tick of CPU and no read or
+    // write call for a while) it lags by kRunCountRefreshPeriod listings. Every wakeup is one
+    // run, and so is a preemption, which only a process keeping a CPU busy sees in numbers;
+    // its CPU time outweighs them.
+    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
+    const bool runCountDue = !keep || !entry.hasRunCount || ticks != entry.ticksAtRunCount
+        || ioCalls != entry.ioCallsAtRunCount
+        || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
+    if (!entry.schedUnreadable && runCountDue) {
         const bool hadSched = entry.schedFd >= 0;
         length = readFile(entry.schedFd, pid, "schedstat", buffer, sizeof buffer, keep);
+        std::uint64_t runCount = 0;
         if (length < 0) {
             if (!stillRunning()) {
                 closeEntry(entry);
@@ -418,15 +438,20 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         } else if (!parseRunCount(text(length), runCount)) {
             runCount = 0;
         }
+        entry.runCount = runCount;
+        entry.ticksAtRunCount = ticks;
+        entry.ioCallsAtRunCount = ioCalls;
+        entry.hasRunCount = true;
+    } else if (entry.schedUnreadable) {
+        entry.runCount = 0;
     }
 
-    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
     usage.processStartTime = fields.startTicks;
     usage.energyNanojoules = ticks > kMax / m_nanojoulesPerTick ? kMax : ticks * m_nanojoulesPerTick;
     usage.diskBytesRead = readBytes;
     usage.diskBytesWritten = writtenBytes;
     usage.packageIdleWakeups = 0;
-    usage.interruptWakeups = runCount;
+    usage.interruptWakeups = entry.runCount;
     return 0;
 }
 
@@ -591,6 +616,7 @@ void ProcKernelProcessInfo::closeEntry(Entry& entry)
     entry.hasStartTime = false;
     entry.ioUnreadable = false;
     entry.schedUnreadable = false;
+    entry.hasRunCount = false;
 }
 
 } // namespace voltari

@@ -17,8 +17,8 @@ std::uint64_t raiseOpenFileLimit();
 // The kernel's process information read from a /proc tree.
 //
 // Hot path, one refresh: one directory walk of the root, then for every listed process one
-// pread each of `stat`, `io` and `schedstat` through descriptors kept open from refresh to
-// refresh. A kept descriptor stays bound to the process instance it was opened for: once
+// pread each of `stat` and `io`, and of `schedstat` when the process may have run, through
+// descriptors kept open from refresh to refresh. A kept descriptor stays bound to the process instance it was opened for: once
 // that process is reaped its reads fail with ESRCH, even when the pid has been reused.
 // Measured on a 2-core VM with 2,000 idle processes (µs per process): pread stat 5.6,
 // io 3.0, schedstat 1.7, status 11.7; open/read/close of stat 10.5, of schedstat 8.1;
@@ -64,14 +64,18 @@ public:
     std::size_t heapBytes() const;
 
 private:
-    // One tracked process: 32 bytes, plus the kernel's side of its descriptors.
+    // One tracked process: 56 bytes, plus the kernel's side of its descriptors.
     struct Entry {
         std::int32_t pid = 0;
         int statFd = -1;
         int ioFd = -1;
         int schedFd = -1;
         std::uint64_t startTime = 0;
+        std::uint64_t runCount = 0;           // last read from schedstat
+        std::uint64_t ticksAtRunCount = 0;    // CPU ticks when it was read
+        std::uint64_t ioCallsAtRunCount = 0;  // syscr + syscw when it was read
         bool hasStartTime = false;
+        bool hasRunCount = false;
         bool ioUnreadable = false;     // disk bytes reported as 0 for this instance
         bool schedUnreadable = false;  // wakeups reported as 0 for this instance
         bool recheckOwner = false;

@@ -14,16 +14,18 @@ namespace voltari {
 // when the hard limit is unlimited). Returns the soft limit in force afterwards.
 std::uint64_t raiseOpenFileLimit();
 
-// The kernel's process information read from a /proc tree.
+// The kernel's process information read from a /proc tree. A process is the user's when
+// the user owns its /proc/PID directory (its effective user, dumpable or not).
 //
 // Hot path, one refresh: one directory walk of the root, then for every listed process one
 // pread each of `stat` and `io`, and of `schedstat` when the process may have run, through
-// descriptors kept open from refresh to refresh. A kept descriptor stays bound to the process instance it was opened for: once
-// that process is reaped its reads fail with ESRCH, even when the pid has been reused.
-// Measured on a 2-core VM with 2,000 idle processes (µs per process): pread stat 5.6,
-// io 3.0, schedstat 1.7, status 11.7; open/read/close of stat 10.5, of schedstat 8.1;
-// fstatat of /proc/PID 1.8; the directory walk 0.5. Each kept descriptor also pins one
-// 4 KB seq_file buffer in the kernel (kmalloc-cg-4k, charged to our memory cgroup).
+// descriptors kept open from refresh to refresh. A kept descriptor stays bound to the
+// process instance it was opened for: once that process is reaped its reads fail with
+// ESRCH, even when the pid has been reused. Measured on a 15-CPU VM with 2,000 idle
+// processes (µs per process): pread of stat 5.6, io 3.0, schedstat 1.7, status 11.7;
+// open/read/close of stat 10.5, of schedstat 8.1; fstatat of /proc/PID 1.8; the directory
+// walk 0.5. Each kept descriptor also pins one 4 KB seq_file buffer in the kernel
+// (kmalloc-cg-4k, charged to our memory cgroup): about 12 KB per tracked process.
 //
 // Not thread-safe; the refresh runs on one thread.
 class ProcKernelProcessInfo final : public KernelProcessInfo {

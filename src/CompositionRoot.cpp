@@ -7,6 +7,7 @@
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 #include "Platform/Linux/SysfsSMCDriver.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 
 namespace voltari {
@@ -32,8 +33,16 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
 
 BatteryMonitor& BatteryMonitor::shared()
 {
-    // Built once, thread-safely, on first use; deliberately never destroyed.
-    static BatteryMonitor* const instance = new BatteryMonitor(makeMachineServices({}));
+    // Built once, thread-safely, on first use; deliberately never destroyed. Its state lives
+    // on the application's main thread whichever thread asks first; the timer binds to the
+    // thread that runs the loop.
+    static BatteryMonitor* const instance = [] {
+        auto* monitor = new BatteryMonitor(makeMachineServices({}));
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            monitor->moveToThread(application->thread());
+        }
+        return monitor;
+    }();
     return *instance;
 }
 

@@ -8,6 +8,8 @@
 
 namespace voltari {
 
+// The nested map holds PropertyValue while it is still incomplete; libstdc++ and libc++
+// both support std::map of an incomplete value type (it is only a node pointer here).
 struct PropertyValue;
 using PropertyMap = std::map<std::string, PropertyValue, std::less<>>;
 using PropertyList = std::vector<PropertyValue>;

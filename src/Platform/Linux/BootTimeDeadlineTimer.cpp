@@ -33,11 +33,6 @@ BootTimeDeadlineTimer::BootTimeDeadlineTimer()
         // only delays the first refresh after wake-up.
         m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     }
-    if (m_fd >= 0) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        m_notifier->setEnabled(false);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &BootTimeDeadlineTimer::onReadable);
-    }
 }
 
 BootTimeDeadlineTimer::~BootTimeDeadlineTimer()
@@ -52,7 +47,18 @@ void BootTimeDeadlineTimer::start(std::chrono::nanoseconds delay, std::function<
 {
     m_expired = std::move(expired);
     if (m_fd < 0) {
+        // No timerfd at all (descriptors exhausted): a Qt timer still keeps the loop going.
+        if (!m_fallbackTimer) {
+            m_fallbackTimer = std::make_unique<QTimer>();
+            m_fallbackTimer->setSingleShot(true);
+            QObject::connect(m_fallbackTimer.get(), &QTimer::timeout, [this] { runExpired(); });
+        }
+        m_fallbackTimer->start(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
         return;
+    }
+    if (!m_notifier) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
     }
     const itimerspec spec = oneShot(delay);
     ::timerfd_settime(m_fd, 0, &spec, nullptr);
@@ -62,12 +68,16 @@ void BootTimeDeadlineTimer::start(std::chrono::nanoseconds delay, std::function<
 void BootTimeDeadlineTimer::cancel()
 {
     m_expired = nullptr;
-    if (m_fd < 0) {
-        return;
+    if (m_fallbackTimer) {
+        m_fallbackTimer->stop();
     }
-    const itimerspec disarm{};
-    ::timerfd_settime(m_fd, 0, &disarm, nullptr);
-    m_notifier->setEnabled(false);
+    if (m_fd >= 0) {
+        const itimerspec disarm{};
+        ::timerfd_settime(m_fd, 0, &disarm, nullptr);
+    }
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+    }
 }
 
 void BootTimeDeadlineTimer::onReadable()
@@ -77,6 +87,11 @@ void BootTimeDeadlineTimer::onReadable()
         return;  // EAGAIN: re-armed or cancelled since the notification
     }
     m_notifier->setEnabled(false);
+    runExpired();
+}
+
+void BootTimeDeadlineTimer::runExpired()
+{
     // The callback may start the next wait, so take it out first.
     std::function<void()> expired = std::move(m_expired);
     m_expired = nullptr;

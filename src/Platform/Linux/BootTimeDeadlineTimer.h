@@ -2,7 +2,7 @@
 
 #include "Platform/DeadlineTimer.h"
 
-#include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -13,21 +13,25 @@ namespace voltari {
 // A one-shot timerfd on CLOCK_BOOTTIME, which keeps counting while the machine is
 // suspended (Qt's timers use CLOCK_MONOTONIC, which stops). After a suspend longer than
 // the delay the deadline has passed at wake-up and the callback runs at once. Driven by the
-// owning thread's Qt event loop.
-class BootTimeDeadlineTimer final : public QObject, public DeadlineTimer {
-    Q_OBJECT
+// Qt event loop of the thread that calls start(), where the callback runs.
+class BootTimeDeadlineTimer final : public DeadlineTimer {
 public:
     BootTimeDeadlineTimer();
     ~BootTimeDeadlineTimer() override;
+    BootTimeDeadlineTimer(const BootTimeDeadlineTimer&) = delete;
+    BootTimeDeadlineTimer& operator=(const BootTimeDeadlineTimer&) = delete;
 
     void start(std::chrono::nanoseconds delay, std::function<void()> expired) override;
     void cancel() override;
 
 private:
     void onReadable();
+    void runExpired();
 
     int m_fd = -1;
+    // Made on the first start(), so the notifier belongs to the thread whose loop drives it.
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QTimer> m_fallbackTimer;  // only when no timerfd can be had
     std::function<void()> m_expired;
 };
 

@@ -126,6 +126,15 @@ TEST_F(ProcFixtureTest, ListsTheOwnersProcessDirectoriesInPidOrder)
     EXPECT_EQ(kernel.listUserPIDs(owner + 1, nullptr, 0), 0) << "nothing belongs to another user";
     if (otherUserChowned) {
         EXPECT_EQ(listAll(kernel, 65534), std::vector<std::int32_t>{1005});
+
+        // A known process is taken to keep its owner, and looked at again within 8 listings.
+        listAll(kernel, owner);
+        ASSERT_EQ(::lchown((root / "1005").c_str(), owner, owner), 0);
+        std::vector<std::int32_t> listed;
+        for (int listing = 0; listing < 8; ++listing) {
+            listed = listAll(kernel, owner);
+        }
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), 1005), 1);
     }
 }
 

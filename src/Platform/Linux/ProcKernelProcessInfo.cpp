@@ -21,8 +21,8 @@ namespace voltari {
 namespace {
 
 constexpr std::size_t kDirectoryBufferSize = 32 * 1024;
-// Tracked processes are assumed to stay the user's; each is checked again every this many
-// listings (16 s at the 2 s refresh), so a process that changed owner drops out then.
+// A known process is assumed to keep its owner; each is checked again every this many
+// listings (16 s at the 2 s refresh), so a process that changed owner moves over then.
 constexpr std::uint64_t kOwnerRecheckPeriod = 8;
 // A run count that seems not to have moved is read again after at most this many listings.
 constexpr std::uint64_t kRunCountRefreshPeriod = 4;
@@ -272,27 +272,47 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         std::sort(m_listedPIDs.begin(), m_listedPIDs.end());
     }
 
+    // A pid seen in the last walk names the same process (reuse within one refresh would
+    // take a wrap of the whole pid space), so only new pids, and each known one every
+    // kOwnerRecheckPeriod walks, have their owner looked up.
     const bool sameUser = m_haveEntriesUid && m_entriesUid == uid;
     m_spareEntries.clear();
+    m_spareOtherPIDs.clear();
     std::size_t old = 0;
+    std::size_t other = 0;
     for (const std::int32_t pid : m_listedPIDs) {
         while (old < m_entries.size() && m_entries[old].pid < pid) {
             closeEntry(m_entries[old++]);
         }
+        while (other < m_otherPIDs.size() && m_otherPIDs[other] < pid) {
+            ++other;
+        }
         Entry* tracked = old < m_entries.size() && m_entries[old].pid == pid ? &m_entries[old++] : nullptr;
+        const bool knownOther = !tracked && other < m_otherPIDs.size() && m_otherPIDs[other] == pid;
         const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kOwnerRecheckPeriod == 0;
-        const bool ours = tracked && sameUser && !tracked->recheckOwner && !due ? true : ownedBy(pid, uid);
+        bool ours = false;
+        if (sameUser && !due && tracked && !tracked->recheckOwner) {
+            ours = true;
+        } else if (sameUser && !due && knownOther) {
+            ours = false;
+        } else {
+            ours = ownedBy(pid, uid);
+        }
         if (ours) {
             m_spareEntries.push_back(tracked ? *tracked : Entry{});
             m_spareEntries.back().pid = pid;
             m_spareEntries.back().recheckOwner = false;
-        } else if (tracked) {
-            closeEntry(*tracked);
+        } else {
+            if (tracked) {
+                closeEntry(*tracked);
+            }
+            m_spareOtherPIDs.push_back(pid);
         }
     }
     while (old < m_entries.size()) {
         closeEntry(m_entries[old++]);
     }
+    m_otherPIDs.swap(m_spareOtherPIDs);
     m_entries.swap(m_spareEntries);
     m_spareEntries.clear();
     m_entriesUid = uid;
@@ -531,7 +551,8 @@ int ProcKernelProcessInfo::name(std::int32_t pid, char* buffer, std::uint32_t bu
 std::size_t ProcKernelProcessInfo::heapBytes() const
 {
     return (m_entries.capacity() + m_spareEntries.capacity()) * sizeof(Entry)
-        + m_listedPIDs.capacity() * sizeof(std::int32_t) + kDirectoryBufferSize;
+        + (m_listedPIDs.capacity() + m_otherPIDs.capacity() + m_spareOtherPIDs.capacity()) * sizeof(std::int32_t)
+        + kDirectoryBufferSize;
 }
 
 long ProcKernelProcessInfo::readFile(int& fd, std::int32_t pid, const char* leaf, char* buffer, std::size_t size,

@@ -105,6 +105,9 @@ private:
     // Tracked processes of m_entriesUid, ascending by pid: the listing and its descriptors.
     std::vector<Entry> m_entries;
     std::vector<Entry> m_spareEntries;
+    // Other users' pids in the last walk, ascending.
+    std::vector<std::int32_t> m_otherPIDs;
+    std::vector<std::int32_t> m_spareOtherPIDs;
     std::vector<std::int32_t> m_listedPIDs;
     std::unique_ptr<char[]> m_directoryBuffer;
     std::size_t m_cursor = 0;

@@ -6,6 +6,7 @@
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 #include "Platform/Linux/SysfsSMCDriver.h"
+#include "Platform/Linux/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -29,6 +30,12 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
         std::make_unique<PowerProfilesLowPowerMode>(QDBusConnection::systemBus()));
     services.timer = std::make_unique<BootTimeDeadlineTimer>();
     return services;
+}
+
+std::unique_ptr<LoginItemService> makeLoginItemService()
+{
+    return std::make_unique<XdgAutostartLoginItem>(xdgConfigHomeFromEnvironment(), "voltari",
+                                                   QCoreApplication::applicationFilePath().toStdString());
 }
 
 BatteryMonitor& BatteryMonitor::shared()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/LoginItemService.h"
 #include "ViewModels/BatteryMonitor.h"
 
 #include <filesystem>
@@ -15,5 +16,8 @@ struct MachineRoots {
 
 // The real services for this machine, one set per monitor.
 BatteryMonitor::Services makeMachineServices(const MachineRoots& roots);
+
+// The login item of the running executable, for the settings window's launch-at-login switch.
+std::unique_ptr<LoginItemService> makeLoginItemService();
 
 } // namespace voltari

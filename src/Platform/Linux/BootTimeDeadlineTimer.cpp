@@ -1,6 +1,7 @@
 #include "Platform/Linux/BootTimeDeadlineTimer.h"
 
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,23 +47,27 @@ BootTimeDeadlineTimer::~BootTimeDeadlineTimer()
 void BootTimeDeadlineTimer::start(std::chrono::nanoseconds delay, std::function<void()> expired)
 {
     m_expired = std::move(expired);
-    if (m_fd < 0) {
-        // No timerfd at all (descriptors exhausted): a Qt timer still keeps the loop going.
-        if (!m_fallbackTimer) {
-            m_fallbackTimer = std::make_unique<QTimer>();
-            m_fallbackTimer->setSingleShot(true);
-            QObject::connect(m_fallbackTimer.get(), &QTimer::timeout, [this] { runExpired(); });
+    if (m_fd >= 0) {
+        if (!m_notifier) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
         }
-        m_fallbackTimer->start(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
-        return;
+        Q_ASSERT_X(m_notifier->thread() == QThread::currentThread(), "BootTimeDeadlineTimer",
+                   "started from another thread than before");
+        const itimerspec spec = oneShot(delay);
+        if (::timerfd_settime(m_fd, 0, &spec, nullptr) == 0) {
+            m_notifier->setEnabled(true);
+            return;
+        }
     }
-    if (!m_notifier) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
+    // No timerfd to be had (descriptors exhausted): a Qt timer still keeps the loop going.
+    if (!m_fallbackTimer) {
+        m_fallbackTimer = std::make_unique<QTimer>();
+        m_fallbackTimer->setSingleShot(true);
+        QObject::connect(m_fallbackTimer.get(), &QTimer::timeout, [this] { runExpired(); });
     }
-    const itimerspec spec = oneShot(delay);
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
-    m_notifier->setEnabled(true);
+    m_fallbackTimer->start(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(delay),
+                                    std::chrono::milliseconds(0)));
 }
 
 void BootTimeDeadlineTimer::cancel()

@@ -43,8 +43,15 @@ constexpr std::string_view kWrapperPrograms[] = {
 
 std::optional<std::string> readSmallFile(const char* path, std::size_t maximumBytes)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking and regular files only: a FIFO planted among the desktop files must not
+    // hang the UI thread.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return std::nullopt;
     }
     std::string contents;

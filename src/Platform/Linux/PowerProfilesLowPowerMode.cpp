@@ -41,7 +41,9 @@ bool nameNotServed(const QDBusMessage& reply)
 {
     return isError(reply, "org.freedesktop.DBus.Error.ServiceUnknown")
         || isError(reply, "org.freedesktop.DBus.Error.NameHasNoOwner")
-        || reply.errorName().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+        || reply.errorName().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."))
+        // Activation through systemd of a unit that is missing or masked (TLP users mask it).
+        || reply.errorName().startsWith(QLatin1String("org.freedesktop.systemd1."));
 }
 
 // No bus at all: QtDBus answers every call on an unconnected connection with Disconnected.

@@ -132,7 +132,7 @@ TEST(SysfsSMCDriverTests, GivesEachMachineItsBatteryTemperature)
     const Case cases[] = {
         {"intel-mac-root", 29.95},   // B0AT through the key interface, already selected
         {"intel-mac-user", 30.5},    // TB0T from applesmc's temperatures
-        {"apple-silicon", 31.25},    // TB0T, macsmc_hwmon's "Battery Hotspot"
+        {"apple-silicon", 30.85},    // B0AT, from macsmc-battery's temp (308 + 2732 = 3040 dK)
         {"acpi-energy-discharging", std::nullopt},
     };
     for (const Case& testCase : cases) {
@@ -158,7 +158,7 @@ TEST(SysfsSMCDriverTests, TheSnapshotCarriesTheSMCTemperatureOverTheBatterysOwn)
     const Case cases[] = {
         {"intel-mac-root", 29.95},
         {"intel-mac-user", 30.5},
-        {"apple-silicon", 31.25},  // the battery's own temp says 30.8
+        {"apple-silicon", 30.85},  // B0AT; the registry's temp conversion says 30.8
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.fixture);
@@ -279,6 +279,39 @@ TEST(SysfsSMCDriverTests, KeyInterfaceAnswersAnyKeyInTheRecordsByteOrder)
     EXPECT_NE(call(driver, connection, "B0AT", 9).callResult, 0);
 }
 
+TEST(SysfsSMCDriverTests, AppleSiliconAnswersB0ATFromTheBatteryGaugesTemp)
+{
+    struct Case {
+        const char* decidegrees;
+        std::vector<std::uint8_t> bytes;  // empty: an error reply
+    };
+    const Case cases[] = {
+        {"308\n", {0xE0, 0x0B}},   // 3040 dK, least significant byte first
+        {"-150\n", {0x4A, 0x0A}},  // 2582 dK
+        {"-3000\n", {}},           // below 0 K: not a reading
+        {"hot\n", {}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.decidegrees);
+        ScratchTree tree("apple-silicon");
+        SysfsSMCDriver driver(tree.root());
+        const auto connection = openAppleSMC(driver);
+        write(tree.root() / "class/power_supply/macsmc-battery/temp", testCase.decidegrees);
+
+        const Exchange info = call(driver, connection, "B0AT", 9);
+        ASSERT_EQ(info.reply.result, 0);
+        EXPECT_EQ(info.reply.dataType, code("ui16"));
+        EXPECT_EQ(info.reply.dataSize, 2u);
+        const Exchange bytes = call(driver, connection, "B0AT", 5);
+        if (testCase.bytes.empty()) {
+            EXPECT_NE(bytes.reply.result, 0);
+        } else {
+            ASSERT_EQ(bytes.reply.result, 0);
+            EXPECT_EQ(valueBytes(bytes.reply, 2), testCase.bytes);
+        }
+    }
+}
+
 TEST(SysfsSMCDriverTests, KeyInterfaceSearchesForTheNextKeyWhenB0ATIsImplausible)
 {
     ScratchTree tree("intel-mac-root");
@@ -351,8 +384,10 @@ TEST(SysfsSMCDriverTests, TemperatureSensorsBecomeKeysOfTheirTypes)
             ASSERT_EQ(bytes.reply.result, 0);
             EXPECT_EQ(valueBytes(bytes.reply, testCase.bytes.size()), testCase.bytes);
         }
-        // Keys the sensors do not show are not found.
-        EXPECT_EQ(call(driver, connection, "B0AT", 9).reply.result, 0x84);
+        // Keys the sensors do not show are not found (Apple Silicon shows B0AT as the battery's temp).
+        if (std::string(testCase.fixture) == "intel-mac-user") {
+            EXPECT_EQ(call(driver, connection, "B0AT", 9).reply.result, 0x84);
+        }
     }
 
     // Both trees name more than the battery: applesmc by key, macsmc_hwmon by label.

@@ -107,7 +107,7 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
         {"full-on-ac", 100, std::nullopt, 0, 0, 65, std::nullopt, std::nullopt, true, false},
         {"not-charging-limit", 80, std::nullopt, 0, 0, std::nullopt, std::nullopt, std::nullopt, true, false},
-        {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 31.25, 49, true, true},
+        {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
         {"garbage", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
         {"intel-mac-root", 64, 14.52, -14.52, std::nullopt, std::nullopt, intelMacRootTemperature, std::nullopt, false, false},
         {"intel-mac-user", 64, 14.52, -14.52, std::nullopt, std::nullopt, 30.5, std::nullopt, false, false},

@@ -46,6 +46,7 @@ constexpr std::uint32_t pack(std::string_view text)
 
 constexpr std::uint32_t kTypeSp78 = pack("sp78");
 constexpr std::uint32_t kTypeFloat = pack("flt ");
+constexpr std::uint32_t kTypeUi16 = pack("ui16");
 
 // macsmc_hwmon names its sensors by the device tree's labels, not by key
 // (arch/arm64/boot/dts/apple/hwmon-laptop.dtsi).
@@ -140,6 +141,7 @@ SysfsSMCDriver::SysfsSMCDriver(std::filesystem::path sysfsRoot)
     : m_appleSMCDir((sysfsRoot / "devices" / "platform" / "applesmc.768").string())
     , m_macSMCModuleDir((sysfsRoot / "module" / "macsmc_hwmon").string())
     , m_hwmonClassDir((sysfsRoot / "class" / "hwmon").string())
+    , m_macSMCBatteryTempPath((sysfsRoot / "class" / "power_supply" / "macsmc-battery" / "temp").string())
     , m_keyCountPath(m_appleSMCDir + "/key_count")
     , m_keyIndexPath(m_appleSMCDir + "/key_at_index")
     , m_keyNamePath(m_appleSMCDir + "/key_at_index_name")
@@ -273,6 +275,11 @@ bool SysfsSMCDriver::openMacSMCTemperatures()
             m_sensors.push_back({known->key, std::move(input)});
         }
     }
+    // macsmc-battery reports temp = B0AT - 2732 in 0.1 °C (drivers/power/supply/macsmc-power.c),
+    // so B0AT's own tenths of a kelvin come back exactly.
+    if (exists(m_macSMCBatteryTempPath)) {
+        m_sensors.push_back({pack("B0AT"), m_macSMCBatteryTempPath, true});
+    }
     if (m_sensors.empty()) {
         return false;
     }
@@ -320,8 +327,14 @@ std::uint8_t SysfsSMCDriver::readKeyInfo(std::uint32_t key, Record& output)
         output.dataSize = description->dataSize;
         return kResultSuccess;
     }
-    if (sensorFor(key) == nullptr) {
+    const Sensor* sensor = sensorFor(key);
+    if (sensor == nullptr) {
         return kResultKeyNotFound;
+    }
+    if (sensor->batteryGauge) {
+        output.dataType = kTypeUi16;
+        output.dataSize = 2;
+        return kResultSuccess;
     }
     const bool intel = m_source == Source::AppleSMCTemperatures;
     output.dataType = intel ? kTypeSp78 : kTypeFloat;
@@ -354,6 +367,16 @@ std::uint8_t SysfsSMCDriver::readKeyBytes(std::uint32_t key, Record& output)
     const Sensor* sensor = sensorFor(key);
     if (sensor == nullptr) {
         return kResultKeyNotFound;
+    }
+    if (sensor->batteryGauge) {
+        const auto decidegrees = readNumber<long>(sensor->inputPath);
+        if (!decidegrees || *decidegrees + 2732 < 0 || *decidegrees + 2732 > 0xFFFF) {
+            return kResultError;
+        }
+        const auto decikelvin = static_cast<std::uint16_t>(*decidegrees + 2732);
+        output.bytes[0] = static_cast<std::uint8_t>(decikelvin);  // little-endian, as Apple Silicon sends it
+        output.bytes[1] = static_cast<std::uint8_t>(decikelvin >> 8);
+        return kResultSuccess;
     }
     const auto millidegrees = readNumber<long>(sensor->inputPath);
     if (!millidegrees) {

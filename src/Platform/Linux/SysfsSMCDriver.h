@@ -16,7 +16,8 @@ namespace voltari {
 // - Intel Macs (applesmc, devices/platform/applesmc.768): with write access to key_at_index
 //   (root) every key is answered with its own type and bytes; without it, the temperature
 //   keys that applesmc lists as temp<N>_label/temp<N>_input, as "sp78".
-// - Apple Silicon (macsmc_hwmon in class/hwmon): the temperature keys its labels name, as "flt ".
+// - Apple Silicon (macsmc_hwmon in class/hwmon): the temperature keys its labels name, as "flt ",
+//   and B0AT as "ui16" from the battery's temp, which macsmc-battery reads from that key.
 // Values are converted once here into the record's conventions: integers little-endian,
 // "sp78" most significant byte first, "flt " a little-endian single.
 class SysfsSMCDriver : public SMCDriver {
@@ -42,7 +43,8 @@ private:
 
     struct Sensor {
         std::uint32_t key;
-        std::string inputPath;  // m°C
+        std::string inputPath;  // m°C, or 0.1 °C when batteryGauge
+        bool batteryGauge = false;  // macsmc-battery's temp, which the driver takes from B0AT
     };
 
     struct KeyIndex {
@@ -73,6 +75,7 @@ private:
     std::string m_appleSMCDir;     // devices/platform/applesmc.768
     std::string m_macSMCModuleDir; // module/macsmc_hwmon
     std::string m_hwmonClassDir;   // class/hwmon
+    std::string m_macSMCBatteryTempPath;  // class/power_supply/macsmc-battery/temp
     std::string m_keyCountPath;
     std::string m_keyIndexPath;
     std::string m_keyNamePath;

@@ -287,7 +287,7 @@ TEST(SysfsSMCDriverTests, AppleSiliconAnswersB0ATFromTheBatteryGaugesTemp)
     };
     const Case cases[] = {
         {"308\n", {0xE0, 0x0B}},   // 3040 dK, least significant byte first
-        {"-150\n", {0x4A, 0x0A}},  // 2582 dK
+        {"-150\n", {0x16, 0x0A}},  // 2582 dK
         {"-3000\n", {}},           // below 0 K: not a reading
         {"hot\n", {}},
     };

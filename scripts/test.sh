@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test.
-#   scripts/test.sh              the default build
-#   scripts/test.sh ci           warnings as errors
+#   scripts/test.sh              the default build (warnings as errors when CI=true)
 #   scripts/test.sh sanitize     AddressSanitizer + UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset="${1:-default}"
+default_preset=default
+if [ "${CI:-}" = "true" ]; then default_preset=ci; fi
+preset="${1:-$default_preset}"
 bash scripts/setup.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

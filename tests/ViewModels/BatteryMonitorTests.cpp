@@ -233,6 +233,20 @@ TEST(BatteryMonitorLowPowerModeTests, PollsOnTheFirstRefreshAndEveryFifth)
     EXPECT_EQ(polled, (std::vector<std::int64_t>{1, 5, 10, 15, 20}));
 }
 
+TEST(BatteryMonitorLowPowerModeTests, ARefreshFromTheDashboardShiftsThePollSchedule)
+{
+    MonitorHarness harness;
+    harness.monitor->run();  // refresh 1: polled
+    for (int i = 0; i < 3; ++i) {
+        harness.timer->fire();  // loop refreshes 2, 3, 4
+    }
+    harness.monitor->refreshNow();  // refresh 5, from the dashboard: polled
+    EXPECT_EQ(harness.lowPowerModeReads(), 2u);
+    harness.timer->fire();  // the loop's next refresh is 6: not polled
+    EXPECT_EQ(harness.monitor->refreshCount(), 6);
+    EXPECT_EQ(harness.lowPowerModeReads(), 2u);
+}
+
 TEST(BatteryMonitorLowPowerModeTests, AnUnreadableModeKeepsTheLastValue)
 {
     MonitorHarness harness;

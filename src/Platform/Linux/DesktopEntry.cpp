@@ -23,6 +23,12 @@ void setOnce(std::optional<std::string>& field, std::string value)
     }
 }
 
+// "1" beside "true": GLib's key file reader, which GNOME's session and launchers use, takes both.
+bool isTrue(std::string_view value)
+{
+    return value == "true" || value == "1";
+}
+
 } // namespace
 
 std::vector<std::string> nameLocaleKeys(std::string_view locale)
@@ -139,11 +145,11 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::span<c
         } else if (key == "TryExec") {
             setOnce(entry.tryExec, decodeDesktopEntryString(value));
         } else if (key == "NoDisplay") {
-            entry.noDisplay = value == "true";
+            entry.noDisplay = isTrue(value);
         } else if (key == "Hidden") {
-            entry.hidden = value == "true";
+            entry.hidden = isTrue(value);
         } else if (key == "Terminal") {
-            entry.terminal = value == "true";
+            entry.terminal = isTrue(value);
         }
     }
     if (!foundGroup) {

@@ -1,5 +1,7 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 
+#include "Platform/Linux/DesktopEntry.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,49 +97,6 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path)
     return contents;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// Hidden in the main group; the last assignment wins. "1" is accepted beside "true" because
-// GLib's key file reader, which the GNOME session uses, accepts it too.
-bool isHiddenEntry(std::string_view contents)
-{
-    bool inDesktopEntryGroup = false;
-    bool hidden = false;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        const std::string_view line = trimmed(contents.substr(0, end));
-        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            const std::size_t close = line.find(']');
-            inDesktopEntryGroup = close != std::string_view::npos && line.substr(1, close - 1) == kDesktopEntryGroup;
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inDesktopEntryGroup || equals == std::string_view::npos) {
-            continue;
-        }
-        if (trimmed(line.substr(0, equals)) == "Hidden") {
-            const std::string_view value = trimmed(line.substr(equals + 1));
-            hidden = value == "true" || value == "1";
-        }
-    }
-    return hidden;
-}
-
 bool isReservedInExec(char c)
 {
     switch (c) {
@@ -224,7 +183,8 @@ LoginItemStatus XdgAutostartLoginItem::status()
     }
     // An entry the session cannot read does not start either.
     const std::optional<std::string> contents = readRegularFile(m_entryPath);
-    if (!contents || isHiddenEntry(*contents)) {
+    const std::optional<DesktopEntry> entry = contents ? parseDesktopEntry(*contents, {}) : std::nullopt;
+    if (!contents || (entry && entry->hidden)) {
         return LoginItemStatus::notRegistered;
     }
     return LoginItemStatus::enabled;

@@ -58,45 +58,31 @@ bool openPipe(Descriptor& readEnd, Descriptor& writeEnd)
     return true;
 }
 
-class SpawnFileActions {
+// An initialised posix_spawn object, destroyed with its scope.
+template <typename Object, int (*initialise)(Object*), int (*destroy)(Object*)>
+class SpawnObject {
 public:
-    SpawnFileActions() { m_valid = ::posix_spawn_file_actions_init(&m_actions) == 0; }
-    ~SpawnFileActions()
+    SpawnObject() { m_valid = initialise(&m_object) == 0; }
+    ~SpawnObject()
     {
         if (m_valid) {
-            ::posix_spawn_file_actions_destroy(&m_actions);
+            destroy(&m_object);
         }
     }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    SpawnObject(const SpawnObject&) = delete;
+    SpawnObject& operator=(const SpawnObject&) = delete;
 
     bool valid() const { return m_valid; }
-    posix_spawn_file_actions_t* get() { return &m_actions; }
+    Object* get() { return &m_object; }
 
 private:
-    posix_spawn_file_actions_t m_actions;
+    Object m_object;
     bool m_valid = false;
 };
 
-class SpawnAttributes {
-public:
-    SpawnAttributes() { m_valid = ::posix_spawnattr_init(&m_attributes) == 0; }
-    ~SpawnAttributes()
-    {
-        if (m_valid) {
-            ::posix_spawnattr_destroy(&m_attributes);
-        }
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    bool valid() const { return m_valid; }
-    posix_spawnattr_t* get() { return &m_attributes; }
-
-private:
-    posix_spawnattr_t m_attributes;
-    bool m_valid = false;
-};
+using SpawnFileActions = SpawnObject<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                     ::posix_spawn_file_actions_destroy>;
+using SpawnAttributes = SpawnObject<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 // Reads both pipes to their end at once: a child that fills one pipe while the parent waits
 // on the other would otherwise block forever.

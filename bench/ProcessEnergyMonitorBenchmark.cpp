@@ -6,6 +6,7 @@
 // Arguments: processes, and how many of them used energy since the last refresh. Counters:
 // µs and heap allocations per refresh in the steady state, heap bytes held per tracked process.
 
+#include "RefreshCadenceClock.h"
 #include "Services/ProcessEnergyMonitor.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +104,8 @@ public:
     int name(std::int32_t, char*, std::uint32_t) override { return 0; }
 };
 
-class NoCatalog final : public ApplicationCatalog {
+// Every process lies in the same bundle, so the ranking has one application to resolve.
+class OneBundleCatalog final : public ApplicationCatalog {
 public:
     std::optional<ApplicationBundle> openBundle(const std::string&) override
     {
@@ -117,14 +119,6 @@ public:
     }
 };
 
-class StepClock final : public WallClock {
-public:
-    std::chrono::system_clock::time_point now() override { return m_now += std::chrono::seconds(2); }
-
-private:
-    std::chrono::system_clock::time_point m_now{std::chrono::seconds(1'800'000'000)};
-};
-
 void BM_SteadyRefresh(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -132,7 +126,8 @@ void BM_SteadyRefresh(benchmark::State& state)
     auto ownedKernel = std::make_unique<TableKernel>(count);
     TableKernel& kernel = *ownedKernel;
     const std::size_t heapBefore = ::mallinfo2().uordblks;
-    ProcessEnergyMonitor monitor(std::move(ownedKernel), std::make_unique<NoCatalog>(), std::make_unique<StepClock>());
+    ProcessEnergyMonitor monitor(std::move(ownedKernel), std::make_unique<OneBundleCatalog>(),
+                                 std::make_unique<bench::RefreshCadenceClock>());
 
     const auto burn = [&] {
         for (int index = 0; index < busy; ++index) {
@@ -170,8 +165,8 @@ void BM_FirstRefresh(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto monitor = std::make_unique<ProcessEnergyMonitor>(std::make_unique<TableKernel>(count),
-                                                              std::make_unique<NoCatalog>(),
-                                                              std::make_unique<StepClock>());
+                                                              std::make_unique<OneBundleCatalog>(),
+                                                              std::make_unique<bench::RefreshCadenceClock>());
         state.ResumeTiming();
         benchmark::DoNotOptimize(monitor->sample(12.0));
         state.PauseTiming();

@@ -10,6 +10,7 @@
 // descriptors per process and, when /proc/slabinfo is readable (as root), the kernel bytes
 // per process that those descriptors pin (one 4 KB seq_file buffer each).
 
+#include "RefreshCadenceClock.h"
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 #include "Services/ProcessEnergyMonitor.h"
 
@@ -81,19 +82,6 @@ public:
     {
         return std::nullopt;
     }
-};
-
-// The app's cadence: every refresh 2 s after the last, so each history holds 10 samples.
-class TwoSecondClock final : public WallClock {
-public:
-    std::chrono::system_clock::time_point now() override
-    {
-        m_now += std::chrono::seconds(2);
-        return m_now;
-    }
-
-private:
-    std::chrono::system_clock::time_point m_now = std::chrono::system_clock::now();
 };
 
 // Objects in the kernel's 4 KB cgroup-charged slab, where seq_file buffers live; -1 when
@@ -190,7 +178,7 @@ void BM_MonitorSample(benchmark::State& state)
     auto kernelOwned = std::make_unique<ProcKernelProcessInfo>();
     ProcKernelProcessInfo* kernel = kernelOwned.get();
     ProcessEnergyMonitor monitor(std::move(kernelOwned), std::make_unique<NoApplications>(),
-                                 std::make_unique<TwoSecondClock>());
+                                 std::make_unique<bench::RefreshCadenceClock>());
     for (int warmUp = 0; warmUp < 12; ++warmUp) {
         benchmark::DoNotOptimize(monitor.sample(10.0));
     }

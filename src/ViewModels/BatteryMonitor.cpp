@@ -94,15 +94,15 @@ void BatteryMonitor::finishRun()
 void BatteryMonitor::refreshNow()
 {
     assertOwnThread();
-    setSnapshot(m_batteryReader->read());
+    assign(m_snapshot, m_batteryReader->read(), &BatteryMonitor::snapshotChanged);
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));
-    setAppEnergyWindowDuration(report.collectedDuration);
+    assign(m_appEnergyWindowDuration, report.collectedDuration, &BatteryMonitor::appEnergyWindowDurationChanged);
     ++m_refreshCount;
     emit refreshCountChanged();
     if (pollsLowPowerMode(m_refreshCount)) {
         if (const std::optional<bool> enabled = m_lowPowerModeController->currentValue()) {
-            setIsLowPowerModeEnabled(*enabled);
+            assign(m_isLowPowerModeEnabled, *enabled, &BatteryMonitor::isLowPowerModeEnabledChanged);
         }
     }
 }
@@ -125,8 +125,8 @@ void BatteryMonitor::setLowPowerMode(bool enabled)
     if (m_isChangingLowPowerMode) {
         return;
     }
-    setIsChangingLowPowerMode(true);
-    setLowPowerModeError(std::nullopt);
+    assign(m_isChangingLowPowerMode, true, &BatteryMonitor::isChangingLowPowerModeChanged);
+    assign(m_lowPowerModeError, std::optional<QString>(), &BatteryMonitor::lowPowerModeErrorChanged);
     m_lowPowerModeController->setEnabled(enabled, [this, enabled](std::optional<LowPowerModeError> error) {
         // On the controller's worker: hand the outcome to this object's thread untouched.
         QMetaObject::invokeMethod(
@@ -139,22 +139,27 @@ void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowP
 {
     assertOwnThread();
     if (!error) {
-        setIsLowPowerModeEnabled(m_lowPowerModeController->currentValue().value_or(requested));
+        assign(m_isLowPowerModeEnabled, m_lowPowerModeController->currentValue().value_or(requested),
+               &BatteryMonitor::isLowPowerModeEnabledChanged);
     } else {
         const std::string message = error->message();
-        setLowPowerModeError(error->isStringTableKey() ? localizedText(message) : QString::fromStdString(message));
+        assign(m_lowPowerModeError,
+               std::optional(error->isStringTableKey() ? localizedText(message) : QString::fromStdString(message)),
+               &BatteryMonitor::lowPowerModeErrorChanged);
     }
-    setIsChangingLowPowerMode(false);
+    assign(m_isChangingLowPowerMode, false, &BatteryMonitor::isChangingLowPowerModeChanged);
 }
 
-void BatteryMonitor::setSnapshot(const BatterySnapshot& snapshot)
+template <typename T>
+void BatteryMonitor::assign(T& property, T value, void (BatteryMonitor::*changed)())
 {
     assertOwnThread();
-    if (snapshot == m_snapshot) {
+    // Snapshots compare with their own equality, under which a NaN reading never repeats.
+    if (value == property) {
         return;
     }
-    m_snapshot = snapshot;
-    emit snapshotChanged();
+    property = std::move(value);
+    emit(this->*changed)();
 }
 
 void BatteryMonitor::setTopApplications(std::vector<AppEnergy> applications)
@@ -163,46 +168,6 @@ void BatteryMonitor::setTopApplications(std::vector<AppEnergy> applications)
     // No equality for rankings: every assignment is announced.
     m_topApplications = std::move(applications);
     emit topApplicationsChanged();
-}
-
-void BatteryMonitor::setAppEnergyWindowDuration(double seconds)
-{
-    assertOwnThread();
-    if (seconds == m_appEnergyWindowDuration) {
-        return;
-    }
-    m_appEnergyWindowDuration = seconds;
-    emit appEnergyWindowDurationChanged();
-}
-
-void BatteryMonitor::setIsLowPowerModeEnabled(bool enabled)
-{
-    assertOwnThread();
-    if (enabled == m_isLowPowerModeEnabled) {
-        return;
-    }
-    m_isLowPowerModeEnabled = enabled;
-    emit isLowPowerModeEnabledChanged();
-}
-
-void BatteryMonitor::setIsChangingLowPowerMode(bool changing)
-{
-    assertOwnThread();
-    if (changing == m_isChangingLowPowerMode) {
-        return;
-    }
-    m_isChangingLowPowerMode = changing;
-    emit isChangingLowPowerModeChanged();
-}
-
-void BatteryMonitor::setLowPowerModeError(std::optional<QString> error)
-{
-    assertOwnThread();
-    if (error == m_lowPowerModeError) {
-        return;
-    }
-    m_lowPowerModeError = std::move(error);
-    emit lowPowerModeErrorChanged();
 }
 
 } // namespace voltari

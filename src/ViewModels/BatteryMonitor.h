@@ -88,12 +88,10 @@ private:
     void finishRun();
     void finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error);
 
-    void setSnapshot(const BatterySnapshot& snapshot);
+    // Stores `value` and announces it through `changed`, only when it differs.
+    template <typename T>
+    void assign(T& property, T value, void (BatteryMonitor::*changed)());
     void setTopApplications(std::vector<AppEnergy> applications);
-    void setAppEnergyWindowDuration(double seconds);
-    void setIsLowPowerModeEnabled(bool enabled);
-    void setIsChangingLowPowerMode(bool changing);
-    void setLowPowerModeError(std::optional<QString> error);
 
     std::unique_ptr<BatteryReader> m_batteryReader;
     std::unique_ptr<ProcessEnergyMonitor> m_processEnergyMonitor;

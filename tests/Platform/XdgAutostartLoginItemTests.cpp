@@ -1,6 +1,6 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 
-#include "Views/LaunchAtLoginController.h"
+#include "ViewModels/LaunchAtLoginController.h"
 
 #include <gtest/gtest.h>
 

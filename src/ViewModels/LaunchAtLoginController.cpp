@@ -1,4 +1,4 @@
-#include "Views/LaunchAtLoginController.h"
+#include "ViewModels/LaunchAtLoginController.h"
 
 #include <utility>
 

@@ -72,13 +72,16 @@ QImage DrawnImage::render(const QSizeF& targetSize, qreal devicePixelRatio, cons
     painter.scale(targetSize.width() / m_size.width(), targetSize.height() / m_size.height());
     painter.translate(0, m_size.height());
     painter.scale(1.0, -1.0);
-    {
-        DrawingContext context(painter);
-        painter.save();
-        m_handler(context);
-        painter.restore();
-    }
-    if (m_isTemplate) {
+    DrawingContext context(painter);
+    painter.save();
+    const bool drawn = m_handler(context);
+    painter.restore();
+    if (!drawn) {
+        // A failed drawing shows nothing, not half a picture.
+        painter.resetTransform();
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(QRectF(QPointF(0, 0), targetSize), Qt::transparent);
+    } else if (m_isTemplate) {
         painter.resetTransform();
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), targetSize), tint);

@@ -121,8 +121,9 @@ Artwork battery(double fraction, const Pen& pen)
     const double half = pen.width() / 2.0;
     outline = outline.united(roundedRect(QRectF(body.right() + half + 0.4, 5.5, 2.6 - half * 0.4, 6), 1.2));
     if (fraction > 0) {
-        const double gap = 1.3;
-        const QRectF inside = body.adjusted(half + gap, half + gap, -half - gap, -half - gap);
+        // The fill keeps its place at either weight; a bold outline narrows the gap around it.
+        const double inset = 0.75 + 1.3;
+        const QRectF inside = body.adjusted(inset, inset, -inset, -inset);
         QRectF fill = inside;
         fill.setWidth(inside.width() * fraction);
         outline = outline.united(roundedRect(fill, 2.2));

@@ -145,6 +145,13 @@ TEST_F(MenuBarBatteryImageTest, AccessoryFollowsChargingAndTheAdapter)
         EXPECT_EQ(MenuBarBatteryImage::accessory(entry.value), entry.expected)
             << entry.value.isConnectedToPower << entry.value.isCharging;
     }
+    // A new reading redraws only when the picture changes.
+    BatterySnapshot later = snapshot(40, true, false, -3.0);
+    later.updatedAt += std::chrono::seconds(2);
+    EXPECT_TRUE(MenuBarBatteryImage::drawsAlike(snapshot(50, true, false, 0.0), later));
+    EXPECT_FALSE(MenuBarBatteryImage::drawsAlike(snapshot(50, true, false, 0.0), snapshot(50, true, false, 0.5)));
+    EXPECT_FALSE(MenuBarBatteryImage::drawsAlike(snapshot(62, false, false), snapshot(63, false, false)));
+    EXPECT_FALSE(MenuBarBatteryImage::drawsAlike(snapshot(50, false, true), snapshot(50, true, true)));
     // On battery nothing but the body is drawn.
     EXPECT_EQ(glyph(snapshot(100, false, false)), glyph(snapshot(100, false, false), {"bolt.fill", "powerplug.fill"}));
 }

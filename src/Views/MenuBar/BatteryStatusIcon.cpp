@@ -22,11 +22,11 @@ BatteryStatusIcon::BatteryStatusIcon(const BatterySnapshot& snapshot, double wid
 
 void BatteryStatusIcon::setSnapshot(const BatterySnapshot& snapshot)
 {
-    if (snapshot == m_snapshot) {
-        return;
-    }
+    const bool redraws = !MenuBarBatteryImage::drawsAlike(snapshot, m_snapshot);
     m_snapshot = snapshot;
-    update();
+    if (redraws) {
+        update();
+    }
 }
 
 QSizeF BatteryStatusIcon::iconSize() const

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <set>
@@ -268,6 +269,9 @@ TEST_F(MenuBarBatteryImageTest, StatusIconIsWidthByWidthTimes14Over22AndTinted)
     BatteryStatusIcon icon(snapshot(100, false, false), 32);
     EXPECT_NEAR(icon.iconSize().height(), 20.3636, 0.001);
     EXPECT_EQ(icon.sizeHint(), QSize(32, 21));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&icon);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
     QPalette palette = icon.palette();
     palette.setColor(QPalette::WindowText, QColor(0, 90, 200));
     icon.setPalette(palette);

@@ -1,5 +1,9 @@
 #include "CliOptions.h"
+#include "CliOutput.h"
 
+#include "Fakes/MonitorHarness.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -46,6 +50,32 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
     EXPECT_EQ(parseOptions({"--low-power-mode", "off"}).options->lowPowerMode, false);
 }
 
+TEST(VoltariCliOutputTests, TextKeepsEachApplicationOnOneLineWithoutTerminalControls)
+{
+    testing::MonitorHarness harness;
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J\nrm\xC2\x9B";
+    harness.kernel->addProcess(4312, "/opt/" + hostile);
+    harness.monitor->refreshNow();
+    harness.clock->advanceSeconds(2);
+    harness.kernel->process(4312).usage.energyNanojoules += 3'000'000'000;
+    harness.monitor->refreshNow();
+    ASSERT_EQ(harness.monitor->topApplications().size(), 1u);
+    ASSERT_EQ(harness.monitor->topApplications()[0].name, hostile);
+
+    const QString text = refreshText(*harness.monitor);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QString rankLine = lines.filter(QStringLiteral("1. ")).value(0);
+    EXPECT_TRUE(rankLine.contains(QStringLiteral("\\x1b]0;owned\\x07\\x1b[2J\\nrm\\u009b"))) << rankLine.toStdString();
+    for (const QChar c : text) {
+        EXPECT_TRUE(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7F && (c.unicode() < 0x80 || c.unicode() > 0x9F)))
+            << "control U+" << std::hex << static_cast<int>(c.unicode());
+    }
+    // JSON escapes the name itself and keeps it as it is.
+    const QJsonObject object = QJsonDocument::fromJson(refreshJson(*harness.monitor).toUtf8()).object();
+    EXPECT_EQ(object.value(QLatin1String("topApplications")).toArray().at(0).toObject().value(QLatin1String("name")).toString().toStdString(),
+              hostile);
+}
+
 struct CliRun {
     int exitCode = -1;
     QByteArray standardOutput;
@@ -81,6 +111,7 @@ struct FixtureCase {
     std::optional<std::int64_t> timeToFullMinutes;
     bool isConnectedToPower;
     bool isCharging;
+    bool hasBattery = true;
 };
 
 void expectNumber(const QJsonObject& object, const char* key, std::optional<double> expected, const char* fixture)
@@ -104,7 +135,7 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         {"acpi-charge-charging", 48, std::nullopt, 22.848, 22.848, std::nullopt, std::nullopt, 74, true, true},
         {"bq27xxx-signed", 64, 2.333, -2.333, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false},
         {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false},
         {"full-on-ac", 100, std::nullopt, 0, 0, 65, std::nullopt, std::nullopt, true, false},
         {"not-charging-limit", 80, std::nullopt, 0, 0, std::nullopt, std::nullopt, std::nullopt, true, false},
         {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
@@ -132,9 +163,28 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
                      c.fixture);
         EXPECT_EQ(object.value(QLatin1String("isConnectedToPower")).toBool(), c.isConnectedToPower) << c.fixture;
         EXPECT_EQ(object.value(QLatin1String("isCharging")).toBool(), c.isCharging) << c.fixture;
+        ASSERT_TRUE(object.value(QLatin1String("hasBattery")).isBool()) << c.fixture;
+        EXPECT_EQ(object.value(QLatin1String("hasBattery")).toBool(), c.hasBattery) << c.fixture;
         EXPECT_TRUE(object.value(QLatin1String("updatedAt")).toString().endsWith(QLatin1Char('Z'))) << c.fixture;
         EXPECT_TRUE(object.value(QLatin1String("topApplications")).isArray()) << c.fixture;
     }
+}
+
+TEST(VoltariCliRunTests, TextSaysNoBatteryInPlaceOfTheBatteryLines)
+{
+    const auto textOf = [](const char* fixture) {
+        return runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"),
+                       QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(fixture)})
+            .standardOutput;
+    };
+    const QByteArray none = textOf("peripheral-only");
+    EXPECT_TRUE(none.contains("No battery")) << none.toStdString();
+    EXPECT_FALSE(none.contains("On battery") || none.contains("Charge")) << none.toStdString();
+    EXPECT_TRUE(none.contains("Top applications")) << none.toStdString();
+
+    const QByteArray laptop = textOf("acpi-energy-discharging");
+    EXPECT_FALSE(laptop.contains("No battery"));
+    EXPECT_TRUE(laptop.contains("On battery") && laptop.contains("Charge")) << laptop.toStdString();
 }
 
 TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)

@@ -1,22 +1,30 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 
+#include "Fakes/FakePowerProfilesBus.h"
 #include "Fakes/MonitorHarness.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <unistd.h>
 
 namespace voltari::cli {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
 {
@@ -82,9 +90,13 @@ struct CliRun {
     QByteArray standardError;
 };
 
-CliRun runCli(const QStringList& arguments)
+// Runs the CLI to its end; `prepare` may set up the process before it starts.
+CliRun runCli(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
 {
     QProcess process;
+    if (prepare) {
+        prepare(process);
+    }
     process.start(QStringLiteral(VOLTARI_CLI_PATH), arguments);
     process.waitForFinished(30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -197,6 +209,122 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     // The second refresh covers the 2 s wait between them.
     EXPECT_GE(second.value(QLatin1String("appEnergyWindowDuration")).toDouble(), 1.9);
+}
+
+TEST(VoltariCliRunTests, OutputThatCannotBeWrittenIsAnError)
+{
+    const QStringList arguments = {QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("3"),
+                                   QStringLiteral("--sysfs-root"), QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")};
+    const CliRun full = runCli(arguments, [](QProcess& process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.standardError.contains("No space left on device")) << full.standardError.toStdString();
+
+    // A reader that has gone away, with SIGPIPE ignored as a parent may leave it: quietly 1.
+    const CliRun closed = runCli(arguments, [](QProcess& process) {
+        process.setChildProcessModifier([] {
+            int pipe[2];
+            if (::pipe(pipe) == 0) {
+                ::dup2(pipe[1], STDOUT_FILENO);
+                ::close(pipe[0]);
+                ::close(pipe[1]);
+            }
+            std::signal(SIGPIPE, SIG_IGN);
+        });
+    });
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_TRUE(closed.standardError.isEmpty()) << closed.standardError.toStdString();
+}
+
+void useSystemBus(QProcess& process, const QString& address)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+    process.setProcessEnvironment(environment);
+}
+
+TEST(VoltariCliLowPowerModeTests, TheFirstRefreshCarriesTheDaemonsPowerSaver)
+{
+    testing::FakePowerProfilesBus bus;
+    ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--profile"), QStringLiteral("power-saver")}));
+    const CliRun run = runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--json"), QStringLiteral("--sysfs-root"),
+                               QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")},
+                              [&](QProcess& process) { useSystemBus(process, bus.address()); });
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardOutput.contains("\"isLowPowerModeEnabled\":true")) << run.standardOutput.toStdString();
+}
+
+TEST(VoltariCliLowPowerModeTests, TheOutcomeGoesToItsStreamWithItsStatus)
+{
+    struct Case {
+        QStringList daemonOptions;
+        int exitCode;
+        const char* standardOutput;  // empty: nothing
+        const char* standardError;
+    };
+    const Case cases[] = {
+        {{}, 0, "Low power mode is on\n", ""},
+        {{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Not Authorized")},
+         1, "", "Not Authorized\n"},
+    };
+    for (const Case& c : cases) {
+        testing::FakePowerProfilesBus bus;
+        ASSERT_TRUE(bus.startFakeDaemon(c.daemonOptions));
+        const CliRun run = runCli({QStringLiteral("--low-power-mode"), QStringLiteral("on")},
+                                  [&](QProcess& process) { useSystemBus(process, bus.address()); });
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.standardError;
+        EXPECT_EQ(run.standardOutput.toStdString(), c.standardOutput);
+        EXPECT_EQ(run.standardError.toStdString(), c.standardError);
+    }
+}
+
+TEST(VoltariCliSignalTests, ASignalDuringAnUnansweredChangeEndsItAsUnknown)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        testing::FakePowerProfilesBus bus;
+        ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--silent-set")}));
+        QProcess cli;
+        useSystemBus(cli, bus.address());
+        cli.start(QStringLiteral(VOLTARI_CLI_PATH), {QStringLiteral("--low-power-mode"), QStringLiteral("on")});
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        ASSERT_EQ(bus.nextFakeDaemonLine(), QStringLiteral("set pending"));
+
+        ::kill(static_cast<pid_t>(cli.processId()), signalNumber);
+        // Within a second; the margin is for a loaded machine. The change's own timeout is minutes.
+        ASSERT_TRUE(cli.waitForFinished(3000)) << "still waiting for the daemon";
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 1);
+        EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(cli.readAllStandardError().toStdString(), "Interrupted; the outcome of the change is unknown\n");
+    }
+}
+
+TEST(VoltariCliSignalTests, ABurstOfSignalsWhileTheMainThreadWaitsDoesNotFreezeIt)
+{
+    // A hung daemon holds the first refresh's read for its timeout; the signals of the burst
+    // arrive one by one meanwhile, each running the handler.
+    testing::FakePowerProfilesBus bus;
+    ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--silent-get")}));
+    QProcess cli;
+    useSystemBus(cli, bus.address());
+    cli.start(QStringLiteral(VOLTARI_CLI_PATH),
+              {QStringLiteral("--json"), QStringLiteral("--sysfs-root"), QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")});
+    ASSERT_TRUE(cli.waitForStarted(5000));
+    ASSERT_EQ(bus.nextFakeDaemonLine(), QStringLiteral("get pending"));
+    for (int i = 0; i < 1000; ++i) {
+        ::kill(static_cast<pid_t>(cli.processId()), i % 2 == 0 ? SIGTERM : SIGINT);
+        std::this_thread::sleep_for(100us);
+    }
+    const bool finished = cli.waitForFinished(5000);
+    if (!finished) {
+        cli.kill();
+        cli.waitForFinished(5000);
+    }
+    ASSERT_TRUE(finished) << "frozen by the burst";
+    // In order, unless a loaded machine let the deadline pass first.
+    if (cli.exitStatus() == QProcess::NormalExit) {
+        EXPECT_EQ(cli.exitCode(), 0);
+    }
 }
 
 } // namespace

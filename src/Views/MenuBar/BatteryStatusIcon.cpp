@@ -1,0 +1,87 @@
+#include "Views/MenuBar/BatteryStatusIcon.h"
+
+#include "Views/MenuBar/MenuBarBatteryImage.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+
+#include <cmath>
+
+namespace voltari {
+
+namespace {
+
+// The icon is decoration: assistive technology skips it (the enclosing label speaks for it).
+class DecorationAccessible final : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* decorationAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("voltari::BatteryStatusIcon") && object != nullptr && object->isWidgetType()) {
+        return new DecorationAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BatteryStatusIcon::BatteryStatusIcon(const BatterySnapshot& snapshot, double width, QWidget* parent)
+    : QWidget(parent)
+    , m_snapshot(snapshot)
+    , m_width(width)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A registration, once per process, of a stateless factory.
+    static const bool isFactoryInstalled = (QAccessible::installFactory(decorationAccessible), true);
+    Q_UNUSED(isFactoryInstalled);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void BatteryStatusIcon::setSnapshot(const BatterySnapshot& snapshot)
+{
+    const bool redraws = !MenuBarBatteryImage::drawsAlike(snapshot, m_snapshot);
+    m_snapshot = snapshot;
+    if (redraws) {
+        update();
+    }
+}
+
+QSizeF BatteryStatusIcon::iconSize() const
+{
+    return {m_width, m_width * MenuBarBatteryImage::kHeight / MenuBarBatteryImage::kWidth};
+}
+
+QSize BatteryStatusIcon::sizeHint() const
+{
+    const QSizeF size = iconSize();
+    return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
+}
+
+QSize BatteryStatusIcon::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void BatteryStatusIcon::paintEvent(QPaintEvent* /*event*/)
+{
+    // Fit the glyph's aspect into the widget, centred.
+    const QSizeF size = iconSize().scaled(QSizeF(rect().size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size);
+    QPainter painter(this);
+    MenuBarBatteryImage::make(m_snapshot).draw(painter, target, palette().color(foregroundRole()));
+}
+
+} // namespace voltari

@@ -228,10 +228,19 @@ Artwork gear(const Pen& pen)
     return {QRectF(0, 0, 24, 24), {pen.stroke(lines)}};
 }
 
-// An application tile. Box 24 × 24.
+// An application tile: a rounded frame holding a two-by-two grid of small tiles, so that an
+// empty frame is never mistaken for a check box in a list. Box 24 × 24.
 Artwork appTile(const Pen& pen)
 {
-    return {QRectF(0, 0, 24, 24), {pen.stroke(roundedRect(QRectF(2.5, 2.5, 19, 19), 5.0))}};
+    QPainterPath tiles;
+    for (const double x : {7.0, 13.0}) {
+        for (const double y : {7.0, 13.0}) {
+            tiles.addRoundedRect(QRectF(x, y, 4.0, 4.0), 1.0, 1.0);
+        }
+    }
+    QList<QPainterPath> parts{pen.stroke(roundedRect(QRectF(2.5, 2.5, 19, 19), 5.0))};
+    parts.append(pen.solid(tiles));
+    return {QRectF(0, 0, 24, 24), parts};
 }
 
 std::optional<Artwork> artwork(std::string_view name, SymbolWeight weight)

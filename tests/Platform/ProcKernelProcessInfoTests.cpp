@@ -1,5 +1,7 @@
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 
+#include "Platform/InChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,7 +196,7 @@ TEST_F(ProcFixtureTest, ReadsCountersParentPathAndNameOfEachProcess)
     listAll(kernel, owner);
     for (int pass = 0; pass < 2; ++pass) {  // opening, then the kept descriptors
         for (const ExpectedProcess& expected : cases) {
-            SCOPED_TRACE(testing::Message() << "pid " << expected.pid << " pass " << pass);
+            SCOPED_TRACE(::testing::Message() << "pid " << expected.pid << " pass " << pass);
             KernelResourceUsage usage;
             usage.diskBytesRead = 99;
             KernelProcessBSDInfo info;
@@ -304,6 +306,24 @@ TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)
     listAll(kernel, owner);
     EXPECT_EQ(kernel.keptDescriptorCount(), 3u);
     EXPECT_EQ(kernel.resourceUsage(1000, usage), -1);
+}
+
+// A FIFO in place of a process's file is unreadable, never a read that waits for a writer.
+TEST_F(ProcFixtureTest, AFifoInPlaceOfAProcessFileDoesNotHang)
+{
+    for (const char* file : {"1000/stat", "1001/io", "1001/schedstat", "1003/comm"}) {
+        fs::remove(root / file);
+        ASSERT_EQ(::mkfifo((root / file).c_str(), 0600), 0);
+    }
+    EXPECT_TRUE(testing::inChildProcess([&] {
+        ProcKernelProcessInfo kernel(root);
+        listAll(kernel, owner);
+        KernelResourceUsage usage;
+        char name[64];
+        return kernel.resourceUsage(1000, usage) == -1 && kernel.resourceUsage(1001, usage) == 0
+            && usage.diskBytesRead == 0 && usage.interruptWakeups == 0 && kernel.name(1003, name, sizeof name) == 0
+            && kernel.resourceUsage(1002, usage) == 0;
+    }));
 }
 
 // Many processes and a descriptor limit far below three per process: every read still

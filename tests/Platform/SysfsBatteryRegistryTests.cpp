@@ -1,5 +1,7 @@
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 
+#include "Platform/InChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -405,6 +408,25 @@ TEST(SysfsBatteryRegistryTest, RatesAChromeOSChargerFromItsDesignVoltage)
     SysfsBatteryRegistry registry(sysfs.root());
     EXPECT_EQ(flatValue(registry, "AdapterDetails.Watts"), "int 45");
     EXPECT_EQ(flatValue(registry, "PowerDistribution.IPDInputPower"), std::nullopt);
+}
+
+// A FIFO in place of an attribute is no value, never a read that waits for a writer.
+TEST(SysfsBatteryRegistryTest, AFifoInPlaceOfAnAttributeDoesNotHang)
+{
+    ScratchSysfs sysfs;
+    sysfs.battery("BAT0", {{"status", "Discharging"}, {"energy_full", "50000000"}, {"energy_now", "25000000"},
+                           {"power_now", "7000000"}});
+    ASSERT_EQ(::mkfifo((sysfs.root() / "class/power_supply/BAT0/capacity").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((sysfs.root() / "class/power_supply/BAT0/voltage_now").c_str(), 0600), 0);
+    sysfs.write("class/power_supply/AC/type", "Mains");
+    ASSERT_EQ(::mkfifo((sysfs.root() / "class/power_supply/AC/online").c_str(), 0600), 0);
+    EXPECT_TRUE(testing::inChildProcess([&] {
+        SysfsBatteryRegistry registry(sysfs.root());
+        return flatProperties(registry) == with({{"CurrentCapacity", "int 50"},
+                                                 {"IsCharging", "bool false"},
+                                                 {"PowerTelemetryData.BatteryPower", "int -7000"}})
+            && registry.providingPowerSourceType() == "Battery Power";
+    }));
 }
 
 } // namespace

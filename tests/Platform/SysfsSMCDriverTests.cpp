@@ -4,8 +4,11 @@
 #include "Services/BatteryReader.h"
 #include "Services/SMCReader.h"
 
+#include "Platform/InChildProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -425,6 +428,29 @@ TEST(SysfsSMCDriverTests, RefusesMalformedCallsAndEmptyDevices)
     EXPECT_NE(bare.open(service, none), 0);
     EXPECT_EQ(none, 0u);
     EXPECT_NE(call(bare, 1, "TB0T", 9).callResult, 0);
+}
+
+// A FIFO in place of any SMC file is unreadable, never a read that waits for a writer.
+TEST(SysfsSMCDriverTests, AFifoInPlaceOfAnSMCFileDoesNotHang)
+{
+    const fs::path cases[][2] = {
+        {"intel-mac-root", fs::path(kAppleSMCDir) / "key_count"},
+        {"intel-mac-root", fs::path(kAppleSMCDir) / "key_at_index_name"},
+        {"intel-mac-user", fs::path(kAppleSMCDir) / "temp1_input"},
+        {"apple-silicon", "class/hwmon/hwmon0/name"},
+        {"apple-silicon", "class/power_supply/macsmc-battery/temp"},
+    };
+    for (const auto& [fixture, file] : cases) {
+        SCOPED_TRACE(file);
+        ScratchTree tree(fixture);
+        fs::remove(tree.root() / file);
+        ASSERT_EQ(::mkfifo((tree.root() / file).c_str(), 0600), 0);
+        EXPECT_TRUE(testing::inChildProcess([&] {
+            SMCReader reader(std::make_unique<SysfsSMCDriver>(tree.root()));
+            reader.batteryTemperatureCelsius();
+            return true;
+        }));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/Linux/DesktopApplicationCatalog.h"
 
 #include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/FileDescriptor.h"
 #include "Platform/Linux/SystemdUnitName.h"
 
 #include <algorithm>
@@ -40,43 +41,6 @@ constexpr std::string_view kWrapperPrograms[] = {
     "tclsh", "wish", "gjs", "gjs-console", "electron", "wine",
     "xdg-open", "gio", "gtk-launch", "gapplication", "kioclient", "exo-open", "kde-open",
 };
-
-std::optional<std::string> readSmallFile(const char* path, std::size_t maximumBytes)
-{
-    // Non-blocking and regular files only: a FIFO planted among the desktop files must not
-    // hang the UI thread.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string contents;
-    std::array<char, 4096> buffer;
-    bool failed = false;
-    while (contents.size() < maximumBytes) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            failed = true;
-            break;
-        }
-        if (count == 0) {
-            break;
-        }
-        contents.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    if (failed) {
-        return std::nullopt;
-    }
-    return contents;
-}
 
 std::optional<std::string> environmentValue(const char* name)
 {
@@ -159,7 +123,7 @@ DesktopApplicationCatalog::desktopApplication(std::int32_t pid, const std::optio
 
     if (pid > 0) {
         const std::string cgroupFile = (m_procRoot / std::to_string(pid) / "cgroup").string();
-        if (const std::optional<std::string> text = readSmallFile(cgroupFile.c_str(), kMaximumCgroupFileBytes)) {
+        if (const std::optional<std::string> text = readWholeFile(AT_FDCWD, cgroupFile.c_str(), kMaximumCgroupFileBytes)) {
             if (const std::optional<std::string_view> cgroupPath = unifiedCgroupPath(*text)) {
                 for (std::string& id : applicationIdsFromCgroupPath(*cgroupPath)) {
                     id += ".desktop";
@@ -338,7 +302,7 @@ void DesktopApplicationCatalog::scan()
             if (!seenIDs.insert(id).second) {
                 continue;
             }
-            const std::optional<std::string> text = readSmallFile(path.c_str(), kMaximumDesktopFileBytes);
+            const std::optional<std::string> text = readWholeFile(AT_FDCWD, path.c_str(), kMaximumDesktopFileBytes);
             if (!text) {
                 continue;
             }

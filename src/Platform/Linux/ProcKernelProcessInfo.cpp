@@ -1,5 +1,7 @@
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 
+#include "Platform/Linux/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -591,8 +593,8 @@ long ProcKernelProcessInfo::readFile(int& fd, std::int32_t pid, const char* leaf
 
 int ProcKernelProcessInfo::openRelative(const char* relativePath)
 {
-    ++m_systemCalls;
-    int fd = ::openat(m_rootFd, relativePath, O_RDONLY | O_CLOEXEC);
+    m_systemCalls += 2;  // the open and the check that it is a regular file
+    int fd = openRegularFile(m_rootFd, relativePath).release();
     if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) {
         return fd;
     }
@@ -601,8 +603,8 @@ int ProcKernelProcessInfo::openRelative(const char* relativePath)
     if (!releaseOneKeptDescriptor()) {
         return -1;
     }
-    ++m_systemCalls;
-    fd = ::openat(m_rootFd, relativePath, O_RDONLY | O_CLOEXEC);
+    m_systemCalls += 2;
+    fd = openRegularFile(m_rootFd, relativePath).release();
     return fd;
 }
 

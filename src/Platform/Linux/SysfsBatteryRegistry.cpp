@@ -1,16 +1,16 @@
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 
+#include "Platform/Linux/FileDescriptor.h"
+
 #include <array>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,112 +25,15 @@ using AttributeBuffer = std::array<char, kAttributeBufferSize>;
 // The registry's "no estimate" time.
 constexpr std::int64_t kNoTimeEstimate = 65535;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-class Directory {
-public:
-    explicit Directory(const char* path) : m_dir(::opendir(path)) {}
-    // Takes ownership of fd, also on failure.
-    explicit Directory(int fd) : m_dir(fd >= 0 ? ::fdopendir(fd) : nullptr)
-    {
-        if (fd >= 0 && m_dir == nullptr) {
-            ::close(fd);
-        }
-    }
-    ~Directory()
-    {
-        if (m_dir != nullptr) {
-            ::closedir(m_dir);
-        }
-    }
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-
-    bool valid() const { return m_dir != nullptr; }
-    int fd() const { return ::dirfd(m_dir); }
-
-    // The next entry's name, skipping ".", ".." and hidden entries; null at the end.
-    const char* next()
-    {
-        while (const dirent* entry = ::readdir(m_dir)) {
-            if (entry->d_name[0] != '.') {
-                return entry->d_name;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    DIR* m_dir;
-};
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
-
-// One attribute's text, trimmed. Absent when the file is missing, cannot be read (sysfs
-// answers ENODATA or ENODEV for an unknown value), is empty, or does not fit the buffer.
+// Attributes go through readTrimmed: absent when the file is missing, is not a regular file,
+// cannot be read (sysfs answers ENODATA or ENODEV for an unknown value), is empty, or does
+// not fit the buffer.
 // `exists` tells a missing file from one that is present but gave no value.
-std::optional<std::string_view> readAttribute(int dirFd, const char* name, AttributeBuffer& buffer,
-                                              bool* exists = nullptr)
-{
-    const FileDescriptor file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (exists != nullptr) {
-        *exists = file.valid();
-    }
-    if (!file.valid()) {
-        return std::nullopt;
-    }
-    ssize_t count = 0;
-    do {
-        count = ::read(file.get(), buffer.data(), buffer.size());
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0 || static_cast<std::size_t>(count) >= buffer.size()) {
-        return std::nullopt;
-    }
-    std::string_view text(buffer.data(), static_cast<std::size_t>(count));
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
 std::optional<std::int64_t> readInteger(int dirFd, const char* name, bool* exists = nullptr)
 {
-    AttributeBuffer buffer;
-    const auto text = readAttribute(dirFd, name, buffer, exists);
-    if (!text) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const char* end = text->data() + text->size();
-    const auto [ptr, error] = std::from_chars(text->data(), end, value);
-    if (error != std::errc() || ptr != end) {
-        return std::nullopt;
+    const auto value = readNumber<std::int64_t>(dirFd, name);
+    if (exists != nullptr) {
+        *exists = value || ::faccessat(dirFd, name, F_OK, 0) == 0;
     }
     return value;
 }
@@ -211,7 +114,7 @@ std::optional<std::int64_t> signedByStatus(std::optional<std::int64_t> value, Ba
 bool isDeviceScoped(int supplyFd)
 {
     AttributeBuffer buffer;
-    return readAttribute(supplyFd, "scope", buffer) == "Device";
+    return readTrimmed(supplyFd, "scope", buffer) == "Device";
 }
 
 // A sum over the system batteries that knows whether every battery contributed.
@@ -326,7 +229,7 @@ std::optional<std::int64_t> positiveSeconds(std::optional<std::int64_t> seconds)
 void readBattery(int fd, Batteries& batteries)
 {
     AttributeBuffer buffer;
-    const BatteryStatus status = batteryStatus(readAttribute(fd, "status", buffer));
+    const BatteryStatus status = batteryStatus(readTrimmed(fd, "status", buffer));
     ++batteries.count;
     batteries.anyCharging = batteries.anyCharging || status == BatteryStatus::Charging;
     batteries.anyDischarging = batteries.anyDischarging || status == BatteryStatus::Discharging;
@@ -429,17 +332,17 @@ struct PowerSupplies {
 PowerSupplies scanPowerSupplies(const std::string& directoryPath, bool wantDetails)
 {
     PowerSupplies supplies;
-    Directory directory(directoryPath.c_str());
+    DirectoryListing directory(openDirectory(AT_FDCWD, directoryPath.c_str()));
     if (!directory.valid()) {
         return supplies;
     }
     while (const char* name = directory.next()) {
-        const FileDescriptor supply(::openat(directory.fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FileDescriptor supply = openDirectory(directory.fd(), name);
         if (!supply.valid()) {
             continue;
         }
         AttributeBuffer buffer;
-        const auto type = readAttribute(supply.get(), "type", buffer);
+        const auto type = readTrimmed(supply.get(), "type", buffer);
         if (!type) {
             continue;
         }
@@ -458,7 +361,7 @@ PowerSupplies scanPowerSupplies(const std::string& directoryPath, bool wantDetai
         if (wantDetails) {
             readBattery(supply.get(), supplies.batteries);
         } else {
-            const BatteryStatus status = batteryStatus(readAttribute(supply.get(), "status", buffer));
+            const BatteryStatus status = batteryStatus(readTrimmed(supply.get(), "status", buffer));
             ++supplies.batteries.count;
             supplies.batteries.anyDischarging =
                 supplies.batteries.anyDischarging || status == BatteryStatus::Discharging;
@@ -495,21 +398,20 @@ bool powerInputName(std::string_view labelName, std::array<char, 32>& out)
 SMCPowerSensors readSMCPowerSensors(const std::string& hwmonPath)
 {
     SMCPowerSensors sensors;
-    Directory hwmons(hwmonPath.c_str());
+    DirectoryListing hwmons(openDirectory(AT_FDCWD, hwmonPath.c_str()));
     if (!hwmons.valid()) {
         return sensors;
     }
     while (const char* name = hwmons.next()) {
-        const int deviceFd = ::openat(hwmons.fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (deviceFd < 0) {
+        FileDescriptor deviceFd = openDirectory(hwmons.fd(), name);
+        if (!deviceFd.valid()) {
             continue;
         }
         AttributeBuffer buffer;
-        if (readAttribute(deviceFd, "name", buffer) != "macsmc_hwmon") {
-            ::close(deviceFd);
+        if (readTrimmed(deviceFd.get(), "name", buffer) != "macsmc_hwmon") {
             continue;
         }
-        Directory device(deviceFd);
+        DirectoryListing device(std::move(deviceFd));
         if (!device.valid()) {
             continue;
         }
@@ -518,7 +420,7 @@ SMCPowerSensors readSMCPowerSensors(const std::string& hwmonPath)
             if (!powerInputName(attribute, inputName)) {
                 continue;
             }
-            const auto label = readAttribute(device.fd(), attribute, buffer);
+            const auto label = readTrimmed(device.fd(), attribute, buffer);
             if (label == "AC Input Power") {
                 sensors.acInputMicrowatts = readInteger(device.fd(), inputName.data());
             } else if (label == "Total System Power") {

@@ -1,6 +1,7 @@
 #include "Platform/Linux/SysfsSMCDriver.h"
 
-#include <dirent.h>
+#include "Platform/Linux/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,54 +67,16 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-// Up to `buffer.size()` bytes of a sysfs attribute; absent when it cannot be read.
-std::optional<std::size_t> readAttribute(const std::string& path, std::span<char> buffer)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t count = ::read(fd, buffer.data() + total, buffer.size() - total);
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(count);
-    }
-    ::close(fd);
-    return total;
-}
-
 // A one-line text attribute without its newline; empty when unreadable.
 std::string_view readLine(const std::string& path, std::span<char> buffer)
 {
-    const auto size = readAttribute(path, buffer);
-    if (!size) {
-        return {};
-    }
-    std::string_view text(buffer.data(), *size);
-    if (!text.empty() && text.back() == '\n') {
-        text.remove_suffix(1);
-    }
-    return text;
+    return voltari::readLine(AT_FDCWD, path.c_str(), buffer).value_or(std::string_view());
 }
 
 template <typename Number>
 std::optional<Number> readNumber(const std::string& path)
 {
-    std::array<char, 32> buffer{};
-    const std::string_view text = readLine(path, buffer);
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return voltari::readNumber<Number>(AT_FDCWD, path.c_str());
 }
 
 // applesmc hands integers over as the SMC keeps them, most significant byte first; the record
@@ -242,23 +205,19 @@ bool SysfsSMCDriver::openAppleSMCTemperatures()
 
 bool SysfsSMCDriver::openMacSMCTemperatures()
 {
-    DIR* classDir = ::opendir(m_hwmonClassDir.c_str());
-    if (classDir == nullptr) {
+    DirectoryListing classDir(openDirectory(AT_FDCWD, m_hwmonClassDir.c_str()));
+    if (!classDir.valid()) {
         return false;
     }
     std::string hwmonDir;
     std::array<char, 64> buffer{};
-    while (const dirent* entry = ::readdir(classDir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::string candidate = m_hwmonClassDir + "/" + entry->d_name;
+    while (const char* name = classDir.next()) {
+        std::string candidate = m_hwmonClassDir + "/" + name;
         if (readLine(candidate + "/name", buffer) == "macsmc_hwmon") {
             hwmonDir = std::move(candidate);
             break;
         }
     }
-    ::closedir(classDir);
     if (hwmonDir.empty()) {
         return false;
     }
@@ -353,7 +312,7 @@ std::uint8_t SysfsSMCDriver::readKeyBytes(std::uint32_t key, Record& output)
             return kResultError;
         }
         std::array<char, kMaximumDataSize + 1> data{};
-        const auto size = readAttribute(m_keyDataPath, data);
+        const auto size = readSmallFile(AT_FDCWD, m_keyDataPath.c_str(), data);
         if (!size || *size != description->dataSize || !selectedKeyIs(key)) {
             return kResultError;
         }

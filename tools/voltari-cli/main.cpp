@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Platform/Linux/ProcessLimits.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     quitOnSignals(app);
     MachineRoots roots;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -78,6 +79,16 @@ const char* DirectoryListing::next()
         }
     }
     return nullptr;
+}
+
+ProcessFilePath::ProcessFilePath(std::int32_t pid, std::string_view leaf)
+{
+    auto [end, error] = std::to_chars(m_text, m_text + 12, pid);
+    (void)error;  // 12 characters hold any int32
+    *end++ = '/';
+    const std::size_t length = std::min(leaf.size(), static_cast<std::size_t>(m_text + sizeof m_text - 1 - end));
+    std::memcpy(end, leaf.data(), length);
+    end[length] = '\0';
 }
 
 void registerDescriptorCache(DescriptorCache* cache)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,6 +108,17 @@ std::optional<std::string_view> readTrimmed(int directoryFd, const char* path, s
 // A whole regular file of at most `maximumBytes`, read until its end; absent when it cannot
 // be opened or read, or is longer.
 std::optional<std::string> readWholeFile(int directoryFd, const char* path, std::size_t maximumBytes);
+
+// "PID/leaf": a process's file relative to a /proc root (the /proc adapter's and the
+// catalog's cgroup reads go through the same root). `leaf` is cut at 16 characters.
+class ProcessFilePath {
+public:
+    ProcessFilePath(std::int32_t pid, std::string_view leaf);
+    const char* c_str() const { return m_text; }
+
+private:
+    char m_text[32];
+};
 
 // The whole of `text` as a decimal number; absent when anything else is there.
 template <typename Number>

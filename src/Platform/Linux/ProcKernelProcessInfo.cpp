@@ -38,18 +38,6 @@ bool parseWhole(std::string_view text, Integer& value)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-// "PID/leaf" into `out`; the longest leaf is "schedstat".
-void relativePath(std::int32_t pid, const char* leaf, char (&out)[32])
-{
-    auto [end, ec] = std::to_chars(out, out + 12, pid);
-    (void)ec;
-    *end++ = '/';
-    const std::size_t room = static_cast<std::size_t>(out + sizeof out - 1 - end);
-    const std::size_t length = std::min(std::strlen(leaf), room);
-    std::memcpy(end, leaf, length);
-    end[length] = '\0';
-}
-
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 {
     return a > kMax - b ? kMax : a + b;
@@ -583,10 +571,9 @@ int ProcKernelProcessInfo::path(std::int32_t pid, char* buffer, std::uint32_t bu
     if (pid <= 0) {
         return 0;
     }
-    char link[32];
-    relativePath(pid, "exe", link);
+    const ProcessFilePath link(pid, "exe");
     ++m_systemCalls;
-    const ssize_t linkLength = ::readlinkat(m_rootFd, link, buffer, bufferSize - 1);
+    const ssize_t linkLength = ::readlinkat(m_rootFd, link.c_str(), buffer, bufferSize - 1);
     if (linkLength <= 0 || static_cast<std::uint32_t>(linkLength) >= bufferSize - 1) {
         buffer[0] = '\0';
         return 0;  // unreadable (kernel thread, not dumpable, gone) or possibly cut short
@@ -650,9 +637,7 @@ long ProcKernelProcessInfo::readFile(int& fd, std::int32_t pid, const char* leaf
         errno = error;
         return -1;
     }
-    char relative[32];
-    relativePath(pid, leaf, relative);
-    const int opened = openRelative(relative);
+    const int opened = openRelative(ProcessFilePath(pid, leaf).c_str());
     if (opened < 0) {
         return -1;
     }

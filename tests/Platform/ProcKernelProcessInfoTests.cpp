@@ -514,6 +514,22 @@ TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProces
     EXPECT_TRUE(kernel.keepsDescriptors(5008));
     EXPECT_TRUE(kernel.keepsDescriptors(5009));
     EXPECT_LE(kernel.keptDescriptorCount(), 12u);
+
+    // A process without kept files that does I/O in under a tick of CPU time shows it
+    // within four listings.
+    std::int32_t idle = 5000;
+    while (kernel.keepsDescriptors(idle)) {
+        ++idle;
+    }
+    writeFile(root / std::to_string(idle) / "io", "read_bytes: 777\nwrite_bytes: 3\n");
+    std::uint64_t seen = 0;
+    for (int refresh = 0; refresh < 4 && seen != 777; ++refresh) {
+        listAll(kernel, status.st_uid);
+        KernelResourceUsage usage;
+        ASSERT_EQ(kernel.resourceUsage(idle, usage), 0);
+        seen = usage.diskBytesRead;
+    }
+    EXPECT_EQ(seen, 777u);
     fs::remove_all(root);
 }
 

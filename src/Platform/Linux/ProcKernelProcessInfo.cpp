@@ -455,6 +455,7 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         entry.ioUnreadable = false;
         entry.schedUnreadable = false;
         entry.hasRunCount = false;
+        entry.hasIO = false;
     }
     entry.startTime = fields.startTicks;
     entry.hasStartTime = true;
@@ -472,7 +473,18 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     std::uint64_t readBytes = 0;
     std::uint64_t writtenBytes = 0;
     std::uint64_t ioCalls = 0;
-    if (!entry.ioUnreadable) {
+    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
+    // A listed process beyond the kept ones has been idle longest, and reopening `io` costs
+    // as much as the rest of its read: while its CPU time stands still, its counters are
+    // the ones read before, read again at least every kRunCountRefreshPeriod listings (so
+    // I/O done in under one tick of CPU time shows that much later).
+    const bool ioDue = keep || !entry.hasIO || ticks + entry.ioCalls != entry.activity
+        || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
+    if (!entry.ioUnreadable && !ioDue) {
+        readBytes = entry.readBytes;
+        writtenBytes = entry.writtenBytes;
+        ioCalls = entry.ioCalls;
+    } else if (!entry.ioUnreadable) {
         const bool hadIO = entry.ioFd >= 0;
         length = readFile(entry.ioFd, pid, "io", buffer, sizeof buffer, keep);
         if (length < 0) {
@@ -489,6 +501,10 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
             readBytes = 0;
             writtenBytes = 0;
         }
+        entry.readBytes = readBytes;
+        entry.writtenBytes = writtenBytes;
+        entry.ioCalls = ioCalls;
+        entry.hasIO = true;
     }
 
     // Wakeups: the main task's run count from `schedstat`. Summing the voluntary switches of
@@ -500,7 +516,6 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     // write call for a while) it lags by kRunCountRefreshPeriod listings. Every wakeup is one
     // run, and so is a preemption, which only a process keeping a CPU busy sees in numbers;
     // its CPU time outweighs them.
-    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
     if (const std::uint64_t activity = ticks + ioCalls; activity != entry.activity) {
         entry.activity = activity;  // wraps harmlessly: only compared for change
         entry.lastActiveScan = m_scanCount;
@@ -702,6 +717,7 @@ void ProcKernelProcessInfo::closeEntry(Entry& entry)
     entry.ioUnreadable = false;
     entry.schedUnreadable = false;
     entry.hasRunCount = false;
+    entry.hasIO = false;
 }
 
 } // namespace voltari

@@ -67,7 +67,7 @@ public:
     bool keepsDescriptors(std::int32_t pid) const;
 
 private:
-    // One tracked process: 72 bytes, plus the kernel's side of its descriptors.
+    // One tracked process: 96 bytes, plus the kernel's side of its descriptors.
     struct Entry {
         std::int32_t pid = 0;
         int statFd = -1;
@@ -79,8 +79,12 @@ private:
         std::uint64_t ioCallsAtRunCount = 0;  // syscr + syscw when it was read
         std::uint64_t activity = 0;           // CPU ticks + syscr + syscw when last read
         std::uint64_t lastActiveScan = 0;     // the listing in which `activity` last moved
+        std::uint64_t readBytes = 0;          // `io` as last read
+        std::uint64_t writtenBytes = 0;
+        std::uint64_t ioCalls = 0;
         bool hasStartTime = false;
         bool hasRunCount = false;
+        bool hasIO = false;
         bool ioUnreadable = false;     // disk bytes reported as 0 for this instance
         bool schedUnreadable = false;  // wakeups reported as 0 for this instance
         bool recheckOwner = false;

@@ -328,13 +328,11 @@ TEST_F(ProcFixtureTest, AFifoInPlaceOfAProcessFileDoesNotHang)
     }));
 }
 
-// Many processes and a descriptor limit far below three per process: every read still
-// succeeds, through opening and closing the files once the limit is reached.
-TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
+// Processes 5000, 5001, ... with counters that tell them apart.
+fs::path manyProcesses(int count)
 {
     const fs::path root = freshDirectory("proc-many");
-    constexpr int kProcesses = 40;
-    for (int i = 0; i < kProcesses; ++i) {
+    for (int i = 0; i < count; ++i) {
         const fs::path dir = root / std::to_string(5000 + i);
         fs::create_directories(dir);
         writeFile(dir / "stat", std::to_string(5000 + i) + " (worker " + std::to_string(i) + ") S 1 1 1 0 -1 0 0 0 0 0 "
@@ -342,6 +340,15 @@ TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
         writeFile(dir / "io", "read_bytes: " + std::to_string(i * 10) + "\nwrite_bytes: 3\n");
         writeFile(dir / "schedstat", "0 0 " + std::to_string(i * 2) + "\n");
     }
+    return root;
+}
+
+// Many processes and a descriptor limit far below three per process: every read still
+// succeeds, through opening and closing the files once the limit is reached.
+TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
+{
+    constexpr int kProcesses = 40;
+    const fs::path root = manyProcesses(kProcesses);
 
     ProcKernelProcessInfo kernel(root);
     rlimit saved{};
@@ -406,20 +413,6 @@ TEST_F(ProcFixtureTest, KernelThreadsAreNotListed)
         EXPECT_EQ(std::count(pids.begin(), pids.end(), 7003), 0);
         EXPECT_EQ(std::count(pids.begin(), pids.end(), 1000), 1);
     }
-}
-
-fs::path manyProcesses(int count)
-{
-    const fs::path root = freshDirectory("proc-many");
-    for (int i = 0; i < count; ++i) {
-        const fs::path dir = root / std::to_string(5000 + i);
-        fs::create_directories(dir);
-        writeFile(dir / "stat", std::to_string(5000 + i) + " (worker " + std::to_string(i) + ") S 1 1 1 0 -1 0 0 0 0 0 "
-                                    + std::to_string(i) + " 1 0 0 20 0 1 0 " + std::to_string(70000 + i) + " 0 0\n");
-        writeFile(dir / "io", "read_bytes: " + std::to_string(i * 10) + "\nwrite_bytes: 3\n");
-        writeFile(dir / "schedstat", "0 0 " + std::to_string(i * 2) + "\n");
-    }
-    return root;
 }
 
 // Reads every listed process `refreshes` times; true when all reads succeeded.

@@ -520,7 +520,7 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         entry.activity = activity;  // wraps harmlessly: only compared for change
         entry.lastActiveScan = m_scanCount;
     }
-    const bool runCountDue = !keep || !entry.hasRunCount || ticks != entry.ticksAtRunCount
+    const bool runCountDue = !entry.hasRunCount || ticks != entry.ticksAtRunCount
         || ioCalls != entry.ioCallsAtRunCount
         || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
     if (!entry.schedUnreadable && runCountDue) {

@@ -507,19 +507,21 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         entry.hasIO = true;
     }
 
-    // Wakeups: the main task's run count from `schedstat`. Summing the voluntary switches of
-    // every task/*/status costs 14.6 µs per process and the main task's `status` alone 11.7;
-    // schedstat costs 1.7 µs kept open, still a quarter of the stat+io floor, so it is read
-    // only when the process may have run since it was last read: its CPU ticks or its
-    // read/write call counts moved, or every few listings regardless. A count that did not
-    // move is the one read before; in the worst case (under one tick of CPU and no read or
-    // write call for a while) it lags by kRunCountRefreshPeriod listings. Every wakeup is one
-    // run, and so is a preemption, which only a process keeping a CPU busy sees in numbers;
-    // its CPU time outweighs them.
     if (const std::uint64_t activity = ticks + ioCalls; activity != entry.activity) {
         entry.activity = activity;  // wraps harmlessly: only compared for change
         entry.lastActiveScan = m_scanCount;
     }
+
+    // Wakeups: the main task's run count from `schedstat`. Summing the voluntary switches of
+    // every task/*/status, or reading the main task's `status` alone, costs several times as
+    // much (the README's "Cost" section has the figures); schedstat kept open is still about
+    // a quarter of the stat+io floor, so it is read only when the process may have run since
+    // it was last read: its CPU ticks or its read/write call counts moved, or every few
+    // listings regardless. A count that did not
+    // move is the one read before; in the worst case (under one tick of CPU and no read or
+    // write call for a while) it lags by kRunCountRefreshPeriod listings. Every wakeup is one
+    // run, and so is a preemption, which only a process keeping a CPU busy sees in numbers;
+    // its CPU time outweighs them.
     const bool runCountDue = !entry.hasRunCount || ticks != entry.ticksAtRunCount
         || ioCalls != entry.ioCallsAtRunCount
         || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;

@@ -24,8 +24,9 @@ namespace voltari {
 // ESRCH, even when the pid has been reused. The README's "Cost" section has the measured
 // figures behind these choices.
 //
-// What is kept open is bounded twice. Each kept descriptor pins about 4.4 KB of kernel
-// memory (its seq_file buffer and records), so only the most recently active
+// What is kept open is bounded twice. Each kept descriptor pins kernel memory that cannot be
+// reclaimed while it is open (its seq_file buffer and records; the README's "Cost" section
+// has the figure), so only the most recently active
 // kMaximumKeptProcesses processes keep theirs; the others open, read and close their files
 // on each read. And a fixed reserve of the descriptor limit stays free for everything else
 // in the process (sysfs, D-Bus, desktop entries, the UI); should an open anywhere still run

@@ -86,19 +86,24 @@ TEST(FileDescriptorTest, ReadsAWholeFileUpToItsLimit)
     EXPECT_EQ(readWholeFile(AT_FDCWD, dir.path("missing").c_str(), 9999), std::nullopt);
 }
 
-// Holds the descriptors that use up the limit and gives them back one at a time.
+// Gives back, one at a time, the descriptors that use up the limit. They live outside it:
+// while the process is out of descriptors UBSan's vptr check cannot probe memory (it needs a
+// pipe), so nothing here touches the cache object then but releaseDescriptors.
 class FillerCache final : public DescriptorCache {
 public:
-    bool releaseDescriptors() override
+    explicit FillerCache(std::vector<int>& fillers) : m_fillers(fillers) {}
+    __attribute__((no_sanitize("vptr"))) bool releaseDescriptors() override
     {
-        if (fillers.empty()) {
+        if (m_fillers.empty()) {
             return false;
         }
-        ::close(fillers.back());
-        fillers.pop_back();
+        ::close(m_fillers.back());
+        m_fillers.pop_back();
         return true;
     }
-    std::vector<int> fillers;
+
+private:
+    std::vector<int>& m_fillers;
 };
 
 // Out of descriptors, an open asks the caches to give some back and tries again; without a
@@ -114,9 +119,11 @@ TEST(FileDescriptorTest, OutOfDescriptorsTheCachesGiveSomeBack)
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
             return false;
         }
-        FillerCache cache;
+        std::vector<int> fillers;
+        fillers.reserve(64);
+        FillerCache cache(fillers);
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
-            cache.fillers.push_back(fd);
+            fillers.push_back(fd);
         }
         const bool failsWithoutCache = !openRegularFile(AT_FDCWD, dir.path("number").c_str()).valid() && errno == EMFILE;
         registerDescriptorCache(&cache);

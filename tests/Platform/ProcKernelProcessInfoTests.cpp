@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -527,6 +528,10 @@ TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProces
 }
 
 // The real /proc with a child of this test.
+// The machine may run more processes than keep their files by default, and which ones do is
+// not what these tests are about: here every process keeps them.
+constexpr std::size_t kEveryProcess = std::numeric_limits<std::size_t>::max();
+
 class RealProcTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -603,7 +608,7 @@ protected:
 TEST_F(RealProcTest, ReadsAChildUntilItExits)
 {
     startEchoChild();
-    ProcKernelProcessInfo kernel;
+    ProcKernelProcessInfo kernel("/proc", kEveryProcess);
     const std::vector<std::int32_t> pids = listAll(kernel, kernel.userID());
     ASSERT_NE(std::find(pids.begin(), pids.end(), child), pids.end());
     EXPECT_NE(std::find(pids.begin(), pids.end(), ::getpid()), pids.end());
@@ -649,7 +654,7 @@ TEST_F(RealProcTest, EnergyGrowsWithTheCPUTimeOfABusyChild)
             spin = spin + 1;
         }
     }
-    ProcKernelProcessInfo kernel;
+    ProcKernelProcessInfo kernel("/proc", kEveryProcess);
     listAll(kernel, kernel.userID());
     KernelResourceUsage first;
     ASSERT_EQ(kernel.resourceUsage(child, first), 0);

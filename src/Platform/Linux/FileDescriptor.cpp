@@ -27,8 +27,10 @@ std::vector<DescriptorCache*>& caches()
     return registered;
 }
 
-// Asks the registered caches for descriptors until one gives some back.
-bool releaseCachedDescriptors()
+// Asks the registered caches for descriptors until one gives some back. Runs only when the
+// process is out of descriptors, where UBSan's vptr check cannot work (it probes the object's
+// memory through a pipe) and would report every cache as invalid; hence not instrumented.
+__attribute__((no_sanitize("vptr"))) bool releaseCachedDescriptors()
 {
     const std::lock_guard lock(cacheMutex());
     for (DescriptorCache* cache : caches()) {

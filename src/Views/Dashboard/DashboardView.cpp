@@ -188,6 +188,8 @@ QWidget* DashboardView::makeMiddle()
     applicationsTitleRow->addStretch(1);
     m_windowLabel = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, content);
     m_windowLabel->setObjectName(QStringLiteral("appEnergyWindowLabel"));
+    // The title's own padding, so that both texts share one line.
+    m_windowLabel->setContentsMargins(m_applicationsTitle->contentsMargins());
     applicationsTitleRow->addWidget(m_windowLabel, 0, Qt::AlignVCenter);
     column->addLayout(applicationsTitleRow);
 

@@ -182,6 +182,15 @@ public:
         painter->restore();
     }
 
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
     QIconEngine* clone() const override { return new SymbolIconEngine(m_name); }
 
 private:

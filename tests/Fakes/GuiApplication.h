@@ -15,8 +15,10 @@ inline QApplication& ensureGuiApplication()
     static int argc = 1;
     static char name[] = "voltari-tests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: as a static it would go after Qt's own globals, and its input devices'
+    // teardown then crashes at exit once a widget was shown or clicked.
+    static QApplication* const application = new QApplication(argc, argv);
+    return *application;
 }
 
 } // namespace voltari::testing

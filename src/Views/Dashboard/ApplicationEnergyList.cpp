@@ -69,6 +69,7 @@ ApplicationEnergyRowView::ApplicationEnergyRowView(QWidget* parent)
     , m_watts(new StyledLabel(TextStyle::subheadline, StyledLabel::Tone::secondary, true, this))
 {
     setFont(textStyleFont(TextStyle::subheadline));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 7, 0, 7);
     row->setSpacing(8);

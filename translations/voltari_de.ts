@@ -123,5 +123,17 @@
         <source></source>
         <translation>Einstellungen</translation>
     </message>
+    <message id="No answer in time; the outcome of the change is unknown">
+        <source></source>
+        <translation>Keine rechtzeitige Antwort; ob die Änderung gelungen ist, ist unbekannt</translation>
+    </message>
+    <message id="No battery">
+        <source></source>
+        <translation>Keine Batterie</translation>
+    </message>
+    <message id="Interrupted; the outcome of the change is unknown">
+        <source></source>
+        <translation>Unterbrochen; ob die Änderung gelungen ist, ist unbekannt</translation>
+    </message>
 </context>
 </TS>

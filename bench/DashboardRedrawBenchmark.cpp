@@ -11,7 +11,7 @@
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
-#include "Fakes/MonitorOnFakes.h"
+#include "Fakes/MonitorHarness.h"
 #include "Views/Dashboard/DashboardView.h"
 
 #include <QAbstractAnimation>
@@ -109,7 +109,7 @@ struct Scene {
         QCoreApplication::processEvents();  // layouts and the repaint of what changed
     }
 
-    testing::MonitorOnFakes fakes;
+    testing::MonitorHarness fakes;
     QTemporaryDir directory;
     PreferenceStore preferences;
     NoPowerSettings powerSettings;

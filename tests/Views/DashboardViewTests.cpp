@@ -4,7 +4,7 @@
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Fakes/GuiApplication.h"
-#include "Fakes/MonitorOnFakes.h"
+#include "Fakes/MonitorHarness.h"
 #include "Views/Dashboard/ApplicationEnergyList.h"
 #include "Views/Dashboard/MetricCard.h"
 
@@ -72,7 +72,7 @@ struct Dashboard {
     std::string value(const char* card) { return this->card(card).valueLabel()->text().toStdString(); }
     std::string title(const char* card) { return this->card(card).titleLabel()->text().toStdString(); }
 
-    testing::MonitorOnFakes fakes;
+    testing::MonitorHarness fakes;
     QTemporaryDir directory;
     PreferenceStore preferences;
     RecordingPowerSettingsOpener powerSettings;

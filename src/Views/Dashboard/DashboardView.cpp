@@ -10,7 +10,6 @@
 #include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Dashboard/MetricCard.h"
 #include "Views/MenuBar/BatteryStatusIcon.h"
-#include "Views/MenuBar/MenuBarBatteryImage.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,14 +24,6 @@ namespace {
 constexpr double kHeaderGlyphWidth = 32;
 constexpr int kInsetDividerLeading = 28;
 constexpr int kSectionDividerPadding = 4;
-
-// The glyph shows the level in quarter steps and the accessory; a new reading that changes
-// neither would repaint it for nothing (its drawing re-runs the whole artwork).
-bool drawsTheSameGlyph(const BatterySnapshot& shown, const BatterySnapshot& next)
-{
-    return MenuBarBatteryImage::bodySymbolName(shown.level) == MenuBarBatteryImage::bodySymbolName(next.level)
-        && MenuBarBatteryImage::accessory(shown) == MenuBarBatteryImage::accessory(next);
-}
 
 QPushButton* makeFooterButton(std::string_view symbol, QWidget* parent)
 {
@@ -274,9 +265,7 @@ void DashboardView::redrawSnapshot(Motion motion)
     const BatterySnapshot& snapshot = m_monitor.snapshot();
     const bool rolls = motion == Motion::roll;
     const QString watts = DashboardTexts::wattUnit();
-    if (!drawsTheSameGlyph(m_glyph->snapshot(), snapshot)) {
-        m_glyph->setSnapshot(snapshot);
-    }
+    m_glyph->setSnapshot(snapshot);  // repaints only when the picture changes
     m_headline->setText(DashboardTexts::headline(snapshot), rolls);
     m_state->setText(DashboardTexts::stateText(snapshot));
     m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));

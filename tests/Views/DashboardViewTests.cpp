@@ -3,6 +3,7 @@
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
+#include "Desktop/UserLocale.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
 #include "Views/Dashboard/ApplicationEnergyList.h"
@@ -275,6 +276,22 @@ TEST(DashboardViewTests, TheFooterOpensThePowerSettingsAndAsksForTheSettingsWind
     QTest::mouseClick(&dashboard.child<QPushButton>("settingsButton"), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(dashboard.powerSettings.opened, 1);
+}
+
+TEST(DashboardViewTests, ALanguageChangeRewritesEveryTextAtOnce)
+{
+    Dashboard dashboard(charging());
+    UserLocale locale;
+    locale.apply(QLocale(QLocale::German, QLocale::Germany));
+    const std::int64_t refreshes = dashboard.fakes.monitor->refreshCount();
+    EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "Batterie — 62%");
+    EXPECT_EQ(dashboard.title("chargerCard"), "Leistung des Netzteils");
+    EXPECT_EQ(dashboard.value("chargerCard"), "48,6 W");
+    EXPECT_EQ(dashboard.child<QLabel>("temperatureValue").text().toStdString(), "31,2 °C");
+    EXPECT_EQ(dashboard.child<QPushButton>("settingsButton").text().toStdString(), "Einstellungen");
+    EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
+    locale.apply(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(dashboard.title("chargerCard"), "Charger output");
 }
 
 } // namespace

@@ -43,6 +43,18 @@
         <source></source>
         <translation>Batterie %d Prozent, %@</translation>
     </message>
+    <message id="No answer in time; the outcome of the change is unknown">
+        <source></source>
+        <translation>Keine rechtzeitige Antwort; das Ergebnis der Änderung ist unbekannt</translation>
+    </message>
+    <message id="No battery">
+        <source></source>
+        <translation>Keine Batterie</translation>
+    </message>
+    <message id="Interrupted; the outcome of the change is unknown">
+        <source></source>
+        <translation>Unterbrochen; das Ergebnis der Änderung ist unbekannt</translation>
+    </message>
     <message id="%lld">
         <source></source>
         <translation>%lld</translation>
@@ -122,18 +134,6 @@
     <message id="Settings">
         <source></source>
         <translation>Einstellungen</translation>
-    </message>
-    <message id="No answer in time; the outcome of the change is unknown">
-        <source></source>
-        <translation>Keine rechtzeitige Antwort; ob die Änderung gelungen ist, ist unbekannt</translation>
-    </message>
-    <message id="No battery">
-        <source></source>
-        <translation>Keine Batterie</translation>
-    </message>
-    <message id="Interrupted; the outcome of the change is unknown">
-        <source></source>
-        <translation>Unterbrochen; ob die Änderung gelungen ist, ist unbekannt</translation>
     </message>
 </context>
 </TS>

@@ -37,6 +37,8 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
         {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
         {"de_DE", "1.234,5", "1,23", "31,2 °C", "88,2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
          "25 Stunden"},
+        {"de_CH", "1’234.5", "1.23", "31.2 °C", "88.2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
+         "25 Stunden"},
     };
     for (const FormattingCase& expected : cases) {
         SCOPED_TRACE(expected.locale);

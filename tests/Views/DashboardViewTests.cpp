@@ -3,6 +3,7 @@
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
+#include "Desktop/TextStyles.h"
 #include "Desktop/UserLocale.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
@@ -276,6 +277,27 @@ TEST(DashboardViewTests, TheFooterOpensThePowerSettingsAndAsksForTheSettingsWind
     QTest::mouseClick(&dashboard.child<QPushButton>("settingsButton"), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(dashboard.powerSettings.opened, 1);
+}
+
+TEST(DashboardViewTests, DimmedTextsFollowASwitchToADarkPalette)
+{
+    Dashboard dashboard(onBattery());
+    const QLabel& state = dashboard.child<QLabel>("stateLabel");
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe8));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe8));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
+
+    QApplication::setPalette(dark);
+    QApplication::processEvents();  // the change reaches widgets as posted events
+    EXPECT_EQ(state.palette().color(QPalette::WindowText), secondaryTextColor(dark));
+    EXPECT_EQ(dashboard.card("systemPowerCard").titleLabel()->palette().color(QPalette::WindowText),
+              primaryTextColor(dark));
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_EQ(state.palette().color(QPalette::WindowText), secondaryTextColor(light));  // not dimmed twice
 }
 
 TEST(DashboardViewTests, ALanguageChangeRewritesEveryTextAtOnce)

@@ -1,7 +1,9 @@
 #include "Platform/Linux/SysfsMachineKind.h"
+#include "Platform/InChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -50,6 +52,18 @@ TEST(SysfsMachineKindTests, FirmwareVendorAndDeviceTreeName)
         EXPECT_EQ(readMachineKind(root), c.expected) << c.file << ": " << c.contents.c_str();
         fs::remove_all(root);
     }
+}
+
+TEST(SysfsMachineKindTests, AFifoInPlaceOfAnAttributeDoesNotBlock)
+{
+    const fs::path root = fs::temp_directory_path() / ("voltari-machine-fifo-" + std::to_string(::getpid()));
+    fs::create_directories(root / "class/dmi/id");
+    fs::create_directories(root / "firmware/devicetree/base");
+    ASSERT_EQ(::mkfifo((root / "class/dmi/id/sys_vendor").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "firmware/devicetree/base/compatible").c_str(), 0600), 0);
+    EXPECT_TRUE(testing::inChildProcess([&] { return readMachineKind(root) == MachineKind::Other; },
+                                        std::chrono::seconds(3)));
+    fs::remove_all(root);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "Platform/Linux/SysfsMachineKind.h"
 
-#include <fstream>
-#include <algorithm>
+#include "Platform/Linux/FileDescriptor.h"
+
+#include <array>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <fcntl.h>
 
 namespace voltari {
 namespace {
@@ -12,15 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Small sysfs attributes only (a DMI string, the device tree's compatible list): 4 KB is
-// far more than either holds.
-std::string readSmallFile(const fs::path& path)
+// far more than either holds. Read through the adapters' file module, so a FIFO or a device
+// node in a crafted tree cannot block the start.
+std::string readSmallAttribute(const fs::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string text;
-    text.resize(4096);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    return text;
+    std::array<char, 4096> buffer{};
+    const std::optional<std::size_t> length = readSmallFile(AT_FDCWD, path.c_str(), buffer);
+    return length ? std::string(buffer.data(), *length) : std::string();
 }
 
 bool pathExists(const fs::path& path)
@@ -39,7 +40,7 @@ bool hasAppleSMCDriver(const fs::path& sysfsRoot)
 
 bool hasAppleFirmwareVendor(const fs::path& sysfsRoot)
 {
-    std::string vendor = readSmallFile(sysfsRoot / "class" / "dmi" / "id" / "sys_vendor");
+    std::string vendor = readSmallAttribute(sysfsRoot / "class" / "dmi" / "id" / "sys_vendor");
     while (!vendor.empty() && (vendor.back() == '\n' || vendor.back() == ' ')) {
         vendor.pop_back();
     }
@@ -50,7 +51,7 @@ bool hasAppleFirmwareVendor(const fs::path& sysfsRoot)
 // ("apple,j314s", "apple,t6000", "apple,arm-platform").
 bool hasAppleDeviceTree(const fs::path& sysfsRoot)
 {
-    const std::string compatible = readSmallFile(sysfsRoot / "firmware" / "devicetree" / "base" / "compatible");
+    const std::string compatible = readSmallAttribute(sysfsRoot / "firmware" / "devicetree" / "base" / "compatible");
     std::string_view rest(compatible);
     while (!rest.empty()) {
         const std::size_t end = rest.find('\0');

@@ -1,4 +1,8 @@
-#include "Services/ProcessEnergyMonitor.h"
+#include "Services/ProcessSampler.h"
+
+#include "Models/PlausibilityLimits.h"
+#include "Services/PathComponents.h"
+#include "Services/RollingWindow.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,12 +17,6 @@ constexpr std::uint64_t saturatingSum(std::uint64_t lhs, std::uint64_t rhs)
 {
     const std::uint64_t sum = lhs + rhs;
     return sum < lhs ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-std::string_view lastPathComponent(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `bytes`, or, when it is
@@ -67,7 +65,9 @@ int utf8SequenceLength(const unsigned char* bytes, std::size_t available)
 
 } // namespace
 
-std::span<const std::int32_t> ProcessEnergyMonitor::userProcessIDs()
+ProcessSampler::ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel) : m_kernel(std::move(kernel)) {}
+
+std::span<const std::int32_t> ProcessSampler::userProcessIDs()
 {
     const std::uint32_t uid = m_kernel->userID();
     const int neededBytes = m_kernel->listUserPIDs(uid, nullptr, 0);
@@ -97,7 +97,7 @@ std::span<const std::int32_t> ProcessEnergyMonitor::userProcessIDs()
     return m_pidBuffer;
 }
 
-std::string ProcessEnergyMonitor::string(std::span<const char> buffer)
+std::string ProcessSampler::string(std::span<const char> buffer)
 {
     const void* nul = std::memchr(buffer.data(), '\0', buffer.size());
     const std::size_t size =
@@ -123,7 +123,7 @@ std::string ProcessEnergyMonitor::string(std::span<const char> buffer)
     return text;
 }
 
-std::optional<ProcessEnergyMonitor::ProcessMetadata> ProcessEnergyMonitor::processMetadata(std::int32_t pid)
+std::optional<ProcessMetadata> ProcessSampler::processMetadata(std::int32_t pid)
 {
     KernelProcessBSDInfo info;
     if (m_kernel->bsdInfo(pid, info) != KernelProcessInfo::kBSDInfoSize) {
@@ -147,7 +147,7 @@ std::optional<ProcessEnergyMonitor::ProcessMetadata> ProcessEnergyMonitor::proce
     return metadata;
 }
 
-const ProcessEnergyMonitor::RecordMap& ProcessEnergyMonitor::processRecords(Timestamp now)
+const ProcessRecordMap& ProcessSampler::processRecords(Timestamp now)
 {
     m_records.clear();
     for (const std::int32_t pid : userProcessIDs()) {
@@ -182,8 +182,7 @@ const ProcessEnergyMonitor::RecordMap& ProcessEnergyMonitor::processRecords(Time
     return m_records;
 }
 
-ProcessEnergyMonitor::ResourceSample ProcessEnergyMonitor::updateHistory(std::int32_t pid,
-                                                                         const ResourceSample& sample, Timestamp now)
+ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSample& sample, Timestamp now)
 {
     std::vector<ResourceSample>& history = m_sampleHistory[pid];
     if (history.capacity() == 0) {
@@ -193,22 +192,27 @@ ProcessEnergyMonitor::ResourceSample ProcessEnergyMonitor::updateHistory(std::in
         history.clear();  // the identifier now names another process
     }
     history.push_back(sample);
-
-    const Timestamp cutoff = now - window();
-    std::size_t expired = 0;
-    while (history.size() - expired > 2 && history[expired].date <= cutoff) {
-        ++expired;
-    }
-    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(expired));
+    dropExpired(history, now - plausibility::kWindowDuration);
     return history.front();
 }
 
-void ProcessEnergyMonitor::prune(const RecordMap& records)
+void ProcessSampler::prune(const ProcessRecordMap& records)
 {
     const auto inactive = [&records](const auto& entry) { return !records.contains(entry.first); };
     std::erase_if(m_sampleHistory, inactive);
     std::erase_if(m_metadataCache, inactive);
-    std::erase_if(m_identityCache, inactive);
+}
+
+std::span<const ResourceSample> ProcessSampler::history(std::int32_t pid) const
+{
+    const auto found = m_sampleHistory.find(pid);
+    return found == m_sampleHistory.end() ? std::span<const ResourceSample>{} : found->second;
+}
+
+const ProcessMetadata* ProcessSampler::cachedMetadata(std::int32_t pid) const
+{
+    const auto found = m_metadataCache.find(pid);
+    return found == m_metadataCache.end() ? nullptr : &found->second.metadata;
 }
 
 } // namespace voltari

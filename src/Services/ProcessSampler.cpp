@@ -4,6 +4,10 @@
 #include "Services/PathComponents.h"
 #include "Services/RollingWindow.h"
 
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -17,50 +21,6 @@ constexpr std::uint64_t saturatingSum(std::uint64_t lhs, std::uint64_t rhs)
 {
     const std::uint64_t sum = lhs + rhs;
     return sum < lhs ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `bytes`, or, when it is
-// ill-formed, minus the length of its maximal subpart (at least 1), which becomes one U+FFFD.
-int utf8SequenceLength(const unsigned char* bytes, std::size_t available)
-{
-    const unsigned char lead = bytes[0];
-    if (lead < 0x80) {
-        return 1;
-    }
-    int length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) {
-            secondLow = 0xA0;   // no overlong forms
-        } else if (lead == 0xED) {
-            secondHigh = 0x9F;  // no surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) {
-            secondLow = 0x90;
-        } else if (lead == 0xF4) {
-            secondHigh = 0x8F;  // nothing above U+10FFFF
-        }
-    } else {
-        return -1;
-    }
-    for (int index = 1; index < length; ++index) {
-        if (static_cast<std::size_t>(index) >= available) {
-            return -index;
-        }
-        const unsigned char byte = bytes[index];
-        const unsigned char low = index == 1 ? secondLow : 0x80;
-        const unsigned char high = index == 1 ? secondHigh : 0xBF;
-        if (byte < low || byte > high) {
-            return -index;
-        }
-    }
-    return length;
 }
 
 } // namespace
@@ -102,24 +62,24 @@ std::string ProcessSampler::string(std::span<const char> buffer)
     const void* nul = std::memchr(buffer.data(), '\0', buffer.size());
     const std::size_t size =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data()) : buffer.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
-
-    std::string text;
-    text.reserve(size);
-    std::size_t validStart = 0;
-    std::size_t index = 0;
-    while (index < size) {
-        const int length = utf8SequenceLength(bytes + index, size - index);
-        if (length > 0) {
-            index += static_cast<std::size_t>(length);
-            continue;
-        }
-        text.append(buffer.data() + validStart, index - validStart);
-        text.append("\xEF\xBF\xBD");
-        index += static_cast<std::size_t>(-length);
-        validStart = index;
+    if (size == 0) {
+        return {};
     }
-    text.append(buffer.data() + validStart, size - validStart);
+    // Kernel buffers are at most a page; ICU counts in int32_t.
+    const icu::StringPiece bytes(buffer.data(), static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX)));
+
+    // Measuring alone validates and counts the substitutions, without a copy: most text is
+    // well-formed and is taken as it is.
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t utf16Length = 0;
+    std::int32_t substitutions = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &utf16Length, bytes.data(), bytes.length(), 0xFFFD, &substitutions, &status);
+    if ((U_SUCCESS(status) || status == U_BUFFER_OVERFLOW_ERROR) && substitutions == 0) {
+        return std::string(bytes.data(), static_cast<std::size_t>(bytes.length()));
+    }
+    // ICU substitutes one U+FFFD per maximal subpart of an ill-formed sequence.
+    std::string text;
+    icu::UnicodeString::fromUTF8(bytes).toUTF8String(text);
     return text;
 }
 

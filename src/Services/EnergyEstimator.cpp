@@ -31,6 +31,8 @@ std::string nfc(const std::string& text)
 
 } // namespace
 
+EnergyEstimator::EnergyEstimator(std::pmr::memory_resource* refreshMemory) : m_aggregates(refreshMemory) {}
+
 void EnergyEstimator::startObservation(Timestamp now)
 {
     if (!m_observationStartedAt) {

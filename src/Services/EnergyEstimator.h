@@ -23,6 +23,10 @@ public:
     // At most this many applications are ranked.
     static constexpr std::size_t kReportedApplications = 5;
 
+    // The sums' nodes come from `refreshMemory`; a pool that outlives the estimator keeps a
+    // steady refresh from allocating anything but the ranking it returns.
+    explicit EnergyEstimator(std::pmr::memory_resource* refreshMemory = std::pmr::get_default_resource());
+
     // Watts of one process between two of its samples (`from` the older); absent across two
     // process instances, for samples 0.2 s apart or less, for a counter that went back, and
     // for a result that is not finite, negative or 250 W and more.
@@ -71,11 +75,7 @@ private:
 
     std::vector<SystemPowerSample> m_systemPowerHistory;
     std::optional<Timestamp> m_observationStartedAt;
-
-    // Reused from refresh to refresh so that a steady state allocates only the ranking it
-    // returns: the map nodes go back to the pool when the map is cleared.
-    std::pmr::unsynchronized_pool_resource m_refreshPool;
-    std::pmr::unordered_map<std::string_view, Aggregate> m_aggregates{&m_refreshPool};
+    std::pmr::unordered_map<std::string_view, Aggregate> m_aggregates;  // this refresh's sums
     std::vector<RankedAggregate> m_ranking;
 };
 

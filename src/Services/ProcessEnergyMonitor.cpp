@@ -5,7 +5,10 @@ namespace voltari {
 ProcessEnergyMonitor::ProcessEnergyMonitor(std::unique_ptr<KernelProcessInfo> kernel,
                                            std::unique_ptr<ApplicationCatalog> catalog,
                                            std::unique_ptr<WallClock> clock)
-    : m_clock(std::move(clock)), m_sampler(std::move(kernel)), m_resolver(std::move(catalog))
+    : m_clock(std::move(clock)),
+      m_sampler(std::move(kernel), &m_refreshPool),
+      m_resolver(std::move(catalog)),
+      m_estimator(&m_refreshPool)
 {
 }
 

@@ -9,6 +9,7 @@
 #include "Services/ProcessSampler.h"
 
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
 
 private:
     std::unique_ptr<WallClock> m_clock;
+    // One pool for the parts' per-refresh maps: cleared maps give their nodes back, so a
+    // steady refresh allocates nothing per process. Declared first, it outlives the parts.
+    std::pmr::unsynchronized_pool_resource m_refreshPool;
     ProcessSampler m_sampler;
     ApplicationIdentityResolver m_resolver;
     EnergyEstimator m_estimator;

@@ -25,7 +25,10 @@ constexpr std::uint64_t saturatingSum(std::uint64_t lhs, std::uint64_t rhs)
 
 } // namespace
 
-ProcessSampler::ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel) : m_kernel(std::move(kernel)) {}
+ProcessSampler::ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel, std::pmr::memory_resource* refreshMemory)
+    : m_kernel(std::move(kernel)), m_records(refreshMemory)
+{
+}
 
 std::span<const std::int32_t> ProcessSampler::userProcessIDs()
 {

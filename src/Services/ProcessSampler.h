@@ -48,7 +48,10 @@ class ProcessSampler {
 public:
     using Timestamp = std::chrono::system_clock::time_point;
 
-    explicit ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel);
+    // The record map's nodes come from `refreshMemory`; a pool that outlives the sampler
+    // keeps a steady refresh from allocating per process.
+    explicit ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel,
+                            std::pmr::memory_resource* refreshMemory = std::pmr::get_default_resource());
 
     // The user's processes in the kernel's order, without 0 and negative entries; valid until
     // the next call.
@@ -86,11 +89,7 @@ private:
     std::unique_ptr<KernelProcessInfo> m_kernel;
     std::unordered_map<std::int32_t, std::vector<ResourceSample>> m_sampleHistory;
     std::unordered_map<std::int32_t, CachedProcessMetadata> m_metadataCache;
-
-    // Reused from refresh to refresh so that a steady state allocates nothing per process:
-    // the map nodes go back to the pool when the map is cleared.
-    std::pmr::unsynchronized_pool_resource m_refreshPool;
-    ProcessRecordMap m_records{&m_refreshPool};
+    ProcessRecordMap m_records;  // rebuilt every refresh; its nodes go back to the pool
     std::vector<std::int32_t> m_pidBuffer;
     std::array<char, 4096> m_pathBuffer{};
     std::array<char, 1024> m_nameBuffer{};

@@ -44,7 +44,7 @@ public:
 private:
     std::unique_ptr<WallClock> m_clock;
     // One pool for the parts' per-refresh maps: cleared maps give their nodes back, so a
-    // steady refresh allocates nothing per process. Declared first, it outlives the parts.
+    // steady refresh allocates nothing per process. Declared before the parts, it outlives them.
     std::pmr::unsynchronized_pool_resource m_refreshPool;
     ProcessSampler m_sampler;
     ApplicationIdentityResolver m_resolver;

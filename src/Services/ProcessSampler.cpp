@@ -23,6 +23,21 @@ constexpr std::uint64_t saturatingSum(std::uint64_t lhs, std::uint64_t rhs)
     return sum < lhs ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
+// Most kernel text is ASCII, nearly all the rest well-formed: both are taken as they are.
+// Measuring the UTF-16 length alone validates and counts substitutions without a copy.
+bool isWellFormedUTF8(icu::StringPiece bytes)
+{
+    if (std::all_of(bytes.data(), bytes.data() + bytes.length(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t utf16Length = 0;
+    std::int32_t substitutions = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &utf16Length, bytes.data(), bytes.length(), 0xFFFD, &substitutions, &status);
+    return (U_SUCCESS(status) || status == U_BUFFER_OVERFLOW_ERROR) && substitutions == 0;
+}
+
 } // namespace
 
 ProcessSampler::ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel, std::pmr::memory_resource* refreshMemory)
@@ -71,13 +86,7 @@ std::string ProcessSampler::string(std::span<const char> buffer)
     // Kernel buffers are at most a page; ICU counts in int32_t.
     const icu::StringPiece bytes(buffer.data(), static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX)));
 
-    // Measuring alone validates and counts the substitutions, without a copy: most text is
-    // well-formed and is taken as it is.
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t utf16Length = 0;
-    std::int32_t substitutions = 0;
-    u_strFromUTF8WithSub(nullptr, 0, &utf16Length, bytes.data(), bytes.length(), 0xFFFD, &substitutions, &status);
-    if ((U_SUCCESS(status) || status == U_BUFFER_OVERFLOW_ERROR) && substitutions == 0) {
+    if (isWellFormedUTF8(bytes)) {
         return std::string(bytes.data(), static_cast<std::size_t>(bytes.length()));
     }
     // ICU substitutes one U+FFFD per maximal subpart of an ill-formed sequence.

@@ -25,16 +25,4 @@ std::string_view BatterySnapshot::stateLabel() const
     return VOLTARI_TEXT("On battery");
 }
 
-bool operator==(const BatterySnapshot& lhs, const BatterySnapshot& rhs)
-{
-    // std::optional<double>'s own == compares the doubles with ==, so NaN is unequal to itself.
-    return lhs.level == rhs.level && lhs.systemWatts == rhs.systemWatts
-        && lhs.batteryPowerWatts == rhs.batteryPowerWatts && lhs.adapterWatts == rhs.adapterWatts
-        && lhs.adapterCapacityWatts == rhs.adapterCapacityWatts
-        && lhs.temperatureCelsius == rhs.temperatureCelsius
-        && lhs.timeToFullMinutes == rhs.timeToFullMinutes
-        && lhs.isConnectedToPower == rhs.isConnectedToPower && lhs.isCharging == rhs.isCharging
-        && lhs.updatedAt == rhs.updatedAt;
-}
-
 } // namespace voltari

@@ -30,8 +30,9 @@ struct BatterySnapshot {
     // String-table key for the power state; the UI layer looks it up in the user's locale.
     std::string_view stateLabel() const;
 
-    // Every field equal; absent equals only absent; NaN equals nothing.
-    friend bool operator==(const BatterySnapshot& lhs, const BatterySnapshot& rhs);
+    // Every field equal; absent equals only absent; NaN equals nothing (std::optional<double>
+    // compares the doubles with ==).
+    friend bool operator==(const BatterySnapshot& lhs, const BatterySnapshot& rhs) = default;
 };
 
 } // namespace voltari

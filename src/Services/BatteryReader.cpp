@@ -1,5 +1,7 @@
 #include "Services/BatteryReader.h"
 
+#include "Models/PlausibilityLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,7 +45,7 @@ std::optional<std::int64_t> signedPattern(const PropertyValue* value)
 
 std::optional<double> withinWatts(double watts)
 {
-    if (!std::isfinite(watts) || std::abs(watts) > BatteryReader::kMaximumWatts) {
+    if (!std::isfinite(watts) || std::abs(watts) > plausibility::kMaximumWatts) {
         return std::nullopt;
     }
     return watts;
@@ -125,7 +127,7 @@ BatterySnapshot BatteryReader::read()
     }
 
     const std::optional<double> ratedWatts = doubleValue(find(nestedMap(map, "AdapterDetails"), "Watts"));
-    if (ratedWatts && std::isfinite(*ratedWatts) && *ratedWatts >= 0.0 && *ratedWatts <= kMaximumWatts) {
+    if (ratedWatts && plausibility::isPlausibleWatts(*ratedWatts)) {
         snapshot.adapterCapacityWatts = ratedWatts;
     }
     const std::optional<double> adapterInputWatts =
@@ -137,7 +139,7 @@ BatterySnapshot BatteryReader::read()
         } else {
             if (snapshot.systemWatts || snapshot.batteryPowerWatts) {
                 const double sum = snapshot.systemWatts.value_or(0.0) + snapshot.batteryPowerWatts.value_or(0.0);
-                if (std::isfinite(sum) && sum >= 0.0 && sum <= kMaximumWatts) {
+                if (plausibility::isPlausibleWatts(sum)) {
                     snapshot.adapterWatts = sum;
                 }
             }
@@ -167,7 +169,7 @@ std::optional<double> BatteryReader::estimatedSystemWatts(bool externalConnected
             return std::nullopt;
         }
         const double estimate = *adapterWatts - *batteryWatts;
-        if (!std::isfinite(estimate) || estimate < 0.0 || estimate > kMaximumWatts) {
+        if (!plausibility::isPlausibleWatts(estimate)) {
             return std::nullopt;
         }
         return estimate;
@@ -278,8 +280,7 @@ std::optional<double> BatteryReader::temperatureFromRegistry(const PropertyValue
         return std::nullopt;
     }
     const double celsius = *decikelvin / 10.0 - 273.15;
-    // Written so that a NaN, which compares false, is rejected too.
-    if (!(celsius >= kMinimumCelsius && celsius <= kMaximumCelsius)) {
+    if (!plausibility::isPlausibleCelsius(celsius)) {
         return std::nullopt;
     }
     return celsius;

@@ -19,10 +19,6 @@ namespace voltari {
 // the providing power source and the SMC temperature. Never fails.
 class BatteryReader {
 public:
-    // Every power value the reader accepts lies within this magnitude, inclusive.
-    static constexpr double kMaximumWatts = 250.0;
-    static constexpr double kMinimumCelsius = -10.0;
-    static constexpr double kMaximumCelsius = 80.0;
     static constexpr std::int64_t kMaximumTimeEstimateMinutes = 1440;  // one day
     // Battery power within this magnitude (watts) is too small to tell charging from idle.
     static constexpr double kChargingThresholdWatts = 0.1;

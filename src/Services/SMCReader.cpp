@@ -1,5 +1,7 @@
 #include "Services/SMCReader.h"
 
+#include "Models/PlausibilityLimits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,13 +13,6 @@ namespace {
 // Built once: the lookup runs on every refresh while no SMC answers.
 const std::array<std::string, 2> kServiceNames = {"AppleSMC", "AppleSMCKeysEndpoint"};
 constexpr std::size_t kMaximumDataSize = 32;
-constexpr double kMinimumCelsius = -10.0;
-constexpr double kMaximumCelsius = 80.0;
-
-bool isPlausible(double celsius)
-{
-    return celsius >= kMinimumCelsius && celsius <= kMaximumCelsius;
-}
 
 std::uint16_t littleEndian16(std::span<const std::uint8_t> data)
 {
@@ -55,7 +50,7 @@ std::optional<double> SMCReader::batteryTemperatureCelsius()
     }
     for (const std::string_view key : {std::string_view("TB0T"), std::string_view("TB1T")}) {
         if (const auto value = read(key)) {
-            if (const auto celsius = decodeTemperature(*value); celsius && isPlausible(*celsius)) {
+            if (const auto celsius = decodeTemperature(*value); celsius && plausibility::isPlausibleCelsius(*celsius)) {
                 return celsius;
             }
         }
@@ -169,7 +164,7 @@ std::optional<double> SMCReader::decodeBatteryTemperature(const SMCValue& value)
         return std::nullopt;
     }
     const double celsius = littleEndian16(value.data()) / 10.0 - 273.15;
-    if (!isPlausible(celsius)) {
+    if (!plausibility::isPlausibleCelsius(celsius)) {
         return std::nullopt;
     }
     return celsius;

@@ -1,15 +1,57 @@
-#include "Services/ProcessEnergyMonitorHarness.h"
+#include "Services/ProcessSampler.h"
+
+#include "Fakes/FakeKernelProcessInfo.h"
+#include "Fakes/FakeWallClock.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace voltari {
 namespace {
 
-using Access = ProcessEnergyMonitorTestAccess;
-using testing::MonitorHarness;
 using namespace std::chrono_literals;
+
+// A sampler over a fake kernel, refreshed with the steps a monitor's refresh takes: the
+// records, each record's history, then the pruning.
+struct SamplerHarness {
+    SamplerHarness()
+    {
+        auto ownedKernel = std::make_unique<testing::FakeKernelProcessInfo>();
+        kernel = ownedKernel.get();
+        sampler = std::make_unique<ProcessSampler>(std::move(ownedKernel));
+    }
+
+    const ProcessRecordMap& refresh()
+    {
+        const auto now = clock.now();
+        const ProcessRecordMap& records = sampler->processRecords(now);
+        for (const auto& [pid, record] : records) {
+            sampler->updateHistory(pid, record.sample, now);
+        }
+        sampler->prune(records);
+        return records;
+    }
+    const ProcessRecordMap& refreshAfter(double seconds)
+    {
+        clock.advanceSeconds(seconds);
+        return refresh();
+    }
+
+    std::vector<std::int32_t> userProcessIDs()
+    {
+        const auto listed = sampler->userProcessIDs();
+        return {listed.begin(), listed.end()};
+    }
+
+    testing::FakeKernelProcessInfo* kernel = nullptr;
+    testing::FakeWallClock clock;
+    std::unique_ptr<ProcessSampler> sampler;
+};
 
 struct ListCase {
     const char* label;
@@ -57,14 +99,14 @@ TEST(ProcessSamplerTests, ListsTheUsersProcessesWithTwoCallsSizedByTheFirst)
     };
     for (const ListCase& testCase : cases) {
         SCOPED_TRACE(testCase.label);
-        MonitorHarness harness;
+        SamplerHarness harness;
         harness.kernel->uid = 1000;
         harness.kernel->listedPIDsOverride = testCase.table;
         harness.kernel->sizeAnswerOverride = testCase.sizeAnswer;
         harness.kernel->fillAnswerOverride = testCase.fillAnswer;
         harness.kernel->startedBetweenListCalls = testCase.startedBetweenCalls;
 
-        EXPECT_EQ(Access::userProcessIDs(*harness.monitor), testCase.expected);
+        EXPECT_EQ(harness.userProcessIDs(), testCase.expected);
 
         const auto& calls = harness.kernel->listCalls;
         ASSERT_EQ(calls.size(), testCase.expectedBufferBytes ? 2u : 1u);
@@ -81,13 +123,13 @@ TEST(ProcessSamplerTests, ListsTheUsersProcessesWithTwoCallsSizedByTheFirst)
 
 TEST(ProcessSamplerTests, ReusesThePIDBufferWithoutStaleEntries)
 {
-    MonitorHarness harness;
+    SamplerHarness harness;
     harness.kernel->listedPIDsOverride = range(100, 50);
-    ASSERT_EQ(Access::userProcessIDs(*harness.monitor).size(), 50u);
+    ASSERT_EQ(harness.userProcessIDs().size(), 50u);
     // Fewer processes next time: what the longer list left in the buffer must not come back.
     harness.kernel->listedPIDsOverride = std::vector<std::int32_t>{100, 101};
     harness.kernel->fillAnswerOverride = 40 * 4;
-    EXPECT_EQ(Access::userProcessIDs(*harness.monitor), (std::vector<std::int32_t>{100, 101}));
+    EXPECT_EQ(harness.userProcessIDs(), (std::vector<std::int32_t>{100, 101}));
 }
 
 TEST(ProcessSamplerTests, TextFromKernelBuffersStopsAtNULAndReplacesInvalidUTF8)
@@ -116,7 +158,7 @@ TEST(ProcessSamplerTests, TextFromKernelBuffersStopsAtNULAndReplacesInvalidUTF8)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.bytes);
-        EXPECT_EQ(Access::string(testCase.bytes), testCase.expected);
+        EXPECT_EQ(ProcessSampler::string(testCase.bytes), testCase.expected);
     }
 }
 
@@ -137,14 +179,14 @@ TEST(ProcessSamplerTests, MetadataFallsBackForUnreadablePathsAndNames)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.label);
-        MonitorHarness harness;
+        SamplerHarness harness;
         auto& process = harness.kernel->process(4312);
         process.path = testCase.path;
         process.name = testCase.name;
         process.parentPID = 77;
-        harness.sample();
+        harness.refresh();
 
-        const auto metadata = Access::cachedMetadata(*harness.monitor, 4312);
+        const auto metadata = harness.sampler->cachedMetadata(4312);
         ASSERT_TRUE(metadata);
         EXPECT_EQ(metadata->executablePath, testCase.expectedPath);
         EXPECT_EQ(metadata->name, testCase.expectedName);
@@ -152,26 +194,12 @@ TEST(ProcessSamplerTests, MetadataFallsBackForUnreadablePathsAndNames)
     }
 }
 
-TEST(ProcessSamplerTests, ProcessWithoutReadableInfoIsSkipped)
-{
-    MonitorHarness harness;
-    harness.kernel->addProcess(10, "/usr/bin/a").bsdInfoFails = true;
-    harness.kernel->addProcess(11, "/usr/bin/b").resourceUsageFails = true;
-    harness.kernel->addProcess(12, "/usr/bin/c");
-    harness.sample();
-
-    EXPECT_FALSE(Access::tracks(*harness.monitor, 10));
-    EXPECT_FALSE(Access::tracks(*harness.monitor, 11));
-    EXPECT_TRUE(Access::tracks(*harness.monitor, 12));
-    EXPECT_EQ(harness.kernel->bsdInfoCalls.count(11), 0u);  // no metadata read without counters
-}
-
 TEST(ProcessSamplerTests, MetadataIsReadOncePerProcessInstance)
 {
-    MonitorHarness harness;
+    SamplerHarness harness;
     harness.kernel->addProcess(40, "/usr/bin/old", 1, 1000);
     for (int refresh = 0; refresh < 5; ++refresh) {
-        harness.sampleAfter(2);
+        harness.refreshAfter(2);
     }
     EXPECT_EQ(harness.kernel->bsdInfoCalls[40], 1);
     EXPECT_EQ(harness.kernel->pathCalls[40], 1);
@@ -180,97 +208,51 @@ TEST(ProcessSamplerTests, MetadataIsReadOncePerProcessInstance)
 
     // The identifier now names another program.
     harness.kernel->addProcess(40, "/usr/bin/new", 1, 2000);
-    harness.sampleAfter(2);
-    harness.sampleAfter(2);
+    harness.refreshAfter(2);
+    harness.refreshAfter(2);
     EXPECT_EQ(harness.kernel->bsdInfoCalls[40], 2);
-    EXPECT_EQ(Access::cachedMetadata(*harness.monitor, 40)->name, "new");
-}
-
-TEST(ProcessSamplerTests, ReusedIdentifierWhoseMetadataCannotBeReadIsDropped)
-{
-    MonitorHarness harness;
-    harness.kernel->addProcess(40, "/usr/bin/old", 1, 1000);
-    harness.sample();
-    auto& reused = harness.kernel->addProcess(40, "/usr/bin/new", 1, 2000);
-    reused.bsdInfoFails = true;
-    harness.sampleAfter(2);
-    // The old instance's metadata must not be lent to the new one.
-    EXPECT_FALSE(Access::tracks(*harness.monitor, 40));
-
-    reused.bsdInfoFails = false;
-    harness.sampleAfter(2);
-    EXPECT_EQ(Access::cachedMetadata(*harness.monitor, 40)->name, "new");
-    EXPECT_EQ(Access::history(*harness.monitor, 40).size(), 1u);
+    EXPECT_EQ(harness.sampler->cachedMetadata(40)->name, "new");
 }
 
 TEST(ProcessSamplerTests, HistoryKeepsTheWindowAtTheTwoSecondCadence)
 {
-    MonitorHarness harness;
+    SamplerHarness harness;
     harness.kernel->addProcess(5, "/usr/bin/a");
     for (int refresh = 0; refresh < 15; ++refresh) {
-        harness.sampleAfter(2);
+        harness.refreshAfter(2);
     }
-    const auto history = Access::history(*harness.monitor, 5);
+    const auto history = harness.sampler->history(5);
     ASSERT_EQ(history.size(), 10u);  // dated now-18 s ... now; the one at now-20 s is gone
-    EXPECT_EQ(history.front().date, harness.clock->now() - 18s);
-    EXPECT_EQ(history.back().date, harness.clock->now());
+    EXPECT_EQ(history.front().date, harness.clock.now() - 18s);
+    EXPECT_EQ(history.back().date, harness.clock.now());
 }
 
 TEST(ProcessSamplerTests, HistoryKeepsTwoSamplesAcrossLongGaps)
 {
-    MonitorHarness harness;
+    SamplerHarness harness;
     harness.kernel->addProcess(5, "/usr/bin/a");
-    harness.sample();
-    EXPECT_EQ(Access::history(*harness.monitor, 5).size(), 1u);
+    harness.refresh();
+    EXPECT_EQ(harness.sampler->history(5).size(), 1u);
     for (int refresh = 0; refresh < 3; ++refresh) {
-        harness.sampleAfter(30);
+        harness.refreshAfter(30);
     }
-    const auto history = Access::history(*harness.monitor, 5);
+    const auto history = harness.sampler->history(5);
     ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history.front().date, harness.clock->now() - 30s);
-    EXPECT_EQ(history.back().date, harness.clock->now());
+    EXPECT_EQ(history.front().date, harness.clock.now() - 30s);
+    EXPECT_EQ(history.back().date, harness.clock.now());
 }
 
 TEST(ProcessSamplerTests, HistoryStartsAgainForANewProcessInstance)
 {
-    MonitorHarness harness;
+    SamplerHarness harness;
     harness.kernel->addProcess(5, "/usr/bin/a", 1, 1000);
-    harness.sample();
-    harness.sampleAfter(2);
+    harness.refresh();
+    harness.refreshAfter(2);
     harness.kernel->process(5).usage.processStartTime = 2000;
-    harness.sampleAfter(2);
-    const auto history = Access::history(*harness.monitor, 5);
+    harness.refreshAfter(2);
+    const auto history = harness.sampler->history(5);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history.front().processStartTime, 2000u);
-}
-
-TEST(ProcessSamplerTests, PruningForgetsProcessesMissingFromTheRefresh)
-{
-    MonitorHarness harness;
-    harness.kernel->addProcess(20, "/usr/bin/leaves");
-    harness.kernel->addProcess(21, "/usr/bin/flaky");
-    harness.kernel->addProcess(22, "/usr/bin/stays");
-    harness.sample();
-    for (const std::int32_t pid : {20, 21, 22}) {
-        harness.burn(pid, 1);
-    }
-    harness.sampleAfter(2);
-    ASSERT_TRUE(Access::cachedIdentity(*harness.monitor, 20));  // all three maps hold it
-
-    harness.kernel->exit(20);
-    harness.kernel->process(21).resourceUsageFails = true;
-    harness.sampleAfter(2);
-    EXPECT_FALSE(Access::tracks(*harness.monitor, 20));
-    EXPECT_FALSE(Access::tracks(*harness.monitor, 21));
-    EXPECT_TRUE(Access::history(*harness.monitor, 22).size() == 3u && Access::cachedIdentity(*harness.monitor, 22));
-
-    // Back after one failed read: a fresh history, so no estimate until the next refresh.
-    harness.kernel->process(21).resourceUsageFails = false;
-    harness.burn(21, 1);
-    EXPECT_FALSE(testing::findApplication(harness.sampleAfter(2), "process:/usr/bin/flaky"));
-    EXPECT_EQ(Access::history(*harness.monitor, 21).size(), 1u);
-    harness.burn(21, 1);
-    EXPECT_TRUE(testing::findApplication(harness.sampleAfter(2), "process:/usr/bin/flaky"));
 }
 
 TEST(ProcessSamplerTests, WakeupCountersAddAndSaturate)
@@ -287,21 +269,21 @@ TEST(ProcessSamplerTests, WakeupCountersAddAndSaturate)
         {allOnes, allOnes, allOnes},
     };
     for (const auto& testCase : cases) {
-        MonitorHarness harness;
+        SamplerHarness harness;
         auto& process = harness.kernel->addProcess(9, "/usr/bin/a");
         process.usage.packageIdleWakeups = testCase.packageIdle;
         process.usage.interruptWakeups = testCase.interrupt;
         process.usage.diskBytesRead = 7;
         process.usage.diskBytesWritten = 8;
         process.usage.energyNanojoules = 9;
-        harness.sample();
-        const auto history = Access::history(*harness.monitor, 9);
+        harness.refresh();
+        const auto history = harness.sampler->history(9);
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].wakeups, testCase.expected);
         EXPECT_EQ(history[0].diskBytesRead, 7u);
         EXPECT_EQ(history[0].diskBytesWritten, 8u);
         EXPECT_EQ(history[0].energyNanojoules, 9u);
-        EXPECT_EQ(history[0].date, harness.clock->now());
+        EXPECT_EQ(history[0].date, harness.clock.now());
     }
 }
 

@@ -1,4 +1,6 @@
-#include "Services/ProcessEnergyMonitor.h"
+#include "Services/ApplicationIdentityResolver.h"
+
+#include "Services/PathComponents.h"
 
 #include <algorithm>
 
@@ -19,18 +21,6 @@ bool hasApplicationExtension(std::string_view fileName)
     });
 }
 
-std::string_view lastPathComponent(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view withoutExtension(std::string_view fileName)
-{
-    const std::size_t dot = fileName.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
 const std::string* textValue(const PropertyMap& dictionary, std::string_view key)
 {
     const auto found = dictionary.find(key);
@@ -39,8 +29,14 @@ const std::string* textValue(const PropertyMap& dictionary, std::string_view key
 
 } // namespace
 
-ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std::int32_t pid,
-                                                                             const RecordMap& records)
+ApplicationIdentityResolver::ApplicationIdentityResolver(std::unique_ptr<ApplicationCatalog> catalog)
+    : m_catalog(std::move(catalog))
+{
+    m_walkChain.reserve(m_maximumParentDepth);
+}
+
+ApplicationIdentityRef ApplicationIdentityResolver::applicationIdentity(std::int32_t pid,
+                                                                        const ProcessRecordMap& records)
 {
     const auto cachedEntry = [this](std::int32_t candidate, const ProcessRecord& record) -> const CachedIdentity* {
         const auto cached = m_identityCache.find(candidate);
@@ -55,7 +51,7 @@ ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std:
     }
 
     // The walk ends at the first identifier without a record, so the visited set is the chain.
-    IdentityRef result;
+    ApplicationIdentityRef result;
     m_walkChain.clear();
     std::int32_t current = pid;
     while (m_walkChain.size() < m_maximumParentDepth
@@ -114,7 +110,7 @@ ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::applicationIdentity(std:
     return result;
 }
 
-std::optional<std::string_view> ProcessEnergyMonitor::outermostApplicationURL(std::string_view executablePath)
+std::optional<std::string_view> ApplicationIdentityResolver::outermostApplicationURL(std::string_view executablePath)
 {
     std::optional<std::string_view> outermost;
     const std::size_t slash = executablePath.rfind('/');
@@ -138,7 +134,7 @@ std::optional<std::string_view> ProcessEnergyMonitor::outermostApplicationURL(st
     return outermost;
 }
 
-ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::identity(std::string_view bundlePath)
+ApplicationIdentityRef ApplicationIdentityResolver::identity(std::string_view bundlePath)
 {
     if (const auto cached = m_applicationCache.find(bundlePath); cached != m_applicationCache.end()) {
         return cached->second;
@@ -158,13 +154,13 @@ ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::identity(std::string_vie
     application.id = bundle && bundle->bundleIdentifier ? *bundle->bundleIdentifier : path;
     application.icon = m_catalog->fileIcon(path);
 
-    IdentityRef result = std::make_shared<const ApplicationIdentity>(std::move(application));
+    ApplicationIdentityRef result = std::make_shared<const ApplicationIdentity>(std::move(application));
     m_applicationCache.emplace(std::move(path), result);
     return result;
 }
 
-ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::standaloneIdentity(std::int32_t pid,
-                                                                            const RecordMap& records)
+ApplicationIdentityRef ApplicationIdentityResolver::standaloneIdentity(std::int32_t pid,
+                                                                       const ProcessRecordMap& records)
 {
     ApplicationIdentity standalone;
     if (const auto found = records.find(pid); found != records.end()) {
@@ -177,6 +173,17 @@ ProcessEnergyMonitor::IdentityRef ProcessEnergyMonitor::standaloneIdentity(std::
         standalone.name = "PID " + std::to_string(pid);
     }
     return std::make_shared<const ApplicationIdentity>(std::move(standalone));
+}
+
+void ApplicationIdentityResolver::prune(const ProcessRecordMap& records)
+{
+    std::erase_if(m_identityCache, [&records](const auto& entry) { return !records.contains(entry.first); });
+}
+
+const ApplicationIdentity* ApplicationIdentityResolver::cachedIdentity(std::int32_t pid) const
+{
+    const auto found = m_identityCache.find(pid);
+    return found == m_identityCache.end() ? nullptr : found->second.identity.get();
 }
 
 } // namespace voltari

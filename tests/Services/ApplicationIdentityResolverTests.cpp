@@ -1,15 +1,15 @@
-#include "Services/ProcessEnergyMonitorHarness.h"
+#include "Services/ApplicationIdentityResolver.h"
+#include "Services/MonitorHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace voltari {
 namespace {
 
-using Access = ProcessEnergyMonitorTestAccess;
 using testing::findApplication;
 using testing::MonitorHarness;
 
-TEST(ApplicationIdentityTests, FindsTheOutermostApplicationDirectory)
+TEST(ApplicationIdentityResolverTests, FindsTheOutermostApplicationDirectory)
 {
     const struct {
         const char* path;
@@ -28,7 +28,7 @@ TEST(ApplicationIdentityTests, FindsTheOutermostApplicationDirectory)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.path);
-        EXPECT_EQ(Access::outermostApplicationURL(testCase.path), testCase.expected);
+        EXPECT_EQ(ApplicationIdentityResolver::outermostApplicationURL(testCase.path), testCase.expected);
     }
 }
 
@@ -45,12 +45,12 @@ struct WalkHarness : MonitorHarness {
 
     std::string cachedID(std::int32_t pid) const
     {
-        const auto identity = Access::cachedIdentity(*monitor, pid);
+        const ApplicationIdentity* identity = cachedIdentity(pid);
         return identity ? identity->id : "(none)";
     }
 };
 
-TEST(ApplicationIdentityTests, NestedBundlesAreChargedToTheOuterOne)
+TEST(ApplicationIdentityResolverTests, NestedBundlesAreChargedToTheOuterOne)
 {
     WalkHarness harness;
     harness.catalog->addBundle("/Applications/Outer.app", "com.example.outer",
@@ -66,7 +66,7 @@ TEST(ApplicationIdentityTests, NestedBundlesAreChargedToTheOuterOne)
     EXPECT_TRUE(harness.catalog->desktopCalls.empty());  // the bundle answered first
 }
 
-TEST(ApplicationIdentityTests, CommandsAreChargedToTheTerminalThatStartedThem)
+TEST(ApplicationIdentityResolverTests, CommandsAreChargedToTheTerminalThatStartedThem)
 {
     WalkHarness harness;
     harness.catalog->addBundle("/Applications/Terminal.app", "com.example.terminal", {{"CFBundleName", "Terminal"}});
@@ -86,7 +86,7 @@ TEST(ApplicationIdentityTests, CommandsAreChargedToTheTerminalThatStartedThem)
     EXPECT_EQ(harness.catalog->desktopCalls[1].pid, 101);
 }
 
-TEST(ApplicationIdentityTests, DesktopApplicationsStandWhereBundlesAreMissing)
+TEST(ApplicationIdentityResolverTests, DesktopApplicationsStandWhereBundlesAreMissing)
 {
     WalkHarness harness;
     const IconRef terminalIcon = std::make_shared<const Icon>(Icon{"utilities-terminal"});
@@ -115,7 +115,7 @@ TEST(ApplicationIdentityTests, DesktopApplicationsStandWhereBundlesAreMissing)
     }
 }
 
-TEST(ApplicationIdentityTests, ADesktopAnswerEndsTheWalkBeforeTheParent)
+TEST(ApplicationIdentityResolverTests, ADesktopAnswerEndsTheWalkBeforeTheParent)
 {
     WalkHarness harness;
     harness.catalog->addBundle("/Applications/Launcher.app", "com.example.launcher");
@@ -133,7 +133,7 @@ TEST(ApplicationIdentityTests, ADesktopAnswerEndsTheWalkBeforeTheParent)
     EXPECT_EQ(harness.cachedID(300), "(none)");  // the walk never reached it
 }
 
-TEST(ApplicationIdentityTests, ProcessesOutsideAnyApplicationStandAlone)
+TEST(ApplicationIdentityResolverTests, ProcessesOutsideAnyApplicationStandAlone)
 {
     WalkHarness harness;
     const IconRef windowIcon = std::make_shared<const Icon>(Icon{"xterm-color"});
@@ -159,13 +159,15 @@ TEST(ApplicationIdentityTests, ProcessesOutsideAnyApplicationStandAlone)
     EXPECT_TRUE(findApplication(report, "process:/usr/bin/orphan"));
 
     // An identifier missing from the refresh's records.
-    const auto missing = Access::resolve(*harness.monitor, 5150);
+    ApplicationIdentityResolver resolver(std::make_unique<testing::FakeApplicationCatalog>());
+    const ProcessRecordMap noRecords;
+    const ApplicationIdentity missing = *resolver.applicationIdentity(5150, noRecords);
     EXPECT_EQ(missing.id, "pid:5150");
     EXPECT_EQ(missing.name, "PID 5150");
     EXPECT_EQ(missing.icon, nullptr);
 }
 
-TEST(ApplicationIdentityTests, WalksThatLoopEndInTheStartingProcess)
+TEST(ApplicationIdentityResolverTests, WalksThatLoopEndInTheStartingProcess)
 {
     WalkHarness harness;
     harness.kernel->addProcess(500, "/usr/bin/self", 500);
@@ -181,7 +183,7 @@ TEST(ApplicationIdentityTests, WalksThatLoopEndInTheStartingProcess)
     EXPECT_EQ(harness.cachedID(511), "(none)");  // its own identity is not ping's
 }
 
-TEST(ApplicationIdentityTests, WalksStopAfterSixteenProcesses)
+TEST(ApplicationIdentityResolverTests, WalksStopAfterSixteenProcesses)
 {
     for (const int chainLength : {16, 17}) {
         SCOPED_TRACE(chainLength);
@@ -199,7 +201,7 @@ TEST(ApplicationIdentityTests, WalksStopAfterSixteenProcesses)
     }
 }
 
-TEST(ApplicationIdentityTests, LaterProcessesAnswerFromTheApplicationsFoundByEarlierWalks)
+TEST(ApplicationIdentityResolverTests, LaterProcessesAnswerFromTheApplicationsFoundByEarlierWalks)
 {
     WalkHarness harness;
     harness.catalog->addBundle("/Applications/Terminal.app", "com.example.terminal");
@@ -225,7 +227,7 @@ TEST(ApplicationIdentityTests, LaterProcessesAnswerFromTheApplicationsFoundByEar
     EXPECT_EQ(report.applications[0].id, "com.example.terminal");
 }
 
-TEST(ApplicationIdentityTests, ProcessesUnderASharedParentOutsideApplicationsKeepTheirOwnNames)
+TEST(ApplicationIdentityResolverTests, ProcessesUnderASharedParentOutsideApplicationsKeepTheirOwnNames)
 {
     WalkHarness harness;
     // Services of the user's service manager, and commands of one shell, outside any application.
@@ -256,7 +258,7 @@ TEST(ApplicationIdentityTests, ProcessesUnderASharedParentOutsideApplicationsKee
     EXPECT_EQ(harness.catalog->desktopCalls.back().pid, 913);
 }
 
-TEST(ApplicationIdentityTests, AReusedIdentifierIsResolvedAfresh)
+TEST(ApplicationIdentityResolverTests, AReusedIdentifierIsResolvedAfresh)
 {
     WalkHarness harness;
     harness.catalog->addBundle("/Applications/Old.app", "com.example.old");
@@ -272,7 +274,7 @@ TEST(ApplicationIdentityTests, AReusedIdentifierIsResolvedAfresh)
     EXPECT_EQ(report.applications[0].id, "process:/usr/bin/new");
 }
 
-TEST(ApplicationIdentityTests, BundlesAreNamedFromTheirKeysThenTheirDirectory)
+TEST(ApplicationIdentityResolverTests, BundlesAreNamedFromTheirKeysThenTheirDirectory)
 {
     const struct {
         const char* label;

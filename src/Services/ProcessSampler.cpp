@@ -1,4 +1,12 @@
-#include "Services/ProcessEnergyMonitor.h"
+#include "Services/ProcessSampler.h"
+
+#include "Models/PlausibilityLimits.h"
+#include "Services/PathComponents.h"
+#include "Services/RollingWindow.h"
+
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,59 +23,29 @@ constexpr std::uint64_t saturatingSum(std::uint64_t lhs, std::uint64_t rhs)
     return sum < lhs ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
-std::string_view lastPathComponent(std::string_view path)
+// Most kernel text is ASCII, nearly all the rest well-formed: both are taken as they are.
+// Measuring the UTF-16 length alone validates and counts substitutions without a copy.
+bool isWellFormedUTF8(icu::StringPiece bytes)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `bytes`, or, when it is
-// ill-formed, minus the length of its maximal subpart (at least 1), which becomes one U+FFFD.
-int utf8SequenceLength(const unsigned char* bytes, std::size_t available)
-{
-    const unsigned char lead = bytes[0];
-    if (lead < 0x80) {
-        return 1;
+    if (std::all_of(bytes.data(), bytes.data() + bytes.length(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return true;
     }
-    int length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) {
-            secondLow = 0xA0;   // no overlong forms
-        } else if (lead == 0xED) {
-            secondHigh = 0x9F;  // no surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) {
-            secondLow = 0x90;
-        } else if (lead == 0xF4) {
-            secondHigh = 0x8F;  // nothing above U+10FFFF
-        }
-    } else {
-        return -1;
-    }
-    for (int index = 1; index < length; ++index) {
-        if (static_cast<std::size_t>(index) >= available) {
-            return -index;
-        }
-        const unsigned char byte = bytes[index];
-        const unsigned char low = index == 1 ? secondLow : 0x80;
-        const unsigned char high = index == 1 ? secondHigh : 0xBF;
-        if (byte < low || byte > high) {
-            return -index;
-        }
-    }
-    return length;
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t utf16Length = 0;
+    std::int32_t substitutions = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &utf16Length, bytes.data(), bytes.length(), 0xFFFD, &substitutions, &status);
+    return (U_SUCCESS(status) || status == U_BUFFER_OVERFLOW_ERROR) && substitutions == 0;
 }
 
 } // namespace
 
-std::span<const std::int32_t> ProcessEnergyMonitor::userProcessIDs()
+ProcessSampler::ProcessSampler(std::unique_ptr<KernelProcessInfo> kernel, std::pmr::memory_resource* refreshMemory)
+    : m_kernel(std::move(kernel)), m_records(refreshMemory)
+{
+}
+
+std::span<const std::int32_t> ProcessSampler::userProcessIDs()
 {
     const std::uint32_t uid = m_kernel->userID();
     const int neededBytes = m_kernel->listUserPIDs(uid, nullptr, 0);
@@ -97,33 +75,27 @@ std::span<const std::int32_t> ProcessEnergyMonitor::userProcessIDs()
     return m_pidBuffer;
 }
 
-std::string ProcessEnergyMonitor::string(std::span<const char> buffer)
+std::string ProcessSampler::string(std::span<const char> buffer)
 {
     const void* nul = std::memchr(buffer.data(), '\0', buffer.size());
     const std::size_t size =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data()) : buffer.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
-
-    std::string text;
-    text.reserve(size);
-    std::size_t validStart = 0;
-    std::size_t index = 0;
-    while (index < size) {
-        const int length = utf8SequenceLength(bytes + index, size - index);
-        if (length > 0) {
-            index += static_cast<std::size_t>(length);
-            continue;
-        }
-        text.append(buffer.data() + validStart, index - validStart);
-        text.append("\xEF\xBF\xBD");
-        index += static_cast<std::size_t>(-length);
-        validStart = index;
+    if (size == 0) {
+        return {};
     }
-    text.append(buffer.data() + validStart, size - validStart);
+    // Kernel buffers are at most a page; ICU counts in int32_t.
+    const icu::StringPiece bytes(buffer.data(), static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX)));
+
+    if (isWellFormedUTF8(bytes)) {
+        return std::string(bytes.data(), static_cast<std::size_t>(bytes.length()));
+    }
+    // ICU substitutes one U+FFFD per maximal subpart of an ill-formed sequence.
+    std::string text;
+    icu::UnicodeString::fromUTF8(bytes).toUTF8String(text);
     return text;
 }
 
-std::optional<ProcessEnergyMonitor::ProcessMetadata> ProcessEnergyMonitor::processMetadata(std::int32_t pid)
+std::optional<ProcessMetadata> ProcessSampler::processMetadata(std::int32_t pid)
 {
     KernelProcessBSDInfo info;
     if (m_kernel->bsdInfo(pid, info) != KernelProcessInfo::kBSDInfoSize) {
@@ -147,7 +119,7 @@ std::optional<ProcessEnergyMonitor::ProcessMetadata> ProcessEnergyMonitor::proce
     return metadata;
 }
 
-const ProcessEnergyMonitor::RecordMap& ProcessEnergyMonitor::processRecords(Timestamp now)
+const ProcessRecordMap& ProcessSampler::processRecords(Timestamp now)
 {
     m_records.clear();
     for (const std::int32_t pid : userProcessIDs()) {
@@ -182,8 +154,7 @@ const ProcessEnergyMonitor::RecordMap& ProcessEnergyMonitor::processRecords(Time
     return m_records;
 }
 
-ProcessEnergyMonitor::ResourceSample ProcessEnergyMonitor::updateHistory(std::int32_t pid,
-                                                                         const ResourceSample& sample, Timestamp now)
+ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSample& sample, Timestamp now)
 {
     std::vector<ResourceSample>& history = m_sampleHistory[pid];
     if (history.capacity() == 0) {
@@ -193,22 +164,27 @@ ProcessEnergyMonitor::ResourceSample ProcessEnergyMonitor::updateHistory(std::in
         history.clear();  // the identifier now names another process
     }
     history.push_back(sample);
-
-    const Timestamp cutoff = now - window();
-    std::size_t expired = 0;
-    while (history.size() - expired > 2 && history[expired].date <= cutoff) {
-        ++expired;
-    }
-    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(expired));
+    dropExpired(history, now - plausibility::kWindowDuration);
     return history.front();
 }
 
-void ProcessEnergyMonitor::prune(const RecordMap& records)
+void ProcessSampler::prune(const ProcessRecordMap& records)
 {
     const auto inactive = [&records](const auto& entry) { return !records.contains(entry.first); };
     std::erase_if(m_sampleHistory, inactive);
     std::erase_if(m_metadataCache, inactive);
-    std::erase_if(m_identityCache, inactive);
+}
+
+std::span<const ResourceSample> ProcessSampler::history(std::int32_t pid) const
+{
+    const auto found = m_sampleHistory.find(pid);
+    return found == m_sampleHistory.end() ? std::span<const ResourceSample>{} : found->second;
+}
+
+const ProcessMetadata* ProcessSampler::cachedMetadata(std::int32_t pid) const
+{
+    const auto found = m_metadataCache.find(pid);
+    return found == m_metadataCache.end() ? nullptr : &found->second.metadata;
 }
 
 } // namespace voltari

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+
+namespace voltari {
+
+// The ranges every rule accepts a reading in; a value outside becomes absent, never clamped.
+// Each holds for every source (registry, SMC, estimates), so the rules share one copy.
+namespace plausibility {
+
+// Any power figure, battery power in magnitude; inclusive.
+inline constexpr double kMaximumWatts = 250.0;
+
+// Any temperature, inclusive, degrees Celsius.
+inline constexpr double kMinimumCelsius = -10.0;
+inline constexpr double kMaximumCelsius = 80.0;
+
+// How old a reading may be and still count toward the application ranking: the rolling
+// window of process samples and system power readings, and the cap of the span it reports.
+inline constexpr std::chrono::seconds kWindowDuration{20};
+
+// Written so that NaN, which compares false, fails too (the infinities lie outside).
+constexpr bool isPlausibleCelsius(double celsius)
+{
+    return celsius >= kMinimumCelsius && celsius <= kMaximumCelsius;
+}
+// A power figure that cannot be negative: 0...250 W.
+constexpr bool isPlausibleWatts(double watts)
+{
+    return watts >= 0.0 && watts <= kMaximumWatts;
+}
+
+} // namespace plausibility
+} // namespace voltari

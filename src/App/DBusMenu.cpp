@@ -161,7 +161,9 @@ public:
 
 public slots:
     // An unknown id answers as an empty item: the menu is fixed, so only a confused client asks.
-    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, DBusMenuLayoutItem& layout)
+    // Qualified: out-parameters are matched by the type name as written here.
+    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                   voltari::DBusMenuLayoutItem& layout)
     {
         layout = m_menu->layout(parentId, recursionDepth, propertyNames).value_or(DBusMenuLayoutItem{parentId, {}, {}});
         return kRevision;

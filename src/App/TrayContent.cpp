@@ -52,13 +52,15 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     return PanelShade::Light;
 }
 
-QColor trayGlyphColor(PanelShade shade, const std::optional<QColor>& warningColor)
+QPalette panelPalette(PanelShade shade)
 {
-    if (warningColor) {
-        return *warningColor;
-    }
-    // Symbolic panel icons: white on dark panels, a dark grey on light ones.
-    return shade == PanelShade::Dark ? QColor(255, 255, 255) : QColor(0x2e, 0x34, 0x36);
+    // Symbolic panel icons are white on dark panels and Adwaita's dark grey on light ones; the
+    // backgrounds are typical of each (they only steer the yellow's shade).
+    const bool isDark = shade == PanelShade::Dark;
+    QPalette palette;
+    palette.setColor(QPalette::Window, isDark ? QColor(0x30, 0x30, 0x30) : QColor(0xef, 0xef, 0xef));
+    palette.setColor(QPalette::WindowText, isDark ? QColor(0xff, 0xff, 0xff) : QColor(0x2e, 0x34, 0x36));
+    return palette;
 }
 
 } // namespace voltari

@@ -3,6 +3,7 @@
 #include "App/StatusNotifierItem.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include <optional>
@@ -44,9 +45,10 @@ struct PanelShadeInputs {
 // the environment, then the palette the platform theme gave us); without any hint, light.
 PanelShade panelShade(const PanelShadeInputs& inputs);
 
-// The glyph's colour on that panel: near black on light, white on dark, or the drain warning
-// colour when the label's text would be highlighted (panels draw labels in their own colour,
-// so the warning moves into the glyph).
-QColor trayGlyphColor(PanelShade shade, const std::optional<QColor>& warningColor);
+// The colours of such a panel as a palette (window and window text), for the colour rules
+// of the label: the glyph takes the label's text colour, white on dark, a dark grey on light,
+// and the drain warning's yellow when the text would be highlighted, because hosts draw the
+// label text in their own colour and only the glyph can carry the warning.
+QPalette panelPalette(PanelShade shade);
 
 } // namespace voltari

@@ -6,6 +6,7 @@
 #include "App/TrayPresenter.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/Localization.h"
+#include "Models/TextKey.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
@@ -172,6 +173,7 @@ public:
     std::unique_ptr<QDBusServiceWatcher> watcherWatcher;
 
     bool isShown = false;
+    bool hasAnswered = false;        // hostChanged was emitted since show()
     bool isRegistered = false;       // the current watcher accepted us
     bool isHostRegistered = false;   // ... and says a host shows its items
     std::uint64_t registration = 0;  // drops replies for a watcher that has gone since
@@ -243,6 +245,7 @@ void TrayItem::Private::hide()
     xembedIcon.reset();
     contextMenu.close();
     isRegistered = false;
+    hasAnswered = false;
     host = Host::None;
 }
 
@@ -324,8 +327,10 @@ void TrayItem::Private::setHost(Host newHost)
     } else {
         xembedIcon.reset();
     }
-    if (newHost != host) {
+    // The first answer after show() is news even when it is "none".
+    if (newHost != host || !hasAnswered) {
         host = newHost;
+        hasAnswered = true;
         emit q.hostChanged(host);
     }
 }

@@ -43,5 +43,17 @@
         <source></source>
         <translation>Batterie %d Prozent, %@</translation>
     </message>
+    <message id="Open Dashboard">
+        <source></source>
+        <translation>Dashboard öffnen</translation>
+    </message>
+    <message id="Settings…">
+        <source></source>
+        <translation>Einstellungen…</translation>
+    </message>
+    <message id="Quit Voltari">
+        <source></source>
+        <translation>Voltari beenden</translation>
+    </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,6 +127,16 @@ public:
     QStringList names;
     QList<QDBusMessage> messages;
 
+    // Waits up to 5 s for `count` signals in all.
+    void waitFor(qsizetype count)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (names.size() < count && elapsed.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
 public slots:
     void record(const QDBusMessage& message)
     {
@@ -219,8 +230,17 @@ struct TrayHarness {
                         SLOT(record(QDBusMessage)));
     }
 
-    // A round trip after which every signal sent before it has arrived.
-    void settle() { call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")); }
+    // A round trip to the item, then a moment for the signals sent before it to be delivered
+    // (they come through the host connection's thread, beside the reply).
+    void settle()
+    {
+        call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 50) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
 
     static inline int s_instances = 0;
     QTemporaryDir settingsDir;
@@ -373,6 +393,7 @@ TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
     // Another wattage: only the label and the tooltip change.
     harness.registry->setProperties(batteryAt(87, 21'000, 10'000));
     harness.monitor->refreshNow();
+    recorder.waitFor(2);
     harness.settle();
     EXPECT_EQ(recorder.names, (QStringList{"NewToolTip", "XAyatanaNewLabel"}));
     ASSERT_FALSE(recorder.messages.isEmpty());
@@ -383,6 +404,7 @@ TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
     recorder.names.clear();
     harness.registry->setProperties(batteryAt(88, 21'000, 10'000));
     harness.monitor->refreshNow();
+    recorder.waitFor(4);
     harness.settle();
     EXPECT_EQ(recorder.names, (QStringList{"NewTitle", "NewIcon", "NewToolTip", "XAyatanaNewLabel"}));
 }
@@ -396,6 +418,7 @@ TEST_F(TrayItemTest, MenuBarPreferencesChangeTheLabelAtOnce)
     harness.record(recorder);
 
     harness.preferences->setShowsPowerUsageInMenuBar(false);
+    recorder.waitFor(1);
     harness.settle();
     EXPECT_EQ(recorder.names.filter("XAyatanaNewLabel").size(), 1);
     QVariantMap properties = harness.itemProperties();
@@ -442,6 +465,7 @@ TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     QGuiApplication::setPalette(dark);
+    recorder.waitFor(1);
     harness.settle();
     const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
     QGuiApplication::setPalette(original);

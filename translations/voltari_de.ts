@@ -43,6 +43,86 @@
         <source></source>
         <translation>Batterie %d Prozent, %@</translation>
     </message>
+    <message id="%lld">
+        <source></source>
+        <translation>%lld</translation>
+    </message>
+    <message id="Gathering data…">
+        <source></source>
+        <translation>Daten werden gesammelt …</translation>
+    </message>
+    <message id="Battery">
+        <source></source>
+        <translation>Batterie</translation>
+    </message>
+    <message id="Battery is fully charged">
+        <source></source>
+        <translation>Batterie ist vollständig geladen</translation>
+    </message>
+    <message id="Calculating time…">
+        <source></source>
+        <translation>Zeit wird berechnet …</translation>
+    </message>
+    <message id="Until fully charged">
+        <source></source>
+        <translation>Bis vollständig geladen</translation>
+    </message>
+    <message id="Not charging">
+        <source></source>
+        <translation>Wird nicht geladen</translation>
+    </message>
+    <message id="From battery">
+        <source></source>
+        <translation>Aus der Batterie</translation>
+    </message>
+    <message id="To battery">
+        <source></source>
+        <translation>In die Batterie</translation>
+    </message>
+    <message id="Mac power usage">
+        <source></source>
+        <translation>Stromverbrauch des Mac</translation>
+    </message>
+    <message id="System power usage">
+        <source></source>
+        <translation>Stromverbrauch des Systems</translation>
+    </message>
+    <message id="Charger rated at %@">
+        <source></source>
+        <translation>Netzteil mit %@ Nennleistung</translation>
+    </message>
+    <message id="less than 0.01 W">
+        <source></source>
+        <translation>weniger als 0,01 W</translation>
+    </message>
+    <message id="Charger output">
+        <source></source>
+        <translation>Leistung des Netzteils</translation>
+    </message>
+    <message id="Power">
+        <source></source>
+        <translation>Leistung</translation>
+    </message>
+    <message id="App energy usage">
+        <source></source>
+        <translation>Energieverbrauch der Apps</translation>
+    </message>
+    <message id="Temperature">
+        <source></source>
+        <translation>Temperatur</translation>
+    </message>
+    <message id="Low Power Mode">
+        <source></source>
+        <translation>Stromsparmodus</translation>
+    </message>
+    <message id="Battery Settings">
+        <source></source>
+        <translation>Batterieeinstellungen</translation>
+    </message>
+    <message id="Settings">
+        <source></source>
+        <translation>Einstellungen</translation>
+    </message>
     <message id="Voltari Preview">
         <source></source>
         <translation>Voltari-Vorschau</translation>

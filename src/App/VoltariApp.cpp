@@ -27,6 +27,11 @@ constexpr qint64 kClickThroughMilliseconds = 300;
 
 } // namespace
 
+VoltariApp::VoltariApp()
+    : VoltariApp(Environment{})
+{
+}
+
 VoltariApp::VoltariApp(Environment environment)
     : m_monitor(environment.monitor ? *environment.monitor : BatteryMonitor::shared())
     , m_sessionBus(environment.sessionBus.value_or(QDBusConnection::sessionBus()))

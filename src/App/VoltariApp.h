@@ -1,7 +1,10 @@
 #pragma once
 
+#include "App/DashboardWindow.h"
 #include "App/TrayItem.h"
 #include "Desktop/ApplicationIconCache.h"
+#include "Desktop/PowerSettingsOpener.h"
+#include "Desktop/PreferenceStore.h"
 #include "Models/MachineKind.h"
 #include "Views/Settings/SettingsView.h"
 
@@ -23,9 +26,6 @@ namespace voltari {
 class AppDelegate;
 class BatteryMonitor;
 class DashboardView;
-class DashboardWindow;
-class PowerSettingsOpener;
-class PreferenceStore;
 class SingleInstance;
 class UserLocale;
 
@@ -50,7 +50,8 @@ public:
         bool followsUserLocale = true;                  // tests keep the process's locale
     };
 
-    explicit VoltariApp(Environment environment = {});
+    VoltariApp();
+    explicit VoltariApp(Environment environment);
     ~VoltariApp() override;
 
     // The launch: hands over to a Voltari already running in this session (the result is then

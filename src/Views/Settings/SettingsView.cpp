@@ -4,13 +4,11 @@
 #include "Desktop/TextStyles.h"
 #include "ViewModels/LaunchAtLoginController.h"
 #include "ViewModels/Localization.h"
-#include "Views/Settings/BusyIndicator.h"
+#include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Settings/VersionText.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,14 +28,9 @@ constexpr int kFooterPadding = 12;
 
 enum TemperatureSegment { celsiusSegment = 0, fahrenheitSegment = 1 };
 
-QFrame* makeDivider(QWidget* parent)
+Divider* makeDivider(QWidget* parent)
 {
-    auto* divider = new QFrame(parent);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    divider->setFixedHeight(1);
-    return divider;
+    return new Divider(0, 0, parent);
 }
 
 // A row: its text on the leading side, its control pushed to the trailing side.
@@ -54,9 +47,9 @@ QWidget* makeRow(QWidget* parent, QWidget* leading, QWidget* trailing, int spaci
 }
 
 // The toggle's own label stays empty: the row's text is its caption, also for screen readers.
-QCheckBox* makeToggle(QWidget* parent, const QString& accessibleName)
+ToggleSwitch* makeToggle(QWidget* parent, const QString& accessibleName)
 {
-    auto* toggle = new QCheckBox(parent);
+    auto* toggle = new ToggleSwitch(parent);
     toggle->setAccessibleName(accessibleName);
     return toggle;
 }
@@ -67,12 +60,6 @@ QColor destructiveTextColor(const QPalette& palette)
     return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x6b, 0x6b) : QColor(0xc6, 0x28, 0x28);
 }
 
-void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -107,9 +94,9 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     layout->addWidget(makeDivider(this));
     layout->addWidget(makeFooter());
 
-    connect(m_showsPercentage, &QCheckBox::clicked, &m_preferences, &PreferenceStore::setShowsPercentageInMenuBar);
-    connect(m_showsPowerUsage, &QCheckBox::clicked, &m_preferences, &PreferenceStore::setShowsPowerUsageInMenuBar);
-    connect(m_highlightsDrain, &QCheckBox::clicked, &m_preferences,
+    connect(m_showsPercentage, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setShowsPercentageInMenuBar);
+    connect(m_showsPowerUsage, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setShowsPowerUsageInMenuBar);
+    connect(m_highlightsDrain, &QAbstractButton::clicked, &m_preferences,
             &PreferenceStore::setHighlightsBatteryDrainInMenuBar);
     connect(m_temperatureUnit, &QButtonGroup::idClicked, this, [this](int segment) {
         m_preferences.setTemperatureUnit(segment == fahrenheitSegment ? TemperatureUnitPreference::fahrenheit
@@ -122,7 +109,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     }
     connect(m_quit, &QPushButton::clicked, this, &SettingsView::quitRequested);
 
-    applyTextColours();
+    applyQuitColour();
     showPreferences();
 }
 
@@ -136,9 +123,8 @@ QWidget* SettingsView::makeLaunchAtLoginRow()
     textsLayout->setSpacing(kTitleCaptionSpacing);
     const QString title = localizedText("Launch at Login");
     textsLayout->addWidget(new QLabel(title, texts), 0, Qt::AlignLeft);
-    m_launchAtLoginCaption = new QLabel(texts);
+    m_launchAtLoginCaption = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, texts);
     m_launchAtLoginCaption->setObjectName(QStringLiteral("launchAtLoginCaption"));
-    m_launchAtLoginCaption->setFont(textStyleFont(TextStyle::caption));
     // An error from the system can be long (it names the file it could not write).
     m_launchAtLoginCaption->setWordWrap(true);
     m_launchAtLoginCaption->setTextFormat(Qt::PlainText);
@@ -157,7 +143,7 @@ QWidget* SettingsView::makeLaunchAtLoginRow()
     controlLayout->addWidget(m_launchAtLoginToggle);
     controlLayout->addWidget(m_launchAtLoginBusy);
 
-    connect(m_launchAtLoginToggle, &QCheckBox::clicked, this, [this](bool enabled) {
+    connect(m_launchAtLoginToggle, &QAbstractButton::clicked, this, [this](bool enabled) {
         if (!m_launchAtLogin) {
             return;
         }
@@ -173,7 +159,7 @@ QWidget* SettingsView::makeLaunchAtLoginRow()
     return row;
 }
 
-QWidget* SettingsView::makeSwitchRow(const QString& title, QCheckBox*& toggle)
+QWidget* SettingsView::makeSwitchRow(const QString& title, ToggleSwitch*& toggle)
 {
     toggle = makeToggle(this, title);
     return makeRow(this, new QLabel(title, this), toggle);
@@ -205,9 +191,9 @@ QWidget* SettingsView::makeFooter()
     auto* footer = new QWidget(this);
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);
-    m_version = new QLabel(versionText(), footer);
+    m_version = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, footer);
+    m_version->setText(versionText());
     m_version->setObjectName(QStringLiteral("versionText"));
-    m_version->setFont(monospacedDigitFont(textStyleFont(TextStyle::caption)));
     m_quit = new QPushButton(localizedText("Quit Voltari"), footer);
     m_quit->setObjectName(QStringLiteral("quitButton"));
     m_quit->setAutoDefault(false);
@@ -217,20 +203,19 @@ QWidget* SettingsView::makeFooter()
     return footer;
 }
 
-void SettingsView::applyTextColours()
+void SettingsView::applyQuitColour()
 {
-    const QColor secondary = secondaryTextColor(palette());
-    setTextColour(m_launchAtLoginCaption, QPalette::WindowText, secondary);
-    setTextColour(m_version, QPalette::WindowText, secondary);
-    setTextColour(m_quit, QPalette::ButtonText, destructiveTextColor(palette()));
+    QPalette palette = m_quit->palette();
+    palette.setColor(QPalette::ButtonText, destructiveTextColor(this->palette()));
+    m_quit->setPalette(palette);
 }
 
 void SettingsView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        // Setting a child's palette sends it, not this view, a PaletteChange: no recursion.
-        applyTextColours();
+        // Setting the button's palette sends it, not this view, a PaletteChange: no recursion.
+        applyQuitColour();
     }
 }
 

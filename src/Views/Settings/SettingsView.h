@@ -9,7 +9,6 @@
 
 class QAbstractButton;
 class QButtonGroup;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -18,6 +17,8 @@ namespace voltari {
 class BusyIndicator;
 class LaunchAtLoginController;
 class PreferenceStore;
+class StyledLabel;
+class ToggleSwitch;
 
 // The settings window's content, 360 points wide, as tall as its rows: launch at login, the
 // three menu bar switches, the temperature unit, and a footer with the version and Quit.
@@ -54,11 +55,11 @@ protected:
 
 private:
     QWidget* makeLaunchAtLoginRow();
-    QWidget* makeSwitchRow(const QString& title, QCheckBox*& toggle);
+    QWidget* makeSwitchRow(const QString& title, ToggleSwitch*& toggle);
     QWidget* makeTemperatureUnitRow();
     QWidget* makeFooter();
     void bringToFront();
-    void applyTextColours();
+    void applyQuitColour();
 
     void showPreferences();
     void showLaunchAtLogin();
@@ -67,14 +68,14 @@ private:
     LoginItemServiceFactory m_makeLoginItemService;
     std::unique_ptr<LaunchAtLoginController> m_launchAtLogin;
 
-    QCheckBox* m_launchAtLoginToggle = nullptr;
+    ToggleSwitch* m_launchAtLoginToggle = nullptr;
     BusyIndicator* m_launchAtLoginBusy = nullptr;
-    QLabel* m_launchAtLoginCaption = nullptr;
-    QCheckBox* m_showsPercentage = nullptr;
-    QCheckBox* m_showsPowerUsage = nullptr;
-    QCheckBox* m_highlightsDrain = nullptr;
+    StyledLabel* m_launchAtLoginCaption = nullptr;
+    ToggleSwitch* m_showsPercentage = nullptr;
+    ToggleSwitch* m_showsPowerUsage = nullptr;
+    ToggleSwitch* m_highlightsDrain = nullptr;
     QButtonGroup* m_temperatureUnit = nullptr;
-    QLabel* m_version = nullptr;
+    StyledLabel* m_version = nullptr;
     QPushButton* m_quit = nullptr;
 };
 

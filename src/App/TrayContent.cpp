@@ -36,6 +36,9 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     if (desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)) {
         return PanelShade::Dark;
     }
+    if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive) && inputs.xfcePanelDarkMode == true) {
+        return PanelShade::Dark;
+    }
     if (inputs.colorScheme == 1u) {
         return PanelShade::Dark;
     }

@@ -38,9 +38,11 @@ struct PanelShadeInputs {
     std::optional<uint> colorScheme;    // org.freedesktop.appearance color-scheme: 0 none, 1 dark, 2 light
     QString gtkTheme;                   // GTK_THEME
     std::optional<int> windowLightness; // the application palette's window colour, 0–255
+    std::optional<bool> xfcePanelDarkMode;  // xfconf xfce4-panel /panels/dark-mode
 };
 
-// GNOME Shell's top bar is dark in its light and dark styles alike. Elsewhere the panel
+// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is dark while
+// its own "dark mode" is on (the default since 4.14), whatever the theme. Elsewhere the panel
 // follows the desktop's colour scheme (the portal's setting, then a dark GTK theme named in
 // the environment, then the palette the platform theme gave us); without any hint, light.
 PanelShade panelShade(const PanelShadeInputs& inputs);

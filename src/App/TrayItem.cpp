@@ -34,6 +34,33 @@ const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings"
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
 
+const QString kXfconfService = QStringLiteral("org.xfce.Xfconf");
+const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
+const QString kXfconfInterface = QStringLiteral("org.xfce.Xfconf");
+const QString kXfcePanelChannel = QStringLiteral("xfce4-panel");
+const QString kXfcePanelDarkMode = QStringLiteral("/panels/dark-mode");
+
+bool isDesktop(const char* name)
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'), Qt::SkipEmptyParts)
+        .contains(QLatin1String(name), Qt::CaseInsensitive);
+}
+
+// A D-Bus reply's variant, unwrapped once more where the service wraps it twice.
+QVariant replyValue(const QDBusPendingCall& call)
+{
+    const QDBusPendingReply<QDBusVariant> reply = call;
+    if (reply.isError()) {
+        return {};
+    }
+    QVariant value = reply.value().variant();
+    if (value.canConvert<QDBusVariant>()) {
+        value = value.value<QDBusVariant>().variant();
+    }
+    return value;
+}
+
 // The menu, in this order; DBusMenu and the context menu both show it.
 enum MenuEntry { OpenDashboard, Settings, Quit };
 
@@ -85,6 +112,7 @@ public:
     std::function<void()> hostsChanged;
     std::function<void(uint)> colorSchemeChanged;
     std::function<void()> trayWindowChanged;
+    std::function<void(bool)> xfcePanelDarkModeChanged;
 
 public slots:
     void onHostsChanged() { hostsChanged(); }
@@ -95,6 +123,12 @@ public slots:
         }
     }
     void onTrayWindowChanged() { trayWindowChanged(); }
+    void onXfconfPropertyChanged(const QString& channel, const QString& property, const QDBusVariant& value)
+    {
+        if (channel == kXfcePanelChannel && property == kXfcePanelDarkMode) {
+            xfcePanelDarkModeChanged(value.variant().toBool());
+        }
+    }
 };
 
 class TrayItem::Private : public QObject {
@@ -127,6 +161,10 @@ public:
             refreshContent();
         };
         busSignals.trayWindowChanged = [this] { reconsiderFallback(); };
+        busSignals.xfcePanelDarkModeChanged = [this](bool isDark) {
+            xfcePanelDarkMode = isDark;
+            refreshContent();
+        };
         // The panel's shade may follow the palette the platform theme hands out.
         qApp->installEventFilter(this);
     }
@@ -161,6 +199,7 @@ public:
     void showXEmbedIcon();
     PanelShadeInputs panelShadeInputs() const;
     void readColorScheme();
+    void readXfcePanelDarkMode();
 
     TrayItem& q;
     QDBusConnection bus;
@@ -180,6 +219,7 @@ public:
     Host host = Host::None;
     QRect lastAnchor;
     std::optional<uint> colorScheme;
+    std::optional<bool> xfcePanelDarkMode;
 
     TrayPresenter::GlyphKey glyphKey{};
     std::optional<TrayPresenter::GlyphKey> renderedKey;
@@ -214,6 +254,11 @@ void TrayItem::Private::show()
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), &busSignals, SLOT(onTrayWindowChanged()));
     }
 
+    if (isDesktop("XFCE")) {
+        bus.connect(kXfconfService, kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), &busSignals,
+                    SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
+        readXfcePanelDarkMode();
+    }
     readColorScheme();
     refreshContent();
     if (bus.isConnected() && bus.interface()->isServiceRegistered(kWatcherService)) {
@@ -237,6 +282,8 @@ void TrayItem::Private::hide()
     }
     bus.disconnect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), &busSignals,
                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    bus.disconnect(kXfconfService, kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), &busSignals,
+                   SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
     if (QObject* native = platformNativeObject()) {
         native->disconnect(&busSignals);
     }
@@ -359,6 +406,7 @@ PanelShadeInputs TrayItem::Private::panelShadeInputs() const
     inputs.colorScheme = colorScheme;
     inputs.gtkTheme = qEnvironmentVariable("GTK_THEME");
     inputs.windowLightness = QGuiApplication::palette().color(QPalette::Window).lightness();
+    inputs.xfcePanelDarkMode = xfcePanelDarkMode;
     return inputs;
 }
 
@@ -373,17 +421,26 @@ void TrayItem::Private::readColorScheme()
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isError()) {
-            return;
+        if (const QVariant value = replyValue(*call); value.isValid()) {
+            colorScheme = value.toUInt();
+            refreshContent();
         }
-        // Read wraps the value in one variant more than the setting has.
-        QVariant value = reply.value().variant();
-        if (value.canConvert<QDBusVariant>()) {
-            value = value.value<QDBusVariant>().variant();
+    });
+}
+
+void TrayItem::Private::readXfcePanelDarkMode()
+{
+    // xfconfd starts on demand, so the call goes out whether or not it runs yet.
+    QDBusMessage read = QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface,
+                                                       QStringLiteral("GetProperty"));
+    read << kXfcePanelChannel << kXfcePanelDarkMode;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        if (const QVariant value = replyValue(*call); value.isValid()) {
+            xfcePanelDarkMode = value.toBool();
+            refreshContent();
         }
-        colorScheme = value.toUInt();
-        refreshContent();
     });
 }
 

@@ -538,6 +538,10 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
         {{"ubuntu:GNOME", 2u, "", 240}, PanelShade::Dark},
         {{"KDE", 1u, "", 240}, PanelShade::Dark},
         {{"XFCE", 2u, "Adwaita-dark", 20}, PanelShade::Light},
+        // XFCE's panel has a dark mode of its own, on by default.
+        {{"XFCE", 2u, "Adwaita", 240, true}, PanelShade::Dark},
+        {{"XFCE", 2u, "Adwaita", 240, false}, PanelShade::Light},
+        {{"KDE", 2u, "", 240, true}, PanelShade::Light},
         {{"XFCE", 0u, "Adwaita:dark", 240}, PanelShade::Dark},
         {{"XFCE", std::nullopt, "", 30}, PanelShade::Dark},
         {{"XFCE", std::nullopt, "", 239}, PanelShade::Light},

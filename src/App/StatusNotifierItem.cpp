@@ -62,6 +62,9 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
 void registerStatusNotifierTypes()
 {
     static const bool registered = [] {
+        // By name too: a string-based bus connection to a slot taking a QDBusVariant fails
+        // until something has registered the type's name.
+        qRegisterMetaType<QDBusVariant>();
         qDBusRegisterMetaType<StatusNotifierPixmap>();
         qDBusRegisterMetaType<StatusNotifierPixmaps>();
         qDBusRegisterMetaType<StatusNotifierToolTip>();

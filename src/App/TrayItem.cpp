@@ -55,7 +55,7 @@ QVariant replyValue(const QDBusPendingCall& call)
         return {};
     }
     QVariant value = reply.value().variant();
-    if (value.canConvert<QDBusVariant>()) {
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
         value = value.value<QDBusVariant>().variant();
     }
     return value;
@@ -255,7 +255,10 @@ void TrayItem::Private::show()
     }
 
     if (isDesktop("XFCE")) {
-        bus.connect(kXfconfService, kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), &busSignals,
+        // From any sender: xfconfd is started on demand and a fresh session may start it twice
+        // (one instance exits), and a match on its name missed changes there. A forged signal
+        // could only recolour the glyph.
+        bus.connect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), &busSignals,
                     SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
         readXfcePanelDarkMode();
     }
@@ -282,7 +285,7 @@ void TrayItem::Private::hide()
     }
     bus.disconnect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), &busSignals,
                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    bus.disconnect(kXfconfService, kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), &busSignals,
+    bus.disconnect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), &busSignals,
                    SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
     if (QObject* native = platformNativeObject()) {
         native->disconnect(&busSignals);

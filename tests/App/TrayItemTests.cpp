@@ -475,6 +475,36 @@ TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
     EXPECT_EQ(firstOpaquePixel(pixmaps.front()), QByteArray("\xff\xff\xff\xff", 4));
 }
 
+// The desktop's colour scheme as the settings portal announces it: dark, then light again.
+TEST_F(TrayItemTest, FollowsTheDesktopColorSchemeLive)
+{
+    FakeWatcher watcher(QStringLiteral("watcher-i"));
+    QDBusConnection portal = privateBus().connect(QStringLiteral("portal-i"));
+    ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    SignalRecorder recorder;
+    harness.record(recorder);
+
+    auto announce = [&](uint scheme) {
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                                          QStringLiteral("SettingChanged"));
+        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                << QVariant::fromValue(QDBusVariant(scheme));
+        portal.send(changed);
+        recorder.waitFor(recorder.names.size() + 1);
+        const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+        return pixmaps.isEmpty() ? std::nullopt : firstOpaquePixel(pixmaps.front());
+    };
+    EXPECT_EQ(announce(1), QByteArray("\xff\xff\xff\xff", 4));
+    EXPECT_EQ(announce(2), QByteArray("\xff\x2e\x34\x36", 4));
+    EXPECT_EQ(recorder.names, (QStringList{"NewIcon", "NewIcon"}));
+
+    portal.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal-i"));
+}
+
 TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherRestarts)
 {
     auto watcher = std::make_unique<FakeWatcher>(QStringLiteral("watcher-h1"));

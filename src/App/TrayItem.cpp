@@ -40,13 +40,6 @@ const QString kXfconfInterface = QStringLiteral("org.xfce.Xfconf");
 const QString kXfcePanelChannel = QStringLiteral("xfce4-panel");
 const QString kXfcePanelDarkMode = QStringLiteral("/panels/dark-mode");
 
-bool isDesktop(const char* name)
-{
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
-        .split(QLatin1Char(':'), Qt::SkipEmptyParts)
-        .contains(QLatin1String(name), Qt::CaseInsensitive);
-}
-
 // A D-Bus reply's variant, unwrapped once more where the service wraps it twice.
 QVariant replyValue(const QDBusPendingCall& call)
 {
@@ -218,6 +211,9 @@ public:
     std::uint64_t registration = 0;  // drops replies for a watcher that has gone since
     Host host = Host::None;
     QRect lastAnchor;
+    // The desktop and GTK theme the session started with (the environment does not change).
+    const PanelShadeInputs environment{qEnvironmentVariable("XDG_CURRENT_DESKTOP"), std::nullopt,
+                                       qEnvironmentVariable("GTK_THEME"), std::nullopt, std::nullopt};
     std::optional<uint> colorScheme;
     std::optional<bool> xfcePanelDarkMode;
 
@@ -254,7 +250,8 @@ void TrayItem::Private::show()
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), &busSignals, SLOT(onTrayWindowChanged()));
     }
 
-    if (isDesktop("XFCE")) {
+    if (environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
+            .contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
         // From any sender: xfconfd is started on demand and a fresh session may start it twice
         // (one instance exits), and a match on its name missed changes there. A forged signal
         // could only recolour the glyph.
@@ -404,10 +401,8 @@ void TrayItem::Private::showXEmbedIcon()
 
 PanelShadeInputs TrayItem::Private::panelShadeInputs() const
 {
-    PanelShadeInputs inputs;
-    inputs.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    PanelShadeInputs inputs = environment;
     inputs.colorScheme = colorScheme;
-    inputs.gtkTheme = qEnvironmentVariable("GTK_THEME");
     inputs.windowLightness = QGuiApplication::palette().color(QPalette::Window).lightness();
     inputs.xfcePanelDarkMode = xfcePanelDarkMode;
     return inputs;
@@ -449,6 +444,9 @@ void TrayItem::Private::readXfcePanelDarkMode()
 
 void TrayItem::Private::refreshContent()
 {
+    if (!isShown) {
+        return;
+    }
     const PanelShade shade = panelShade(panelShadeInputs());
     const TrayPresenter::GlyphKey key = presenter.glyphKey(shade);
     if (key != renderedKey) {

@@ -193,6 +193,8 @@ public:
     PanelShadeInputs panelShadeInputs() const;
     void readColorScheme();
     void readXfcePanelDarkMode();
+    // Sends `message` without waiting; `answered` gets the reply on this thread.
+    void callAsync(const QDBusMessage& message, std::function<void(const QDBusPendingCall&)> answered);
 
     TrayItem& q;
     QDBusConnection bus;
@@ -303,13 +305,11 @@ void TrayItem::Private::registerWithWatcher()
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     // By our unique name: the watcher then finds the item at /StatusNotifierItem.
     call << bus.baseService();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* reply) {
-        reply->deleteLater();
+    callAsync(call, [this, attempt](const QDBusPendingCall& reply) {
         if (attempt != registration) {
             return;
         }
-        isRegistered = !reply->isError();
+        isRegistered = !reply.isError();
         if (isRegistered) {
             readHostRegistered();
         } else {
@@ -328,13 +328,11 @@ void TrayItem::Private::readHostRegistered()
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << kWatcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
+    callAsync(get, [this, attempt](const QDBusPendingCall& call) {
         if (attempt != registration) {
             return;
         }
-        const QDBusPendingReply<QDBusVariant> reply = *call;
+        const QDBusPendingReply<QDBusVariant> reply = call;
         // A watcher that cannot say is taken at its word that someone shows the items.
         isHostRegistered = reply.isError() || reply.value().variant().toBool();
         reconsiderFallback();
@@ -416,10 +414,8 @@ void TrayItem::Private::readColorScheme()
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
                                                        QStringLiteral("Read"));
     read << kAppearanceNamespace << kColorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        if (const QVariant value = replyValue(*call); value.isValid()) {
+    callAsync(read, [this](const QDBusPendingCall& call) {
+        if (const QVariant value = replyValue(call); value.isValid()) {
             colorScheme = value.toUInt();
             refreshContent();
         }
@@ -432,14 +428,23 @@ void TrayItem::Private::readXfcePanelDarkMode()
     QDBusMessage read = QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface,
                                                        QStringLiteral("GetProperty"));
     read << kXfcePanelChannel << kXfcePanelDarkMode;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        if (const QVariant value = replyValue(*call); value.isValid()) {
+    callAsync(read, [this](const QDBusPendingCall& call) {
+        if (const QVariant value = replyValue(call); value.isValid()) {
             xfcePanelDarkMode = value.toBool();
             refreshContent();
         }
     });
+}
+
+void TrayItem::Private::callAsync(const QDBusMessage& message,
+                                  std::function<void(const QDBusPendingCall&)> answered)
+{
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [answered = std::move(answered)](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                answered(*call);
+            });
 }
 
 void TrayItem::Private::refreshContent()

@@ -16,7 +16,10 @@
 #include "Fakes/PrivateSessionBus.h"
 #include "Fakes/RecordingSMCDriver.h"
 
+#include <QAbstractButton>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -204,6 +207,45 @@ TEST(VoltariApp, TheSettingsWindowIsOneWindowBroughtBackWhenOpenedAgain)
     EXPECT_EQ(h.app->settingsWindow(), nullptr) << "a closed settings window is released with its controller";
     h.app->openSettings();
     EXPECT_TRUE(h.app->settingsWindow()->isVisible());
+}
+
+// The item's label as the panel reads it, over the bus.
+QString panelLabel(QDBusConnection bus, const QString& item)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
+    QDBusPendingCall call = bus.asyncCall(get, 5000);
+    if (!QTest::qWaitFor([&] { return call.isFinished(); }, 5000)) {
+        return QStringLiteral("<no answer>");
+    }
+    const QDBusMessage reply = call.reply();
+    return reply.arguments().isEmpty() ? QString() : qvariant_cast<QDBusVariant>(reply.arguments().front()).variant().toString();
+}
+
+TEST(VoltariApp, FlippingAMenuBarSwitchInTheSettingsWindowChangesThePanelAtOnce)
+{
+    ShellHarness h(true);
+    h.launch();
+    ASSERT_FALSE(h.watcher->registeredItems().isEmpty());
+    const QString item = h.watcher->registeredItems().front();
+    QDBusConnection panel = h.bus->connect();
+    const QString before = panelLabel(panel, item);
+    ASSERT_FALSE(before.isEmpty());
+
+    h.app->openSettings();
+    QAbstractButton* percentage = nullptr;
+    for (QAbstractButton* button : h.app->settingsWindow()->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QLatin1String("Show Percentage in Menu Bar")) {
+            percentage = button;
+        }
+    }
+    ASSERT_NE(percentage, nullptr);
+    percentage->click();
+    const QString after = panelLabel(panel, item);
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(after.contains(QLatin1Char('%'))) << after.toStdString();
 }
 
 TEST(VoltariApp, WithoutAHostTheDashboardOpensAsTheWindowVoltariAndClosingItQuits)

@@ -14,6 +14,7 @@
 #include "Fakes/GuiApplication.h"
 #include "Fakes/ManualDeadlineTimer.h"
 #include "Fakes/PrivateSessionBus.h"
+#include "Fakes/FakeStatusNotifierWatcher.h"
 #include "Fakes/RecordingSMCDriver.h"
 
 #include <QAbstractButton>
@@ -36,39 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The least of a panel: owns the watcher name and says a host is registered.
-class MinimalWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    explicit MinimalWatcher(QDBusConnection bus)
-        : m_bus(std::move(bus))
-    {
-        m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
-        m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
-    }
-    ~MinimalWatcher() override
-    {
-        m_bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
-        m_bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-    }
-    QStringList registeredItems() const { return m_items; }
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-
-public slots:
-    void RegisterStatusNotifierItem(const QString& item) { m_items.append(item); }
-
-private:
-    QDBusConnection m_bus;
-    QStringList m_items;
-};
-
 // A monitor on fakes, whose loop never ticks by itself, and the application around it on a
 // private session bus, with or without a panel on it, or on no bus at all.
 struct ShellHarness {
@@ -83,7 +51,7 @@ struct ShellHarness {
             EXPECT_FALSE(bus->address().isEmpty()) << "dbus-daemon is needed for these tests";
         }
         if (kind == Bus::withHost) {
-            watcher = std::make_unique<MinimalWatcher>(bus->connect());
+            watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(bus->connect());
         }
         BatteryMonitor::Services services;
         services.batteryReader = std::make_unique<BatteryReader>(
@@ -134,7 +102,7 @@ struct ShellHarness {
     }
 
     std::optional<testing::PrivateSessionBus> bus;
-    std::unique_ptr<MinimalWatcher> watcher;
+    std::unique_ptr<testing::FakeStatusNotifierWatcher> watcher;
     QTemporaryDir settings;
     testing::FakeLowPowerModeSystem* lowPowerMode = nullptr;
     std::unique_ptr<BatteryMonitor> monitor;
@@ -229,7 +197,7 @@ TEST(VoltariApp, FlippingAMenuBarSwitchInTheSettingsWindowChangesThePanelAtOnce)
     ShellHarness h(true);
     h.launch();
     ASSERT_FALSE(h.watcher->registeredItems().isEmpty());
-    const QString item = h.watcher->registeredItems().front();
+    const QString item = h.watcher->registeredItems().front().section(QLatin1Char('/'), 0, 0);
     QDBusConnection panel = h.bus->connect();
     const QString before = panelLabel(panel, item);
     ASSERT_FALSE(before.isEmpty());
@@ -277,7 +245,7 @@ TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithout
     ShellHarness h(false);
     h.launch();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() != nullptr; }, 5000));
-    h.watcher = std::make_unique<MinimalWatcher>(h.bus->connect());
+    h.watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(h.bus->connect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() != TrayItem::Host::None; }, 5000));
 
     h.app->standaloneWindow()->close();
@@ -364,4 +332,3 @@ TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtO
 } // namespace
 } // namespace voltari
 
-#include "VoltariAppTests.moc"

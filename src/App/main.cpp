@@ -4,6 +4,7 @@
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     // The process sampler keeps descriptors open, within the limit it finds.
     voltari::raiseOpenFileLimit();
     QApplication application(argc, argv);
+    // The installed desktop entry and icon: the window manager's and the compositor's name for us.
+    QGuiApplication::setDesktopFileName(QStringLiteral("voltari"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("voltari")));
     voltari::TerminationSignals termination;
     voltari::VoltariApp app;
     QObject::connect(&termination, &voltari::TerminationSignals::terminationRequested, &app, &voltari::VoltariApp::quit);

@@ -3,7 +3,7 @@
 #  1. with no tray host the dashboard opens as the window "Voltari", 380 × 550;
 #  2. a second start hands over to the first and exits 0;
 #  3. --preview-window gives the window "Voltari Preview", 380 × 550;
-#  4. SIGTERM ends it within a second;
+#  4. SIGTERM and SIGINT end it within a second;
 #  5. with xfce4-panel as the host (when installed): no window at start, a click on the item
 #     opens the dashboard popup, a second click closes it.
 # Usage: shell-e2e.sh VOLTARI [SCREENSHOT-DIR]   (run inside xvfb-run and dbus-run-session)
@@ -36,13 +36,13 @@ expect_size() {  # window title, expected WxH
   [ "$geometry" = "$2" ] || fail "\"$1\" is $geometry, expected $2"
 }
 
-stop_within_a_second() {  # pid
-  local start=$(date +%s%N)
-  kill -TERM "$1"
+stop_within_a_second() {  # pid [signal]
+  local signal=${2:-TERM} start=$(date +%s%N)
+  kill -"$signal" "$1"
   wait "$1"
   local status=$? elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
-  [ "$elapsed" -lt 1000 ] || fail "SIGTERM took $elapsed ms"
+  [ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
+  [ "$elapsed" -lt 1000 ] || fail "SIG$signal took $elapsed ms"
 }
 
 # 1-2: no host.
@@ -63,7 +63,7 @@ stop_within_a_second "$app"
 "$voltari" --preview-window & app=$!
 expect_size "Voltari Preview" 380x550
 shot preview-window.png
-stop_within_a_second "$app"
+stop_within_a_second "$app" INT
 
 # 5: a real panel.
 if command -v xfce4-panel >/dev/null; then

@@ -12,6 +12,10 @@ inline QApplication& ensureGuiApplication()
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return *existing;
     }
+    // Run by hand (not through ctest), a test program still draws off screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static int argc = 1;
     static char name[] = "voltari-tests";
     static char* argv[] = {name, nullptr};

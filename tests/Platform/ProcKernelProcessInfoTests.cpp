@@ -537,8 +537,8 @@ protected:
         }
     }
 
-    // A child that reads one byte at a time from `toChild` and echoes it back, so that each
-    // byte sent is one wakeup.
+    // A child that reads one byte at a time from `toChild` and echoes it back; each byte sent
+    // while it sleeps in its read is one wakeup.
     void startEchoChild()
     {
         ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
@@ -559,9 +559,36 @@ protected:
         ::close(fromChild[1]);
     }
 
+    // Waits until the child sleeps in its read, off the CPU. A byte sent while it is still on
+    // its way there (just after its echo) is read without sleeping, which is no wakeup.
+    // /proc/PID/syscall names the call only once the kernel has seen the task unscheduled
+    // (it says "running" otherwise), so the next byte must schedule it in again: one more run.
+    // Where that file is unreadable, the state letter in `stat` stands in.
+    bool childSleeps() const
+    {
+        const std::string proc = "/proc/" + std::to_string(child);
+        std::string syscall;
+        if (std::ifstream(proc + "/syscall") >> syscall) {
+            return syscall != "running";
+        }
+        std::string stat;
+        std::getline(std::ifstream(proc + "/stat"), stat);
+        const std::size_t state = stat.rfind(") ");
+        return state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == 'S';
+    }
+
+    void waitUntilChildSleeps() const
+    {
+        // Microseconds normally; the bound only keeps a broken child from hanging the test.
+        for (int attempt = 0; attempt < 50'000 && !childSleeps(); ++attempt) {
+            ::usleep(100);
+        }
+    }
+
     void roundTrips(int count)
     {
         for (int i = 0; i < count; ++i) {
+            waitUntilChildSleeps();
             char byte = 'x';
             ASSERT_EQ(::write(toChild[1], &byte, 1), 1);
             ASSERT_EQ(::read(fromChild[0], &byte, 1), 1);

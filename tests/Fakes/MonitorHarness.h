@@ -11,8 +11,11 @@
 #include "Fakes/QtApplication.h"
 #include "Fakes/RecordingSMCDriver.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace voltari::testing {
 
@@ -53,8 +56,10 @@ struct MonitorHarness {
         kernel = kernelOwned.get();
         auto clockOwned = std::make_unique<FakeWallClock>();
         clock = clockOwned.get();
-        services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
-            std::move(kernelOwned), std::make_unique<FakeApplicationCatalog>(), std::move(clockOwned));
+        auto catalogOwned = std::make_unique<FakeApplicationCatalog>();
+        catalog = catalogOwned.get();
+        services.processEnergyMonitor =
+            std::make_unique<ProcessEnergyMonitor>(std::move(kernelOwned), std::move(catalogOwned), std::move(clockOwned));
         lowPowerMode = std::make_shared<FakeLowPowerModeSystem>();
         auto readBackOwned = std::make_unique<ReadBackOverride>(lowPowerMode);
         readBack = readBackOwned.get();
@@ -67,8 +72,27 @@ struct MonitorHarness {
 
     std::size_t lowPowerModeReads() const { return lowPowerMode->readThreads().size(); }
 
+    // A process of a desktop application, `id` and `name` as its entry gives them.
+    void addApplication(std::int32_t pid, const std::string& id, const std::string& name, IconRef icon = nullptr)
+    {
+        const std::string path = "/opt/" + id + "/bin/" + id;
+        kernel->addProcess(pid, path);
+        catalog->desktopApplicationsByPath[path] = DesktopApplication{id, name, std::move(icon)};
+    }
+
+    // Two seconds pass in which each process used `joules` (by pid), then the monitor refreshes.
+    void refreshAfterTwoSeconds(const std::map<std::int32_t, double>& joules)
+    {
+        clock->advanceSeconds(2);
+        for (const auto& [pid, energy] : joules) {
+            kernel->process(pid).usage.energyNanojoules += static_cast<std::uint64_t>(energy * 1e9);
+        }
+        monitor->refreshNow();
+    }
+
     FakeBatteryRegistry* registry = nullptr;
     FakeKernelProcessInfo* kernel = nullptr;
+    FakeApplicationCatalog* catalog = nullptr;
     FakeWallClock* clock = nullptr;
     std::shared_ptr<FakeLowPowerModeSystem> lowPowerMode;
     ReadBackOverride* readBack = nullptr;

@@ -43,6 +43,18 @@
         <source></source>
         <translation>Batterie %d Prozent, %@</translation>
     </message>
+    <message id="No answer in time; the outcome of the change is unknown">
+        <source></source>
+        <translation>Keine rechtzeitige Antwort; das Ergebnis der Änderung ist unbekannt</translation>
+    </message>
+    <message id="No battery">
+        <source></source>
+        <translation>Keine Batterie</translation>
+    </message>
+    <message id="Interrupted; the outcome of the change is unknown">
+        <source></source>
+        <translation>Unterbrochen; das Ergebnis der Änderung ist unbekannt</translation>
+    </message>
     <message id="%lld">
         <source></source>
         <translation>%lld</translation>

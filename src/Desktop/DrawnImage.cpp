@@ -41,11 +41,30 @@ void DrawingContext::drawImage(const SymbolImage& image, const QRectF& rect, Com
     m_painter.save();
     m_painter.setCompositionMode(compositing == Compositing::destinationOut ? QPainter::CompositionMode_DestinationOut
                                                                             : QPainter::CompositionMode_SourceOver);
-    m_painter.setOpacity(opacity);
     // Flip back to y down inside the rectangle so that the picture stands upright.
     m_painter.translate(rect.left(), rect.top() + rect.height());
     m_painter.scale(1.0, -1.0);
-    image.draw(m_painter, QRectF(0, 0, rect.width(), rect.height()), Qt::black);
+    const QRectF upright(0, 0, rect.width(), rect.height());
+    if (opacity >= 1.0) {
+        image.draw(m_painter, upright, Qt::black);
+    } else if (opacity > 0.0 && m_painter.device() != nullptr) {
+        // A symbol's parts overlap, so at partial opacity they are painted whole into a layer
+        // in device pixels first and the layer is laid on once.
+        const QTransform toDevice = m_painter.deviceTransform();
+        const QRect area = toDevice.mapRect(upright).toAlignedRect();
+        if (!area.isEmpty()) {
+            QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            QPainter layerPainter(&layer);
+            layerPainter.setTransform(toDevice * QTransform::fromTranslate(-area.left(), -area.top()));
+            image.draw(layerPainter, upright, Qt::black);
+            layerPainter.end();
+            const qreal ratio = m_painter.device()->devicePixelRatioF();
+            m_painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+            m_painter.setOpacity(opacity);
+            m_painter.drawImage(area.topLeft(), layer);
+        }
+    }
     m_painter.restore();
 }
 
@@ -72,13 +91,16 @@ QImage DrawnImage::render(const QSizeF& targetSize, qreal devicePixelRatio, cons
     painter.scale(targetSize.width() / m_size.width(), targetSize.height() / m_size.height());
     painter.translate(0, m_size.height());
     painter.scale(1.0, -1.0);
-    {
-        DrawingContext context(painter);
-        painter.save();
-        m_handler(context);
-        painter.restore();
-    }
-    if (m_isTemplate) {
+    DrawingContext context(painter);
+    painter.save();
+    const bool drawn = m_handler(context);
+    painter.restore();
+    if (!drawn) {
+        // A failed drawing shows nothing, not half a picture.
+        painter.resetTransform();
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(QRectF(QPointF(0, 0), targetSize), Qt::transparent);
+    } else if (m_isTemplate) {
         painter.resetTransform();
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), targetSize), tint);

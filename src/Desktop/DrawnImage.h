@@ -42,7 +42,7 @@ private:
 
 // An image whose content is a drawing handler, re-run on every rendering at the target's
 // device pixel ratio, so it is sharp at any scale. The handler returns false on failure; the
-// image then stays as far as it got (a handler that fails first thing leaves it empty).
+// image is then empty (transparent).
 // A template image counts only by its alpha and takes the foreground colour of wherever it is
 // shown (see templateTint).
 class DrawnImage {

@@ -1,5 +1,7 @@
 #include "Desktop/Formatting.h"
 
+#include "Desktop/IcuLocale.h"
+
 #include <QLocale>
 
 #include <unicode/measfmt.h>
@@ -16,12 +18,7 @@ namespace {
 
 icu::Locale currentIcuLocale()
 {
-    const QString name = QLocale().name();
-    // The C locale is English without grouping rules of its own.
-    if (name == QLatin1String("C") || name.isEmpty()) {
-        return icu::Locale("en_US");
-    }
-    return icu::Locale(name.toLatin1().constData());
+    return icuLocale(QLocale());
 }
 
 QString toQString(const icu::UnicodeString& text)

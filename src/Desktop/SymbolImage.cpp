@@ -10,8 +10,8 @@
 
 namespace voltari {
 
-SymbolImage::SymbolImage(QPainterPath outline, QRectF designBox, QSizeF size)
-    : m_outline(std::move(outline))
+SymbolImage::SymbolImage(QList<QPainterPath> parts, QRectF designBox, QSizeF size)
+    : m_parts(std::move(parts))
     , m_designBox(designBox)
     , m_size(size)
 {
@@ -27,7 +27,9 @@ void SymbolImage::draw(QPainter& painter, const QRectF& target, const QColor& co
     painter.translate(target.topLeft());
     painter.scale(target.width() / m_designBox.width(), target.height() / m_designBox.height());
     painter.translate(-m_designBox.topLeft());
-    painter.fillPath(m_outline, color);
+    for (const QPainterPath& part : m_parts) {
+        painter.fillPath(part, color);
+    }
     painter.restore();
 }
 
@@ -46,19 +48,20 @@ QImage SymbolImage::toImage(const QColor& color, qreal devicePixelRatio) const
 namespace {
 
 // The artwork. Every symbol is drawn in its own box of design units, 24 units to the point
-// size's em, y pointing down; line symbols are strokes turned into area, so a symbol is one
-// filled outline. Bold strokes are half as heavy again as regular ones.
+// size's em, y pointing down; line symbols are strokes turned into area. Bold strokes are half
+// as heavy again as regular ones; a solid shape in bold is grown by a stroke around its edge.
 constexpr double kEmUnits = 24.0;
 
 struct Artwork {
     QRectF box;
-    QPainterPath outline;
+    QList<QPainterPath> parts;
 };
 
 class Pen {
 public:
     explicit Pen(SymbolWeight weight)
         : m_width(weight == SymbolWeight::bold ? 2.25 : 1.5)
+        , m_isBold(weight == SymbolWeight::bold)
     {
     }
 
@@ -73,17 +76,21 @@ public:
         return stroker.createStroke(path);
     }
 
-    // A solid shape: regular as drawn, bold grown by a stroke around its edge.
-    QPainterPath solid(const QPainterPath& shape) const
+    // A solid shape: as drawn in regular; in bold with a rim half a regular stroke wide.
+    QList<QPainterPath> solid(const QPainterPath& shape) const
     {
-        if (m_width < 2.0) {
-            return shape;
+        if (!m_isBold) {
+            return {shape};
         }
-        return shape.united(stroke(shape)).simplified();
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.5);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        return {shape, stroker.createStroke(shape)};
     }
 
 private:
     double m_width;
+    bool m_isBold;
 };
 
 QPainterPath polyline(std::initializer_list<QPointF> points, bool closed)
@@ -115,122 +122,116 @@ QPainterPath roundedRect(const QRectF& rect, double radius)
 // the left edge that covers `fraction` of the inside. Box 34 × 17.
 Artwork battery(double fraction, const Pen& pen)
 {
-    const QRectF box(0, 0, 34, 17);
-    const QRectF body(1, 1, 29, 15);
-    QPainterPath outline = pen.stroke(roundedRect(body, 4.2));
-    const double half = pen.width() / 2.0;
-    outline = outline.united(roundedRect(QRectF(body.right() + half + 0.4, 5.5, 2.6 - half * 0.4, 6), 1.2));
+    // Inset by half a bold stroke, so that a bold outline stays inside the box.
+    const QRectF body(1.2, 1.2, 28.6, 14.6);
+    Artwork art{QRectF(0, 0, 34, 17), {pen.stroke(roundedRect(body, 4.2))}};
+    art.parts << roundedRect(QRectF(body.right() + 1.5, 5.6, 2.4, 5.8), 1.1);
     if (fraction > 0) {
-        const double gap = 1.3;
-        const QRectF inside = body.adjusted(half + gap, half + gap, -half - gap, -half - gap);
-        QRectF fill = inside;
-        fill.setWidth(inside.width() * fraction);
-        outline = outline.united(roundedRect(fill, 2.2));
+        // The fill keeps its place at either weight; a bold outline narrows the gap around it.
+        const double inset = 0.75 + 1.3;
+        QRectF fill = body.adjusted(inset, inset, -inset, -inset);
+        fill.setWidth(fill.width() * fraction);
+        art.parts << roundedRect(fill, std::min(2.2, fill.width() / 2));
     }
-    return {box, outline.simplified()};
+    return art;
 }
 
 // A lightning bolt. Box 13 × 24.
 QPainterPath boltShape()
 {
-    return polyline({{9.3, 0.6}, {1.2, 13.6}, {6.1, 13.6}, {3.9, 23.4}, {11.8, 9.9}, {6.9, 9.9}, {9.3, 0.6}}, true);
+    return polyline({{9.3, 0.9}, {1.3, 13.5}, {6.1, 13.5}, {4.0, 23.1}, {11.7, 10.0}, {6.9, 10.0}}, true);
 }
 
 // A power plug lying down, its prongs pointing right and its cord leaving to the left.
 // Box 24 × 12.5 (the proportions of the glyph's plug rectangle).
-QPainterPath plugShape()
+QList<QPainterPath> plugParts(const Pen& pen)
 {
-    QPainterPath shape = roundedRect(QRectF(7.5, 1.0, 10.0, 10.5), 2.4);
-    shape = shape.united(roundedRect(QRectF(16.0, 2.6, 7.4, 2.2), 0.8));
-    shape = shape.united(roundedRect(QRectF(16.0, 7.7, 7.4, 2.2), 0.8));
-    shape = shape.united(polyline({{8.0, 3.4}, {3.6, 5.0}, {3.6, 7.5}, {8.0, 9.1}}, true));
-    shape = shape.united(roundedRect(QRectF(0.2, 5.15, 4.4, 2.2), 1.0));
-    return shape;
+    QList<QPainterPath> parts = pen.solid(roundedRect(QRectF(8.0, 0.8, 8.6, 10.9), 2.6));
+    parts << pen.solid(polyline({{9.0, 2.6}, {4.2, 4.6}, {4.2, 7.9}, {9.0, 9.9}}, true));
+    for (const double top : {2.7, 7.6}) {
+        parts << pen.solid(roundedRect(QRectF(15.5, top, 7.6, 2.2), 0.9));
+    }
+    parts << pen.solid(roundedRect(QRectF(0.8, 5.1, 4.6, 2.3), 1.1));
+    return parts;
 }
 
-QPainterPath plugLines(const Pen& pen)
+QList<QPainterPath> plugLines(const Pen& pen)
 {
-    QPainterPath head = roundedRect(QRectF(7.5, 1.5, 9.5, 9.5), 2.2);
-    QPainterPath lines = pen.stroke(head);
-    lines = lines.united(pen.stroke(polyline({{17.5, 3.9}, {23.0, 3.9}}, false)));
-    lines = lines.united(pen.stroke(polyline({{17.5, 8.6}, {23.0, 8.6}}, false)));
-    lines = lines.united(pen.stroke(polyline({{1.0, 6.25}, {7.0, 6.25}}, false)));
-    return lines;
+    QPainterPath lines = roundedRect(QRectF(8.2, 1.6, 8.0, 9.3), 2.2);
+    lines.addPath(polyline({{8.2, 3.6}, {4.8, 4.9}, {4.8, 7.6}, {8.2, 8.9}}, false));
+    lines.addPath(polyline({{16.5, 3.9}, {23.0, 3.9}}, false));
+    lines.addPath(polyline({{16.5, 8.6}, {23.0, 8.6}}, false));
+    lines.addPath(polyline({{1.0, 6.25}, {4.8, 6.25}}, false));
+    return {pen.stroke(lines)};
 }
 
 // An arrow pointing to a bar: up to a bar at the top, or down to one at the bottom. Box 16 × 20.
 Artwork arrowToLine(bool up, const Pen& pen)
 {
-    const QRectF box(0, 0, 16, 20);
     const double barY = up ? 2.0 : 18.0;
     const double tipY = up ? 6.0 : 14.0;
     const double tailY = up ? 18.5 : 1.5;
     const double wingY = up ? 11.0 : 9.0;
-    QPainterPath lines = pen.stroke(polyline({{2.5, barY}, {13.5, barY}}, false));
-    lines = lines.united(pen.stroke(polyline({{8, tailY}, {8, tipY}}, false)));
-    lines = lines.united(pen.stroke(polyline({{3.2, wingY}, {8, tipY}, {12.8, wingY}}, false)));
-    return {box, lines.simplified()};
+    QPainterPath lines = polyline({{2.5, barY}, {13.5, barY}}, false);
+    lines.addPath(polyline({{8, tailY}, {8, tipY}}, false));
+    lines.addPath(polyline({{3.2, wingY}, {8, tipY}, {12.8, wingY}}, false));
+    return {QRectF(0, 0, 16, 20), {pen.stroke(lines)}};
 }
 
 // A thermometer filled to the middle. Box 12 × 24.
 Artwork thermometer(const Pen& pen)
 {
-    const QRectF box(0, 0, 12, 24);
-    QPainterPath tube;
-    tube.moveTo(3.6, 15.3);
-    tube.lineTo(3.6, 3.6);
-    tube.arcTo(QRectF(3.6, 1.2, 4.8, 4.8), 180, -180);
-    tube.lineTo(8.4, 15.3);
-    tube.arcTo(QRectF(1.6, 13.1, 8.8, 8.8), 56.9, -293.8);
-    QPainterPath lines = pen.stroke(tube);
-    QPainterPath mercury = roundedRect(QRectF(5.1, 9.0, 1.8, 9.0), 0.9);
+    // The tube's sides meet the bulb's circle (centre (6, 18.6), radius 4) at y 15.4, where
+    // the angle from the centre is 53.13° on the right and 126.87° on the left.
+    QPainterPath outline;
+    outline.moveTo(3.6, 15.4);
+    outline.lineTo(3.6, 3.6);
+    outline.arcTo(QRectF(3.6, 1.2, 4.8, 4.8), 180, -180);
+    outline.lineTo(8.4, 15.4);
+    outline.arcTo(QRectF(2.0, 14.6, 8.0, 8.0), 53.13, -286.26);
+    outline.closeSubpath();
     QPainterPath bulb;
-    bulb.addEllipse(QPointF(6.0, 17.5), 2.4, 2.4);
-    lines = lines.united(mercury).united(bulb);
-    return {box, lines.simplified()};
+    bulb.addEllipse(QPointF(6.0, 18.6), 2.1, 2.1);
+    return {QRectF(0, 0, 12, 24), {pen.stroke(outline), roundedRect(QRectF(5.1, 9.0, 1.8, 9.0), 0.9), bulb}};
 }
 
 // A leaf with its midrib. Box 22 × 22.
 Artwork leaf(const Pen& pen)
 {
-    const QRectF box(0, 0, 22, 22);
-    QPainterPath blade;
-    blade.moveTo(3.0, 19.0);
-    blade.cubicTo(1.0, 9.0, 7.0, 3.0, 19.5, 2.5);
-    blade.cubicTo(20.0, 15.0, 13.0, 21.0, 3.0, 19.0);
-    blade.closeSubpath();
-    QPainterPath lines = pen.stroke(blade);
-    lines = lines.united(pen.stroke(polyline({{2.0, 20.0}, {13.0, 9.0}}, false)));
-    return {box, lines.simplified()};
+    QPainterPath lines;
+    lines.moveTo(3.0, 19.0);
+    lines.cubicTo(1.0, 9.0, 7.0, 3.0, 19.5, 2.5);
+    lines.cubicTo(20.0, 15.0, 13.0, 21.0, 3.0, 19.0);
+    lines.closeSubpath();
+    lines.addPath(polyline({{2.0, 20.0}, {13.0, 9.0}}, false));
+    return {QRectF(0, 0, 22, 22), {pen.stroke(lines)}};
 }
 
 // A gear of eight teeth around a hub. Box 24 × 24.
 Artwork gear(const Pen& pen)
 {
-    const QRectF box(0, 0, 24, 24);
     const QPointF centre(12, 12);
     constexpr int kTeeth = 8;
+    const double step = 2.0 * std::numbers::pi / kTeeth;
     QPolygonF rim;
     for (int tooth = 0; tooth < kTeeth; ++tooth) {
-        const double middle = 2.0 * std::numbers::pi * tooth / kTeeth;
-        const double step = 2.0 * std::numbers::pi / kTeeth;
+        const double middle = step * tooth;
         for (const auto& [offset, radius] : std::array<std::pair<double, double>, 4>{
                  {{-0.3 * step, 8.0}, {-0.16 * step, 10.6}, {0.16 * step, 10.6}, {0.3 * step, 8.0}}}) {
             rim << centre + QPointF(radius * std::cos(middle + offset), radius * std::sin(middle + offset));
         }
     }
-    QPainterPath rimPath;
-    rimPath.addPolygon(rim);
-    rimPath.closeSubpath();
-    QPainterPath hub;
-    hub.addEllipse(centre, 3.4, 3.4);
-    return {box, pen.stroke(rimPath).united(pen.stroke(hub)).simplified()};
+    QPainterPath lines;
+    lines.addPolygon(rim);
+    lines.closeSubpath();
+    lines.addEllipse(centre, 3.4, 3.4);
+    return {QRectF(0, 0, 24, 24), {pen.stroke(lines)}};
 }
 
 // An application tile. Box 24 × 24.
 Artwork appTile(const Pen& pen)
 {
-    return {QRectF(0, 0, 24, 24), pen.stroke(roundedRect(QRectF(2.5, 2.5, 19, 19), 5.0)).simplified()};
+    return {QRectF(0, 0, 24, 24), {pen.stroke(roundedRect(QRectF(2.5, 2.5, 19, 19), 5.0))}};
 }
 
 std::optional<Artwork> artwork(std::string_view name, SymbolWeight weight)
@@ -252,13 +253,13 @@ std::optional<Artwork> artwork(std::string_view name, SymbolWeight weight)
         return Artwork{QRectF(0, 0, 13, 24), pen.solid(boltShape())};
     }
     if (name == "bolt") {
-        return Artwork{QRectF(0, 0, 13, 24), pen.stroke(boltShape()).simplified()};
+        return Artwork{QRectF(0, 0, 13, 24), {pen.stroke(boltShape())}};
     }
     if (name == "powerplug.fill") {
-        return Artwork{QRectF(0, 0, 24, 12.5), pen.solid(plugShape())};
+        return Artwork{QRectF(0, 0, 24, 12.5), plugParts(pen)};
     }
     if (name == "powerplug") {
-        return Artwork{QRectF(0, 0, 24, 12.5), plugLines(pen).simplified()};
+        return Artwork{QRectF(0, 0, 24, 12.5), plugLines(pen)};
     }
     if (name == "arrow.up.to.line.compact" || name == "arrow.down.to.line.compact") {
         return arrowToLine(name == "arrow.up.to.line.compact", pen);
@@ -291,7 +292,7 @@ std::optional<SymbolImage> BuiltInSymbols::symbol(std::string_view name, double 
     }
     const double scale = pointSize / kEmUnits;
     const QSizeF size(drawn->box.width() * scale, drawn->box.height() * scale);
-    return SymbolImage(std::move(drawn->outline), drawn->box, size);
+    return SymbolImage(std::move(drawn->parts), drawn->box, size);
 }
 
 std::optional<SymbolImage> symbolImage(std::string_view name, double pointSize, SymbolWeight weight)

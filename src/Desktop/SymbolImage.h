@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -15,26 +16,28 @@ namespace voltari {
 
 enum class SymbolWeight { regular, bold };
 
-// A monochrome symbol at a point size and weight: one filled outline (strokes already turned
-// into area), so only its shape counts and it takes whatever colour it is drawn in.
-// Immutable and cheap to copy (the outline is implicitly shared).
+// A monochrome symbol at a point size and weight: filled parts (strokes already turned into
+// area), so only its shape counts and it takes whatever colour it is drawn in. The parts may
+// overlap; each is filled whole, which at full opacity paints (or erases) exactly their union
+// without the costly and curve-flattening path boolean operations.
+// Immutable and cheap to copy (paths are implicitly shared).
 class SymbolImage {
 public:
-    // `outline` is drawn in `designBox` units; `size` is the image's size in points.
-    SymbolImage(QPainterPath outline, QRectF designBox, QSizeF size);
+    // `parts` are drawn in `designBox` units; `size` is the image's size in points.
+    SymbolImage(QList<QPainterPath> parts, QRectF designBox, QSizeF size);
 
     QSizeF size() const { return m_size; }
-    const QPainterPath& outline() const { return m_outline; }
+    const QList<QPainterPath>& parts() const { return m_parts; }
     const QRectF& designBox() const { return m_designBox; }
 
-    // Fills the outline stretched to `target` exactly (its aspect ratio is not kept), in
-    // `color`, with the painter's current composition mode and opacity.
+    // Fills the symbol stretched to `target` exactly (its aspect ratio is not kept), in `color`,
+    // with the painter's current composition mode, at full opacity.
     void draw(QPainter& painter, const QRectF& target, const QColor& color) const;
     // The symbol at its own size, `devicePixelRatio` pixels per point, in `color`.
     QImage toImage(const QColor& color, qreal devicePixelRatio) const;
 
 private:
-    QPainterPath m_outline;
+    QList<QPainterPath> m_parts;
     QRectF m_designBox;
     QSizeF m_size;
 };

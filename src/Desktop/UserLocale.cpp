@@ -1,9 +1,9 @@
 #include "Desktop/UserLocale.h"
 
+#include "Desktop/IcuLocale.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-
-#include <unicode/locid.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -84,8 +84,7 @@ bool UserLocale::eventFilter(QObject* watched, QEvent* event)
 void UserLocale::load(const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const QString name = locale.language() == QLocale::C ? QStringLiteral("en_US") : locale.name();
-    icu::Locale::setDefault(icu::Locale(name.toLatin1().constData()), status);
+    icu::Locale::setDefault(icuLocale(locale), status);
 
     QCoreApplication::removeTranslator(&m_translator);
     // The German table is ":/i18n/voltari_de.qm"; de_AT and de_CH find it through "de".

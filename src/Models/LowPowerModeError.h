@@ -8,13 +8,16 @@ namespace voltari {
 
 // The failure of a low power mode change.
 struct LowPowerModeError {
-    enum class Kind { launchFailed, cancelled, commandFailed };
+    // outcomeUnknown: the system took the change but never said how it ended (no answer in
+    // time); the mode may or may not have changed.
+    enum class Kind { launchFailed, cancelled, commandFailed, outcomeUnknown };
 
     Kind kind = Kind::commandFailed;
     std::string commandMessage;  // commandFailed only: the command's own text, as received
 
     static LowPowerModeError launchFailed() { return {Kind::launchFailed, {}}; }
     static LowPowerModeError cancelled() { return {Kind::cancelled, {}}; }
+    static LowPowerModeError outcomeUnknown() { return {Kind::outcomeUnknown, {}}; }
     static LowPowerModeError commandFailed(std::string message) { return {Kind::commandFailed, std::move(message)}; }
 
     // True when message() is a string-table key to look up, false when it is the system's
@@ -28,6 +31,8 @@ struct LowPowerModeError {
             return VOLTARI_TEXT("Could not open system confirmation");
         case Kind::cancelled:
             return VOLTARI_TEXT("Change cancelled");
+        case Kind::outcomeUnknown:
+            return VOLTARI_TEXT("No answer in time; the outcome of the change is unknown");
         case Kind::commandFailed:
             break;
         }

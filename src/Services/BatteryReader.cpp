@@ -79,6 +79,7 @@ std::optional<bool> BatteryReader::isDrawingFromExternalPower()
 BatterySnapshot BatteryReader::read()
 {
     const std::optional<PropertyMap> properties = batteryProperties();
+    m_hasBattery = properties.has_value();
     if (!properties) {
         return BatterySnapshot::empty();
     }

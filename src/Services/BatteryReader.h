@@ -33,6 +33,10 @@ public:
 
     // The registry entry disappearing gives BatterySnapshot::empty() and reads nothing else.
     BatterySnapshot read();
+    // Whether the last read() found the battery's registry entry: false on a machine without
+    // a battery (a desktop, a virtual machine) and while the battery is removed. True before
+    // the first read, so that nothing claims a missing battery before looking.
+    bool hasBattery() const { return m_hasBattery; }
 
     // A fresh copy of the registry entry's properties; absent when there is no readable entry.
     std::optional<PropertyMap> batteryProperties();
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<BatteryRegistry> m_registry;
     SMCReader m_smcReader;
     std::unique_ptr<WallClock> m_wallClock;
+    bool m_hasBattery = true;
 };
 
 } // namespace voltari

@@ -94,17 +94,23 @@ void BatteryMonitor::finishRun()
 void BatteryMonitor::refreshNow()
 {
     assertOwnThread();
-    assign(m_snapshot, m_batteryReader->read(), &BatteryMonitor::snapshotChanged);
+    BatterySnapshot snapshot = m_batteryReader->read();
+    // Before the snapshot, so that whoever redraws on it already knows which lines to show.
+    assign(m_hasBattery, m_batteryReader->hasBattery(), &BatteryMonitor::hasBatteryChanged);
+    assign(m_snapshot, std::move(snapshot), &BatteryMonitor::snapshotChanged);
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));
     assign(m_appEnergyWindowDuration, report.collectedDuration, &BatteryMonitor::appEnergyWindowDurationChanged);
-    ++m_refreshCount;
-    emit refreshCountChanged();
-    if (pollsLowPowerMode(m_refreshCount)) {
+    // Polled before the refresh is announced, so that every announced refresh carries the
+    // mode read in it.
+    const std::int64_t refresh = m_refreshCount + 1;
+    if (pollsLowPowerMode(refresh)) {
         if (const std::optional<bool> enabled = m_lowPowerModeController->currentValue()) {
             assign(m_isLowPowerModeEnabled, *enabled, &BatteryMonitor::isLowPowerModeEnabledChanged);
         }
     }
+    m_refreshCount = refresh;
+    emit refreshCountChanged();
 }
 
 QString BatteryMonitor::appEnergyWindowLabel() const

@@ -24,6 +24,7 @@ namespace voltari {
 class BatteryMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(voltari::BatterySnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(bool hasBattery READ hasBattery NOTIFY hasBatteryChanged)
     Q_PROPERTY(std::vector<voltari::AppEnergy> topApplications READ topApplications NOTIFY topApplicationsChanged)
     Q_PROPERTY(double appEnergyWindowDuration READ appEnergyWindowDuration NOTIFY appEnergyWindowDurationChanged)
     Q_PROPERTY(bool isLowPowerModeEnabled READ isLowPowerModeEnabled NOTIFY isLowPowerModeEnabledChanged)
@@ -59,6 +60,9 @@ public:
     std::int64_t refreshCount() const { return m_refreshCount; }
 
     const BatterySnapshot& snapshot() const { return m_snapshot; }
+    // False when the last refresh found no battery; the snapshot is then empty. True before
+    // the first refresh.
+    bool hasBattery() const { return m_hasBattery; }
     const std::vector<AppEnergy>& topApplications() const { return m_topApplications; }
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
@@ -74,6 +78,7 @@ public:
 
 signals:
     void snapshotChanged();
+    void hasBatteryChanged();
     void topApplicationsChanged();
     void appEnergyWindowDurationChanged();
     void isLowPowerModeEnabledChanged();
@@ -104,6 +109,7 @@ private:
     bool m_cancelRequested = false;
 
     BatterySnapshot m_snapshot = BatterySnapshot::empty();
+    bool m_hasBattery = true;
     std::vector<AppEnergy> m_topApplications;
     double m_appEnergyWindowDuration = 0;
     bool m_isLowPowerModeEnabled = false;

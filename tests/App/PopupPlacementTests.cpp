@@ -30,6 +30,12 @@ TEST(PopupPlacement, OpensAwayFromThePanelCentredOnTheItemAndInsideTheScreen)
         {"right vertical panel: beside it", QRect(1905, 1000, 1, 1), besideRightPanel, QPoint(1510, 530)},
         {"no point from the host (null rect at the cursor)", QRect(QPoint(700, 10), QSize()), belowTopPanel,
          QPoint(510, 30)},
+        // No window manager: the usable area is the whole screen, the panel's extent unknown.
+        {"click in a top panel that reserves nothing", QRect(1000, 12, 1, 1), QRect(0, 0, 1920, 1080),
+         QPoint(810, 29)},
+        {"click in a bottom panel that reserves nothing", QRect(1000, 1068, 1, 1), QRect(0, 0, 1920, 1080),
+         QPoint(810, 503)},
+        {"the cursor far from any edge", QRect(QPoint(1000, 300), QSize()), QRect(0, 0, 1920, 1080), QPoint(810, 305)},
         {"screen smaller than the popup", QRect(100, 10, 1, 1), QRect(0, 30, 300, 400), QPoint(0, 30)},
     };
     for (const PlacementCase& c : cases) {

@@ -3,10 +3,11 @@
 // owns the bus names it is told to.
 //
 //   fake-power-profiles-daemon --bus ADDRESS [--own upower|hadess|both] [--profile NAME]
-//                              [--refuse ERROR-NAME MESSAGE] [--silent-get]
+//                              [--refuse ERROR-NAME MESSAGE] [--silent-get] [--silent-set]
 //
 // --refuse answers every Set with that error; --silent-get never answers a Get, like a hung
-// daemon. A Set without the allow-interactive-authorization flag is refused with
+// daemon, and --silent-set never answers a Set; each prints "get pending" or "set pending"
+// when such a call comes. A Set without the allow-interactive-authorization flag is refused with
 // InteractiveAuthorizationRequired, as a daemon whose polkit check needs a dialog would.
 // Prints "ready" on standard output once its names are owned.
 
@@ -27,6 +28,7 @@ struct State {
     QString refusalName;
     QString refusalMessage;
     bool silentGet = false;
+    bool silentSet = false;
 };
 
 class PowerProfilesObject final : public QDBusVirtualObject {
@@ -46,6 +48,8 @@ public:
                 return connection.send(*error);
             }
             if (m_state.silentGet) {
+                std::printf("get pending\n");
+                std::fflush(stdout);
                 return true;
             }
             return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_state.profile))));
@@ -58,6 +62,11 @@ public:
                 return connection.send(message.createErrorReply(
                     QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"),
                     QStringLiteral("Interactive authentication required.")));
+            }
+            if (m_state.silentSet) {
+                std::printf("set pending\n");
+                std::fflush(stdout);
+                return true;
             }
             if (!m_state.refusalName.isEmpty()) {
                 return connection.send(message.createErrorReply(m_state.refusalName, m_state.refusalMessage));
@@ -113,6 +122,8 @@ int main(int argc, char** argv)
             state.refusalMessage = arguments.at(++i);
         } else if (option == QLatin1String("--silent-get")) {
             state.silentGet = true;
+        } else if (option == QLatin1String("--silent-set")) {
+            state.silentSet = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(option));
             return 2;

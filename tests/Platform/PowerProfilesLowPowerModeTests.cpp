@@ -1,14 +1,15 @@
 #include "Platform/Linux/PowerProfilesLowPowerMode.h"
 
+#include "Fakes/FakePowerProfilesBus.h"
 #include "Fakes/QtApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QProcess>
 
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -23,39 +24,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Reads one line a child prints on standard output, waiting at most a few seconds per chunk.
-QString readLine(QProcess& process)
-{
-    while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(5000)) {
-            return {};
-        }
-    }
-    return QString::fromUtf8(process.readLine()).trimmed();
-}
-
-void stop(QProcess& process)
-{
-    if (process.state() != QProcess::NotRunning) {
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-}
-
 // A bus daemon of its own per test and, on request, the fake power profiles daemon on it.
 class PowerProfilesLowPowerModeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         testing::ensureQtApplication();
-        m_busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(m_busDaemon.waitForStarted(5000)) << "dbus-daemon is needed for these tests";
-        m_address = readLine(m_busDaemon);
-        ASSERT_FALSE(m_address.isEmpty());
+        m_fake.emplace();
+        m_address = m_fake->address();
+        ASSERT_FALSE(m_address.isEmpty()) << "dbus-daemon is needed for these tests";
         m_connectionName = QStringLiteral("power-profiles-test-%1").arg(++s_connections);
         m_bus = QDBusConnection::connectToBus(m_address, m_connectionName);
         ASSERT_TRUE(m_bus.isConnected());
@@ -63,22 +40,14 @@ protected:
 
     void TearDown() override
     {
-        stop(m_fakeDaemon);
+        m_fake->stopFakeDaemon();
         QDBusConnection::disconnectFromBus(m_connectionName);
-        stop(m_busDaemon);
+        m_fake.reset();
     }
 
-    void startFakeDaemon(QStringList options)
-    {
-        options.prepend(m_address);
-        options.prepend(QStringLiteral("--bus"));
-        m_fakeDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_fakeDaemon.start(QStringLiteral(VOLTARI_FAKE_POWER_PROFILES_DAEMON), options);
-        ASSERT_TRUE(m_fakeDaemon.waitForStarted(5000));
-        ASSERT_EQ(readLine(m_fakeDaemon), QStringLiteral("ready"));
-    }
+    void startFakeDaemon(QStringList options) { ASSERT_TRUE(m_fake->startFakeDaemon(std::move(options))); }
 
-    // The profile as the fake daemon holds it, asked over the bus directly.
+// The profile as the fake daemon holds it, asked over the bus directly.
     QString activeProfile(const char* service, const char* path)
     {
         QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
@@ -104,8 +73,7 @@ protected:
     }
 
     static inline int s_connections = 0;
-    QProcess m_busDaemon;
-    QProcess m_fakeDaemon;
+    std::optional<testing::FakePowerProfilesBus> m_fake;
     QString m_address;
     QString m_connectionName;
     QDBusConnection m_bus{QString()};
@@ -119,7 +87,7 @@ TEST_F(PowerProfilesLowPowerModeTest, ReadsOnlyPowerSaverAsOn)
         startFakeDaemon({QStringLiteral("--own"), QStringLiteral("upower"), QStringLiteral("--profile"), QLatin1String(profile)});
         PowerProfilesLowPowerMode mode(m_bus);
         EXPECT_EQ(mode.currentValue(), expected);
-        stop(m_fakeDaemon);
+        m_fake->stopFakeDaemon();
     }
 }
 
@@ -192,6 +160,13 @@ TEST_F(PowerProfilesLowPowerModeTest, AHungDaemonCostsOneShortTimeoutAndNoValue)
     EXPECT_EQ(mode.currentValue(), std::nullopt);
     // Changes are still answered: only the reads hang.
     EXPECT_EQ(setOnWorker(mode, true), std::nullopt);
+}
+
+TEST_F(PowerProfilesLowPowerModeTest, AChangeThatIsNeverAnsweredHasAnUnknownOutcome)
+{
+    startFakeDaemon({QStringLiteral("--silent-set")});
+    PowerProfilesLowPowerMode mode(m_bus, 500ms, 200ms);
+    EXPECT_EQ(setOnWorker(mode, true), LowPowerModeError::outcomeUnknown());
 }
 
 // The monitor reads on the main thread while a change runs on the controller's worker.

@@ -183,24 +183,33 @@ TEST_F(XdgAutostartLoginItemTest, RegisterWritesTheEntryAndUnregisterRemovesIt)
     EXPECT_EQ(item.unregisterItem(), std::nullopt);
 }
 
-TEST_F(XdgAutostartLoginItemTest, StatusReadsHiddenFromTheMainGroup)
+TEST_F(XdgAutostartLoginItemTest, StatusIsEnabledOnlyForAnEntryTheSessionStarts)
 {
     const struct {
         const char* contents;
         LoginItemStatus expected;
     } cases[] = {
         {"[Desktop Entry]\nType=Application\nName=Voltari\nExec=voltari\n", LoginItemStatus::enabled},
-        {"", LoginItemStatus::enabled},
+        {"", LoginItemStatus::notRegistered},
+        {"Exec=voltari\n", LoginItemStatus::notRegistered},
+        {"[Desktop Action quiet]\nExec=voltari\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nName=Voltari\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=\"voltari\n", LoginItemStatus::notRegistered},  // a quote left open
+        {"[Desktop Entry]\nName=Voltari\n[Desktop Action quiet]\nExec=voltari\n", LoginItemStatus::notRegistered},
         {"[Desktop Entry]\nExec=voltari\nHidden=true\n", LoginItemStatus::notRegistered},
-        {"[Desktop Entry]\r\nHidden = true \r\n", LoginItemStatus::notRegistered},
-        {"[Desktop Entry]\nHidden=1", LoginItemStatus::notRegistered},
-        {"[Desktop Entry]\nHidden=false\n", LoginItemStatus::enabled},
-        {"[Desktop Entry]\nHidden=true\nHidden=false\n", LoginItemStatus::enabled},
-        {"[Desktop Entry]\n#Hidden=true\n", LoginItemStatus::enabled},
-        {"[Desktop Entry]\nHiddenX=true\nX-Hidden=true\n", LoginItemStatus::enabled},
-        {"[Desktop Entry]\nName=Voltari\n[Desktop Action quiet]\nHidden=true\n", LoginItemStatus::enabled},
-        {"[Desktop Action quiet]\nName=Quiet\n[Desktop Entry]\nHidden=true\n", LoginItemStatus::notRegistered},
-        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\r\nExec=voltari\r\nHidden = true \r\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=voltari\nHidden=1", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=voltari\nHidden=false\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nExec=voltari\nHidden=true\nHidden=false\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nExec=voltari\n#Hidden=true\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nExec=voltari\nHiddenX=true\nX-Hidden=true\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nExec=voltari\n[Desktop Action quiet]\nHidden=true\n", LoginItemStatus::enabled},
+        {"[Desktop Action quiet]\nName=Quiet\n[Desktop Entry]\nExec=voltari\nHidden=true\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=voltari\nX-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=voltari\nX-GNOME-Autostart-enabled=0\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nExec=voltari\nX-GNOME-Autostart-enabled=true\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nExec=voltari\nX-GNOME-Autostart-enabled=no\n", LoginItemStatus::enabled},  // not a boolean: the default
     };
     fs::create_directories(autostartDirectory());
     XdgAutostartLoginItem item = makeItem();
@@ -210,10 +219,14 @@ TEST_F(XdgAutostartLoginItemTest, StatusReadsHiddenFromTheMainGroup)
         EXPECT_EQ(item.status(), c.expected);
     }
 
-    // Registering over a hidden entry enables it.
-    writeFile(entryPath(), "[Desktop Entry]\nHidden=true\n");
-    ASSERT_EQ(item.registerItem(), std::nullopt);
-    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+    // Registering over an entry switched off rewrites it whole, which enables it.
+    for (const char* off : {"[Desktop Entry]\nHidden=true\n",
+                            "[Desktop Entry]\nExec=voltari\nX-GNOME-Autostart-enabled=false\nX-GNOME-Autostart-Delay=5\n"}) {
+        writeFile(entryPath(), off);
+        ASSERT_EQ(item.registerItem(), std::nullopt);
+        EXPECT_EQ(item.status(), LoginItemStatus::enabled) << off;
+        EXPECT_EQ(readFile(entryPath()).find("X-GNOME"), std::string::npos) << off;
+    }
 
     // Something that is not a file there is no entry.
     fs::remove(entryPath());

@@ -1,18 +1,30 @@
 #include "CliOptions.h"
+#include "CliOutput.h"
 
+#include "Fakes/FakePowerProfilesBus.h"
+#include "Fakes/MonitorHarness.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <unistd.h>
 
 namespace voltari::cli {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
 {
@@ -46,15 +58,45 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
     EXPECT_EQ(parseOptions({"--low-power-mode", "off"}).options->lowPowerMode, false);
 }
 
+TEST(VoltariCliOutputTests, TextKeepsEachApplicationOnOneLineWithoutTerminalControls)
+{
+    testing::MonitorHarness harness;
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J\nrm\xC2\x9B";
+    harness.kernel->addProcess(4312, "/opt/" + hostile);
+    harness.monitor->refreshNow();
+    harness.clock->advanceSeconds(2);
+    harness.kernel->process(4312).usage.energyNanojoules += 3'000'000'000;
+    harness.monitor->refreshNow();
+    ASSERT_EQ(harness.monitor->topApplications().size(), 1u);
+    ASSERT_EQ(harness.monitor->topApplications()[0].name, hostile);
+
+    const QString text = refreshText(*harness.monitor);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QString rankLine = lines.filter(QStringLiteral("1. ")).value(0);
+    EXPECT_TRUE(rankLine.contains(QStringLiteral("\\x1b]0;owned\\x07\\x1b[2J\\nrm\\u009b"))) << rankLine.toStdString();
+    for (const QChar c : text) {
+        EXPECT_TRUE(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7F && (c.unicode() < 0x80 || c.unicode() > 0x9F)))
+            << "control U+" << std::hex << static_cast<int>(c.unicode());
+    }
+    // JSON escapes the name itself and keeps it as it is.
+    const QJsonObject object = QJsonDocument::fromJson(refreshJson(*harness.monitor).toUtf8()).object();
+    EXPECT_EQ(object.value(QLatin1String("topApplications")).toArray().at(0).toObject().value(QLatin1String("name")).toString().toStdString(),
+              hostile);
+}
+
 struct CliRun {
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
 };
 
-CliRun runCli(const QStringList& arguments)
+// Runs the CLI to its end; `prepare` may set up the process before it starts.
+CliRun runCli(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
 {
     QProcess process;
+    if (prepare) {
+        prepare(process);
+    }
     process.start(QStringLiteral(VOLTARI_CLI_PATH), arguments);
     process.waitForFinished(30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -81,6 +123,7 @@ struct FixtureCase {
     std::optional<std::int64_t> timeToFullMinutes;
     bool isConnectedToPower;
     bool isCharging;
+    bool hasBattery = true;
 };
 
 void expectNumber(const QJsonObject& object, const char* key, std::optional<double> expected, const char* fixture)
@@ -104,7 +147,7 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         {"acpi-charge-charging", 48, std::nullopt, 22.848, 22.848, std::nullopt, std::nullopt, 74, true, true},
         {"bq27xxx-signed", 64, 2.333, -2.333, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false},
         {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false},
         {"full-on-ac", 100, std::nullopt, 0, 0, 65, std::nullopt, std::nullopt, true, false},
         {"not-charging-limit", 80, std::nullopt, 0, 0, std::nullopt, std::nullopt, std::nullopt, true, false},
         {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
@@ -132,9 +175,28 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
                      c.fixture);
         EXPECT_EQ(object.value(QLatin1String("isConnectedToPower")).toBool(), c.isConnectedToPower) << c.fixture;
         EXPECT_EQ(object.value(QLatin1String("isCharging")).toBool(), c.isCharging) << c.fixture;
+        ASSERT_TRUE(object.value(QLatin1String("hasBattery")).isBool()) << c.fixture;
+        EXPECT_EQ(object.value(QLatin1String("hasBattery")).toBool(), c.hasBattery) << c.fixture;
         EXPECT_TRUE(object.value(QLatin1String("updatedAt")).toString().endsWith(QLatin1Char('Z'))) << c.fixture;
         EXPECT_TRUE(object.value(QLatin1String("topApplications")).isArray()) << c.fixture;
     }
+}
+
+TEST(VoltariCliRunTests, TextSaysNoBatteryInPlaceOfTheBatteryLines)
+{
+    const auto textOf = [](const char* fixture) {
+        return runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"),
+                       QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(fixture)})
+            .standardOutput;
+    };
+    const QByteArray none = textOf("peripheral-only");
+    EXPECT_TRUE(none.contains("No battery")) << none.toStdString();
+    EXPECT_FALSE(none.contains("On battery") || none.contains("Charge")) << none.toStdString();
+    EXPECT_TRUE(none.contains("Top applications")) << none.toStdString();
+
+    const QByteArray laptop = textOf("acpi-energy-discharging");
+    EXPECT_FALSE(laptop.contains("No battery"));
+    EXPECT_TRUE(laptop.contains("On battery") && laptop.contains("Charge")) << laptop.toStdString();
 }
 
 TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
@@ -147,6 +209,122 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     // The second refresh covers the 2 s wait between them.
     EXPECT_GE(second.value(QLatin1String("appEnergyWindowDuration")).toDouble(), 1.9);
+}
+
+TEST(VoltariCliRunTests, OutputThatCannotBeWrittenIsAnError)
+{
+    const QStringList arguments = {QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("3"),
+                                   QStringLiteral("--sysfs-root"), QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")};
+    const CliRun full = runCli(arguments, [](QProcess& process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.standardError.contains("No space left on device")) << full.standardError.toStdString();
+
+    // A reader that has gone away, with SIGPIPE ignored as a parent may leave it: quietly 1.
+    const CliRun closed = runCli(arguments, [](QProcess& process) {
+        process.setChildProcessModifier([] {
+            int pipe[2];
+            if (::pipe(pipe) == 0) {
+                ::dup2(pipe[1], STDOUT_FILENO);
+                ::close(pipe[0]);
+                ::close(pipe[1]);
+            }
+            std::signal(SIGPIPE, SIG_IGN);
+        });
+    });
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_TRUE(closed.standardError.isEmpty()) << closed.standardError.toStdString();
+}
+
+void useSystemBus(QProcess& process, const QString& address)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+    process.setProcessEnvironment(environment);
+}
+
+TEST(VoltariCliLowPowerModeTests, TheFirstRefreshCarriesTheDaemonsPowerSaver)
+{
+    testing::FakePowerProfilesBus bus;
+    ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--profile"), QStringLiteral("power-saver")}));
+    const CliRun run = runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--json"), QStringLiteral("--sysfs-root"),
+                               QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")},
+                              [&](QProcess& process) { useSystemBus(process, bus.address()); });
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardOutput.contains("\"isLowPowerModeEnabled\":true")) << run.standardOutput.toStdString();
+}
+
+TEST(VoltariCliLowPowerModeTests, TheOutcomeGoesToItsStreamWithItsStatus)
+{
+    struct Case {
+        QStringList daemonOptions;
+        int exitCode;
+        const char* standardOutput;  // empty: nothing
+        const char* standardError;
+    };
+    const Case cases[] = {
+        {{}, 0, "Low power mode is on\n", ""},
+        {{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Not Authorized")},
+         1, "", "Not Authorized\n"},
+    };
+    for (const Case& c : cases) {
+        testing::FakePowerProfilesBus bus;
+        ASSERT_TRUE(bus.startFakeDaemon(c.daemonOptions));
+        const CliRun run = runCli({QStringLiteral("--low-power-mode"), QStringLiteral("on")},
+                                  [&](QProcess& process) { useSystemBus(process, bus.address()); });
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.standardError;
+        EXPECT_EQ(run.standardOutput.toStdString(), c.standardOutput);
+        EXPECT_EQ(run.standardError.toStdString(), c.standardError);
+    }
+}
+
+TEST(VoltariCliSignalTests, ASignalDuringAnUnansweredChangeEndsItAsUnknown)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        testing::FakePowerProfilesBus bus;
+        ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--silent-set")}));
+        QProcess cli;
+        useSystemBus(cli, bus.address());
+        cli.start(QStringLiteral(VOLTARI_CLI_PATH), {QStringLiteral("--low-power-mode"), QStringLiteral("on")});
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        ASSERT_EQ(bus.nextFakeDaemonLine(), QStringLiteral("set pending"));
+
+        ::kill(static_cast<pid_t>(cli.processId()), signalNumber);
+        // Within a second; the margin is for a loaded machine. The change's own timeout is minutes.
+        ASSERT_TRUE(cli.waitForFinished(3000)) << "still waiting for the daemon";
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 1);
+        EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(cli.readAllStandardError().toStdString(), "Interrupted; the outcome of the change is unknown\n");
+    }
+}
+
+TEST(VoltariCliSignalTests, ABurstOfSignalsWhileTheMainThreadWaitsDoesNotFreezeIt)
+{
+    // A hung daemon holds the first refresh's read for its timeout; the signals of the burst
+    // arrive one by one meanwhile, each running the handler.
+    testing::FakePowerProfilesBus bus;
+    ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--silent-get")}));
+    QProcess cli;
+    useSystemBus(cli, bus.address());
+    cli.start(QStringLiteral(VOLTARI_CLI_PATH),
+              {QStringLiteral("--json"), QStringLiteral("--sysfs-root"), QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")});
+    ASSERT_TRUE(cli.waitForStarted(5000));
+    ASSERT_EQ(bus.nextFakeDaemonLine(), QStringLiteral("get pending"));
+    for (int i = 0; i < 1000; ++i) {
+        ::kill(static_cast<pid_t>(cli.processId()), i % 2 == 0 ? SIGTERM : SIGINT);
+        std::this_thread::sleep_for(100us);
+    }
+    const bool finished = cli.waitForFinished(5000);
+    if (!finished) {
+        cli.kill();
+        cli.waitForFinished(5000);
+    }
+    ASSERT_TRUE(finished) << "frozen by the burst";
+    // In order, unless a loaded machine let the deadline pass first.
+    if (cli.exitStatus() == QProcess::NormalExit) {
+        EXPECT_EQ(cli.exitCode(), 0);
+    }
 }
 
 } // namespace

@@ -1,13 +1,6 @@
 #include "ViewModels/BatteryMonitor.h"
 
-#include "Fakes/FakeApplicationCatalog.h"
-#include "Fakes/FakeBatteryRegistry.h"
-#include "Fakes/FakeKernelProcessInfo.h"
-#include "Fakes/FakeLowPowerModeSystem.h"
-#include "Fakes/FakeWallClock.h"
-#include "Fakes/ManualDeadlineTimer.h"
-#include "Fakes/QtApplication.h"
-#include "Fakes/RecordingSMCDriver.h"
+#include "Fakes/MonitorHarness.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -19,73 +12,9 @@
 namespace voltari {
 namespace {
 
-using testing::FakeApplicationCatalog;
-using testing::FakeBatteryRegistry;
-using testing::FakeKernelProcessInfo;
 using testing::FakeLowPowerModeSystem;
-using testing::FakeWallClock;
-using testing::ManualDeadlineTimer;
-using testing::RecordingSMCDriver;
+using testing::MonitorHarness;
 using namespace std::chrono_literals;
-
-// Reads back what the test says after a change, whatever the fake's mode became.
-class ReadBackOverride final : public LowPowerModeSystem {
-public:
-    explicit ReadBackOverride(std::shared_ptr<FakeLowPowerModeSystem> system) : m_system(std::move(system)) {}
-    std::optional<bool> currentValue() override
-    {
-        const std::optional<bool> value = m_system->currentValue();
-        return m_forcedReadBack ? *m_forcedReadBack : value;
-    }
-    std::optional<LowPowerModeError> setEnabled(bool enabled) override
-    {
-        const std::optional<LowPowerModeError> outcome = m_system->setEnabled(enabled);
-        m_forcedReadBack = m_readBackAfterChange;
-        return outcome;
-    }
-    void setReadBackAfterChange(std::optional<std::optional<bool>> value) { m_readBackAfterChange = value; }
-
-private:
-    std::shared_ptr<FakeLowPowerModeSystem> m_system;
-    std::optional<std::optional<bool>> m_readBackAfterChange;
-    std::optional<std::optional<bool>> m_forcedReadBack;
-};
-
-struct MonitorHarness {
-    explicit MonitorHarness(std::optional<PropertyMap> battery = std::nullopt)
-    {
-        testing::ensureQtApplication();
-        BatteryMonitor::Services services;
-        auto registryOwned = std::make_unique<FakeBatteryRegistry>(std::move(battery));
-        registry = registryOwned.get();
-        services.batteryReader = std::make_unique<BatteryReader>(
-            std::move(registryOwned), std::make_unique<RecordingSMCDriver>(std::make_shared<RecordingSMCDriver::State>()));
-        auto kernelOwned = std::make_unique<FakeKernelProcessInfo>();
-        kernel = kernelOwned.get();
-        auto clockOwned = std::make_unique<FakeWallClock>();
-        clock = clockOwned.get();
-        services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
-            std::move(kernelOwned), std::make_unique<FakeApplicationCatalog>(), std::move(clockOwned));
-        lowPowerMode = std::make_shared<FakeLowPowerModeSystem>();
-        auto readBackOwned = std::make_unique<ReadBackOverride>(lowPowerMode);
-        readBack = readBackOwned.get();
-        services.lowPowerModeController = std::make_unique<LowPowerModeController>(std::move(readBackOwned));
-        auto timerOwned = std::make_unique<ManualDeadlineTimer>();
-        timer = timerOwned.get();
-        services.timer = std::move(timerOwned);
-        monitor = std::make_unique<BatteryMonitor>(std::move(services));
-    }
-
-    std::size_t lowPowerModeReads() const { return lowPowerMode->readThreads().size(); }
-
-    FakeBatteryRegistry* registry = nullptr;
-    FakeKernelProcessInfo* kernel = nullptr;
-    FakeWallClock* clock = nullptr;
-    std::shared_ptr<FakeLowPowerModeSystem> lowPowerMode;
-    ReadBackOverride* readBack = nullptr;
-    ManualDeadlineTimer* timer = nullptr;
-    std::unique_ptr<BatteryMonitor> monitor;
-};
 
 PropertyMap chargingBattery()
 {
@@ -171,6 +100,35 @@ TEST(BatteryMonitorPublicationTests, MissingBatteryIsNeverAnnounced)
     EXPECT_EQ(harness.monitor->snapshot(), BatterySnapshot::empty());
 }
 
+TEST(BatteryMonitorPublicationTests, HasBatteryFollowsTheRegistryEntryAndTheRankingRunsWithout)
+{
+    MonitorHarness harness(chargingBattery());
+    BatteryMonitor& monitor = *harness.monitor;
+    QSignalSpy changes(&monitor, &BatteryMonitor::hasBatteryChanged);
+    EXPECT_TRUE(monitor.hasBattery());  // nothing claims a missing battery before looking
+
+    monitor.refreshNow();
+    EXPECT_TRUE(monitor.hasBattery());
+    EXPECT_EQ(changes.count(), 0);
+
+    harness.registry->setProperties(std::nullopt);
+    harness.kernel->addProcess(4312, "/usr/bin/editor");
+    monitor.refreshNow();
+    harness.clock->advanceSeconds(2);
+    harness.kernel->process(4312).usage.energyNanojoules += 2'000'000'000;
+    monitor.refreshNow();
+    EXPECT_FALSE(monitor.hasBattery());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(monitor.snapshot(), BatterySnapshot::empty());
+    ASSERT_EQ(monitor.topApplications().size(), 1u);
+    EXPECT_EQ(monitor.topApplications()[0].name, "editor");
+
+    harness.registry->setProperties(chargingBattery());
+    monitor.refreshNow();
+    EXPECT_TRUE(monitor.hasBattery());
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST(BatteryMonitorPublicationTests, EveryNewReadingIsAnnounced)
 {
     MonitorHarness harness(chargingBattery());
@@ -231,6 +189,22 @@ TEST(BatteryMonitorLowPowerModeTests, PollsOnTheFirstRefreshAndEveryFifth)
         }
     }
     EXPECT_EQ(polled, (std::vector<std::int64_t>{1, 5, 10, 15, 20}));
+}
+
+TEST(BatteryMonitorLowPowerModeTests, EveryAnnouncedRefreshCarriesTheModeReadInIt)
+{
+    MonitorHarness harness;
+    std::vector<bool> announced;
+    QObject::connect(harness.monitor.get(), &BatteryMonitor::refreshCountChanged,
+                     [&] { announced.push_back(harness.monitor->isLowPowerModeEnabled()); });
+
+    harness.lowPowerMode->setValue(true);
+    harness.monitor->refreshNow();  // 1: read
+    harness.lowPowerMode->setValue(false);
+    for (int i = 0; i < 4; ++i) {
+        harness.monitor->refreshNow();  // 2..4 keep it, 5 reads it again
+    }
+    EXPECT_EQ(announced, (std::vector<bool>{true, true, true, true, false}));
 }
 
 TEST(BatteryMonitorLowPowerModeTests, ARefreshFromTheDashboardShiftsThePollSchedule)

@@ -1,5 +1,6 @@
 #include "CliOutput.h"
 
+#include "Models/DisplayText.h"
 #include "ViewModels/Localization.h"
 
 #include <QDateTime>
@@ -40,17 +41,37 @@ QString row(const QString& caption, const QString& value)
     return QStringLiteral("  %1 %2\n").arg(caption, -16).arg(value);
 }
 
+QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
+{
+    QString text = row(QStringLiteral("Low power mode"),
+                       monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    text += QStringLiteral("  Top applications, %1\n").arg(monitor.appEnergyWindowLabel());
+    int rank = 0;
+    for (const AppEnergy& application : monitor.topApplications()) {
+        // Names come from processes and desktop entries: never let them drive the terminal.
+        text += QStringLiteral("    %1. %2 %3 W\n")
+                    .arg(++rank)
+                    .arg(QString::fromStdString(singleLineDisplayText(application.name)), -32)
+                    .arg(QString::number(application.watts, 'f', 2), 6);
+    }
+    return text;
+}
+
 } // namespace
 
 QString refreshText(const BatteryMonitor& monitor)
 {
     const BatterySnapshot& snapshot = monitor.snapshot();
-    QString text = QStringLiteral("%1  %2\n")
-                       .arg(QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                               snapshot.updatedAt.time_since_epoch())
-                                                               .count())
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            localizedText(snapshot.stateLabel()));
+    const QString time = QDateTime::fromMSecsSinceEpoch(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.updatedAt.time_since_epoch())
+                                 .count())
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!monitor.hasBattery()) {
+        // The snapshot holds nothing then: one line says so in place of the battery's.
+        QString text = QStringLiteral("%1  %2\n").arg(time, localizedText("No battery"));
+        return text + lowPowerModeAndApplications(monitor);
+    }
+    QString text = QStringLiteral("%1  %2\n").arg(time, localizedText(snapshot.stateLabel()));
     text += row(QStringLiteral("Charge"), QStringLiteral("%1 %").arg(snapshot.level));
     text += row(QStringLiteral("Time to full"), snapshot.timeToFullMinutes
                                                     ? QStringLiteral("%1 min").arg(*snapshot.timeToFullMinutes)
@@ -63,17 +84,7 @@ QString refreshText(const BatteryMonitor& monitor)
                                                    ? QString::number(*snapshot.temperatureCelsius, 'f', 1)
                                                          + QStringLiteral(" \u00B0C")
                                                    : kAbsent + QStringLiteral(" \u00B0C"));
-    text += row(QStringLiteral("Low power mode"),
-                monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
-    text += QStringLiteral("  Top applications, %1\n").arg(monitor.appEnergyWindowLabel());
-    int rank = 0;
-    for (const AppEnergy& application : monitor.topApplications()) {
-        text += QStringLiteral("    %1. %2 %3 W\n")
-                    .arg(++rank)
-                    .arg(QString::fromStdString(application.name), -32)
-                    .arg(QString::number(application.watts, 'f', 2), 6);
-    }
-    return text;
+    return text + lowPowerModeAndApplications(monitor);
 }
 
 QString refreshJson(const BatteryMonitor& monitor)
@@ -88,6 +99,7 @@ QString refreshJson(const BatteryMonitor& monitor)
         });
     }
     const QJsonObject object{
+        {QStringLiteral("hasBattery"), monitor.hasBattery()},
         {QStringLiteral("level"), static_cast<qint64>(snapshot.level)},
         {QStringLiteral("systemWatts"), jsonNumber(snapshot.systemWatts)},
         {QStringLiteral("batteryPowerWatts"), jsonNumber(snapshot.batteryPowerWatts)},

@@ -3,47 +3,114 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "ViewModels/Localization.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace voltari;
 
-void print(const QString& text)
+bool writeAll(std::FILE* stream, const QByteArray& bytes)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream)
+               == static_cast<std::size_t>(bytes.size())
+        && std::fflush(stream) == 0;
 }
 
-int changeLowPowerMode(QCoreApplication& app, BatteryMonitor& monitor, bool enabled)
+void printError(const QString& text)
 {
+    writeAll(stderr, (text + QStringLiteral("\n")).toUtf8());
+}
+
+// False when standard output cannot be written. A full disk is reported on standard error; a
+// closed pipe is not, because whoever closed it (`head`) has stopped listening on purpose.
+bool print(const QString& text)
+{
+    if (writeAll(stdout, text.toUtf8())) {
+        return true;
+    }
+    const int error = errno;
+    if (error != EPIPE) {
+        printError(QStringLiteral("voltari-cli: cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return false;
+}
+
+int monitorUntilDone(QCoreApplication& app, TerminationSignals& termination, BatteryMonitor& monitor,
+                     const cli::Options& options)
+{
+    int status = 0;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&app] { app.quit(); });
+    QObject::connect(&monitor, &BatteryMonitor::refreshCountChanged, &app, [&] {
+        const QString text = options.json ? cli::refreshJson(monitor) : cli::refreshText(monitor);
+        if (!print(text + QStringLiteral("\n"))) {
+            status = 1;
+            monitor.cancelRun();
+        } else if (options.count && monitor.refreshCount() >= *options.count) {
+            monitor.cancelRun();
+        }
+    });
+    QObject::connect(&monitor, &BatteryMonitor::runFinished, &app, &QCoreApplication::quit);
+    // Started from the event loop, so that a loop ending on its first refresh can quit it.
+    QMetaObject::invokeMethod(&monitor, &BatteryMonitor::run, Qt::QueuedConnection);
+    app.exec();
+    return status;
+}
+
+int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, BatteryMonitor& monitor, bool enabled)
+{
+    bool finished = false;
+    bool interrupted = false;
     QObject::connect(&monitor, &BatteryMonitor::isChangingLowPowerModeChanged, &app, [&] {
         if (!monitor.isChangingLowPowerMode()) {
-            app.exit(monitor.lowPowerModeError() ? 1 : 0);
+            finished = true;
+            app.quit();
+        }
+    });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
+        if (!finished) {  // with the outcome in hand, the exit already asked for reports it
+            interrupted = true;
+            app.quit();
         }
     });
     QMetaObject::invokeMethod(&monitor, [&monitor, enabled] { monitor.setLowPowerMode(enabled); }, Qt::QueuedConnection);
-    const int status = app.exec();
-    if (const auto& error = monitor.lowPowerModeError()) {
-        print(*error + QStringLiteral("\n"));
-    } else {
-        print(QStringLiteral("Low power mode is %1\n")
-                  .arg(monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    app.exec();
+    if (interrupted) {
+        // The daemon may still apply the change, or may have: say neither.
+        printError(localizedText("Interrupted; the outcome of the change is unknown"));
+        // The change may still wait for the daemon on the controller's worker, which the
+        // monitor's teardown would join: end here instead.
+        std::fflush(stdout);
+        ::_exit(1);
     }
-    return status;
+    if (const auto& error = monitor.lowPowerModeError()) {
+        printError(*error);
+        return 1;
+    }
+    const bool printed = print(QStringLiteral("Low power mode is %1\n")
+                                   .arg(monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    return printed ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A closed pipe is then a failed write, handled where the output is written, whatever
+    // disposition the parent left.
+    std::signal(SIGPIPE, SIG_IGN);
+
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const cli::ParseResult parsed = cli::parseOptions(arguments);
     if (!parsed.options) {
@@ -52,30 +119,19 @@ int main(int argc, char** argv)
     }
     const cli::Options& options = *parsed.options;
     if (options.help) {
-        std::printf("%s", cli::usage().c_str());
-        return 0;
+        return print(QString::fromStdString(cli::usage())) ? 0 : 1;
     }
 
+    raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&app] { app.quit(); });
     MachineRoots roots;
     roots.sysfs = options.sysfsRoot;
     BatteryMonitor monitor(makeMachineServices(roots));
 
     if (options.lowPowerMode) {
-        return changeLowPowerMode(app, monitor, *options.lowPowerMode);
+        return changeLowPowerMode(app, termination, monitor, *options.lowPowerMode);
     }
-
-    QObject::connect(&monitor, &BatteryMonitor::refreshCountChanged, &app, [&] {
-        print(options.json ? cli::refreshJson(monitor) + QStringLiteral("\n") : cli::refreshText(monitor) + QStringLiteral("\n"));
-        if (options.count && monitor.refreshCount() >= *options.count) {
-            monitor.cancelRun();
-        }
-    });
-    QObject::connect(&monitor, &BatteryMonitor::runFinished, &app, &QCoreApplication::quit);
-    // Started from the event loop, so that a loop ending on its first refresh can quit it.
-    QMetaObject::invokeMethod(&monitor, &BatteryMonitor::run, Qt::QueuedConnection);
-    return app.exec();
+    return monitorUntilDone(app, termination, monitor, options);
 }

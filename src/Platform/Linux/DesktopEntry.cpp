@@ -29,6 +29,11 @@ bool isTrue(std::string_view value)
     return value == "true" || value == "1";
 }
 
+bool isFalse(std::string_view value)
+{
+    return value == "false" || value == "0";
+}
+
 } // namespace
 
 std::vector<std::string> nameLocaleKeys(std::string_view locale)
@@ -148,6 +153,9 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::span<c
             entry.noDisplay = isTrue(value);
         } else if (key == "Hidden") {
             entry.hidden = isTrue(value);
+        } else if (key == "X-GNOME-Autostart-enabled") {
+            // GNOME's session reads a value that is not a boolean as the default, enabled.
+            entry.autostartEnabled = !isFalse(value);
         } else if (key == "Terminal") {
             entry.terminal = isTrue(value);
         }

@@ -17,6 +17,7 @@ struct DesktopEntry {
     std::optional<std::string> tryExec;  // escapes decoded
     bool noDisplay = false;
     bool hidden = false;                 // "deleted" at this level
+    bool autostartEnabled = true;        // false: X-GNOME-Autostart-enabled=false, an autostart entry switched off
     bool terminal = false;
 };
 

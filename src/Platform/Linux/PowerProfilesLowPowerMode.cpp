@@ -117,6 +117,11 @@ std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enab
         if (isError(reply, "org.freedesktop.PolicyKit1.Error.Cancelled")) {
             return LowPowerModeError::cancelled();
         }
+        // The call went out and no answer came: the daemon may yet apply it, or already has.
+        if (isError(reply, "org.freedesktop.DBus.Error.NoReply") || isError(reply, "org.freedesktop.DBus.Error.Timeout")
+            || isError(reply, "org.freedesktop.DBus.Error.TimedOut")) {
+            return LowPowerModeError::outcomeUnknown();
+        }
         return LowPowerModeError::commandFailed(reply.errorMessage().toStdString());
     }
     return LowPowerModeError::launchFailed();

@@ -181,10 +181,11 @@ LoginItemStatus XdgAutostartLoginItem::status()
     if (!m_configHome.is_absolute()) {
         return LoginItemStatus::notRegistered;
     }
-    // An entry the session cannot read does not start either.
+    // Enabled only when the session will start it: an entry it cannot read, one without a
+    // [Desktop Entry] group or a usable Exec, and one switched off do not start.
     const std::optional<std::string> contents = readRegularFile(m_entryPath);
     const std::optional<DesktopEntry> entry = contents ? parseDesktopEntry(*contents, {}) : std::nullopt;
-    if (!contents || (entry && entry->hidden)) {
+    if (!entry || entry->hidden || !entry->autostartEnabled || !entry->exec || !execArguments(*entry->exec)) {
         return LoginItemStatus::notRegistered;
     }
     return LoginItemStatus::enabled;

@@ -9,8 +9,11 @@
 namespace voltari {
 
 // The login item as an XDG autostart entry, <configHome>/autostart/<desktopId>.desktop, which
-// the session starts at login. Registered means the entry exists and is not Hidden; there is no
-// approval step, so requiresApproval is never reported.
+// the session starts at login. Enabled means the session will start it: a readable entry with
+// a [Desktop Entry] group and an Exec, neither Hidden nor switched off with
+// X-GNOME-Autostart-enabled=false (what GNOME's own tools write). Registering writes the whole
+// entry anew, so it also switches such an entry back on. There is no approval step, so
+// requiresApproval is never reported.
 class XdgAutostartLoginItem final : public LoginItemService {
 public:
     // `configHome`: the user's XDG config directory (xdgConfigHomeFromEnvironment()); a relative
@@ -20,7 +23,7 @@ public:
                           std::filesystem::path executablePath);
 
     LoginItemStatus status() override;
-    // Creates the autostart directory when missing and replaces the entry atomically.
+    // Creates the autostart directory when missing and replaces the entry, whole, atomically.
     std::optional<LoginItemError> registerItem() override;
     // Deletes the entry; a missing entry is no failure.
     std::optional<LoginItemError> unregisterItem() override;

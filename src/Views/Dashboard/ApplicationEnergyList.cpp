@@ -13,7 +13,8 @@
 
 namespace voltari {
 
-ApplicationIconView::ApplicationIconView(QWidget* parent) : QWidget(parent)
+ApplicationIconView::ApplicationIconView(QWidget* parent)
+    : QWidget(parent), m_placeholder(symbolImage("app", kSide - 2 * kPlaceholderInset))
 {
     setFixedSize(kSide, kSide);
 }
@@ -52,12 +53,8 @@ void ApplicationIconView::paintEvent(QPaintEvent*)
         }
         return;
     }
-    if (const std::optional<SymbolImage> symbol = symbolImage("app", box.height())) {
-        QSizeF size = symbol->size();
-        size.scale(box.size(), Qt::KeepAspectRatio);
-        QRectF target(QPointF(), size);
-        target.moveCenter(box.center());
-        symbol->draw(painter, target, secondaryTextColor(palette()));
+    if (m_placeholder) {
+        drawSymbolCentred(painter, *m_placeholder, box, true, secondaryTextColor(palette()));
     }
 }
 
@@ -69,6 +66,7 @@ ApplicationEnergyRowView::ApplicationEnergyRowView(QWidget* parent)
     , m_watts(new StyledLabel(TextStyle::subheadline, StyledLabel::Tone::secondary, true, this))
 {
     setFont(textStyleFont(TextStyle::subheadline));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 7, 0, 7);
     row->setSpacing(8);

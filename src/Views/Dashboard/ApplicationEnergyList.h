@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,7 @@ protected:
 private:
     QIcon m_icon;
     qint64 m_iconKey = 0;
+    std::optional<SymbolImage> m_placeholder;  // the "app" symbol, built once
 };
 
 // A row: rank (caption style, dimmed, trailing-aligned in 14 points), icon, name on one line cut

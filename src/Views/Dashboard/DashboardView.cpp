@@ -188,6 +188,8 @@ QWidget* DashboardView::makeMiddle()
     applicationsTitleRow->addStretch(1);
     m_windowLabel = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, content);
     m_windowLabel->setObjectName(QStringLiteral("appEnergyWindowLabel"));
+    // The title's own padding, so that both texts share one line.
+    m_windowLabel->setContentsMargins(m_applicationsTitle->contentsMargins());
     applicationsTitleRow->addWidget(m_windowLabel, 0, Qt::AlignVCenter);
     column->addLayout(applicationsTitleRow);
 
@@ -263,7 +265,7 @@ void DashboardView::redrawSnapshot(Motion motion)
     const BatterySnapshot& snapshot = m_monitor.snapshot();
     const bool rolls = motion == Motion::roll;
     const QString watts = DashboardTexts::wattUnit();
-    m_glyph->setSnapshot(snapshot);
+    m_glyph->setSnapshot(snapshot);  // repaints only when the picture changes
     m_headline->setText(DashboardTexts::headline(snapshot), rolls);
     m_state->setText(DashboardTexts::stateText(snapshot));
     m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));

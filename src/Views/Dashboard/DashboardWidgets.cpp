@@ -40,8 +40,8 @@ bool hasDigit(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar character) { return character.isDigit(); });
 }
 
-// Draws `symbol` centred in `box`: at its own size, or scaled to fit (aspect kept) when
-// `scaleToFit` is set or it would not fit.
+} // namespace
+
 void drawSymbolCentred(QPainter& painter, const SymbolImage& symbol, const QRectF& box, bool scaleToFit,
                        const QColor& color)
 {
@@ -56,8 +56,6 @@ void drawSymbolCentred(QPainter& painter, const SymbolImage& symbol, const QRect
     target.moveCenter(box.center());
     symbol.draw(painter, target, color);
 }
-
-} // namespace
 
 StyledLabel::StyledLabel(TextStyle style, Tone tone, bool monospacedDigits, QWidget* parent)
     : QLabel(parent), m_tone(tone)
@@ -120,7 +118,7 @@ void Divider::paintEvent(QPaintEvent*)
 }
 
 SymbolView::SymbolView(std::string_view name, double pointSize, int boxWidth, QWidget* parent)
-    : QWidget(parent), m_name(name), m_pointSize(pointSize), m_boxWidth(boxWidth)
+    : QWidget(parent), m_name(name), m_pointSize(pointSize), m_boxWidth(boxWidth), m_image(symbolImage(name, pointSize))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -132,6 +130,7 @@ void SymbolView::setSymbol(std::string_view name)
         return;
     }
     m_name = name;
+    m_image = symbolImage(m_name, m_pointSize);
     update();
 }
 
@@ -144,21 +143,19 @@ void SymbolView::setInset(int inset)
 
 QSize SymbolView::sizeHint() const
 {
-    const std::optional<SymbolImage> symbol = symbolImage(m_name, m_pointSize);
-    const int height = symbol ? static_cast<int>(std::ceil(symbol->size().height())) : 0;
+    const int height = m_image ? static_cast<int>(std::ceil(m_image->size().height())) : 0;
     return {m_boxWidth, std::max(height + 2 * m_inset, m_inset > 0 ? m_boxWidth : 0)};
 }
 
 void SymbolView::paintEvent(QPaintEvent*)
 {
-    const std::optional<SymbolImage> symbol = symbolImage(m_name, m_pointSize);
-    if (!symbol) {
+    if (!m_image) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
-    drawSymbolCentred(painter, *symbol, box, m_inset > 0, primaryTextColor(palette()));
+    drawSymbolCentred(painter, *m_image, box, m_inset > 0, primaryTextColor(palette()));
 }
 
 namespace {
@@ -180,6 +177,15 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         drawSymbolCentred(*painter, *symbol, rect, true, color);
         painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
     }
 
     QIconEngine* clone() const override { return new SymbolIconEngine(m_name); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Desktop/SymbolImage.h"
 #include "Desktop/TextStyles.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,7 +85,13 @@ private:
     double m_pointSize;
     int m_boxWidth;
     int m_inset = 0;
+    std::optional<SymbolImage> m_image;  // built from its outline once per name, not per paint
 };
+
+// Draws `symbol` centred in `box`: at its own size, or scaled to fit (aspect kept) when
+// `scaleToFit` is set or it would not fit.
+void drawSymbolCentred(QPainter& painter, const SymbolImage& symbol, const QRectF& box, bool scaleToFit,
+                       const QColor& color);
 
 // A built-in symbol as a button icon, drawn at whatever size the style asks for, in the
 // application palette's button text colour (dimmed when disabled).

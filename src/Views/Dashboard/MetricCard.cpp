@@ -32,6 +32,7 @@ DashboardRow::DashboardRow(std::string_view symbol, QWidget* trailing, QWidget* 
     , m_caption(new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, this))
     , m_trailing(trailing)
 {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 9, 0, 9);
     row->setSpacing(10);

@@ -2,11 +2,40 @@
 
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <cmath>
 
 namespace voltari {
+
+namespace {
+
+// The icon is decoration: assistive technology skips it (the enclosing label speaks for it).
+class DecorationAccessible final : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* decorationAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("voltari::BatteryStatusIcon") && object != nullptr && object->isWidgetType()) {
+        return new DecorationAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
 
 BatteryStatusIcon::BatteryStatusIcon(const BatterySnapshot& snapshot, double width, QWidget* parent)
     : QWidget(parent)
@@ -15,18 +44,19 @@ BatteryStatusIcon::BatteryStatusIcon(const BatterySnapshot& snapshot, double wid
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Not spoken: the enclosing label or header carries the text.
-    setAccessibleName(QString());
+    // A registration, once per process, of a stateless factory.
+    static const bool isFactoryInstalled = (QAccessible::installFactory(decorationAccessible), true);
+    Q_UNUSED(isFactoryInstalled);
     setFocusPolicy(Qt::NoFocus);
 }
 
 void BatteryStatusIcon::setSnapshot(const BatterySnapshot& snapshot)
 {
-    if (snapshot == m_snapshot) {
-        return;
-    }
+    const bool redraws = !MenuBarBatteryImage::drawsAlike(snapshot, m_snapshot);
     m_snapshot = snapshot;
-    update();
+    if (redraws) {
+        update();
+    }
 }
 
 QSizeF BatteryStatusIcon::iconSize() const

@@ -15,7 +15,7 @@ class BatteryStatusIcon : public QWidget {
 public:
     BatteryStatusIcon(const BatterySnapshot& snapshot, double width, QWidget* parent = nullptr);
 
-    void setSnapshot(const BatterySnapshot& snapshot);  // repaints only when it differs
+    void setSnapshot(const BatterySnapshot& snapshot);  // repaints only when the picture changes
     const BatterySnapshot& snapshot() const { return m_snapshot; }
     double iconWidth() const { return m_width; }
     QSizeF iconSize() const;

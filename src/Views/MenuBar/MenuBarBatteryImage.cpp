@@ -97,6 +97,13 @@ Accessory accessory(const BatterySnapshot& snapshot)
     return Accessory::none;
 }
 
+bool drawsAlike(const BatterySnapshot& lhs, const BatterySnapshot& rhs)
+{
+    // The connection decides the bolt's fallback, so it counts even where the accessory agrees.
+    return bodySymbolName(lhs.level) == bodySymbolName(rhs.level) && accessory(lhs) == accessory(rhs)
+        && lhs.isConnectedToPower == rhs.isConnectedToPower;
+}
+
 DrawnImage make(const BatterySnapshot& snapshot)
 {
     return make(snapshot, std::make_shared<BuiltInSymbols>());

@@ -30,6 +30,11 @@ std::string_view bodySymbolName(std::int64_t level);
 // Bolt while charging (or taking power on the adapter), plug on the adapter otherwise.
 Accessory accessory(const BatterySnapshot& snapshot);
 
+// True when the two snapshots draw the same glyph (same body step, accessory and connection),
+// so a view or the tray need not redraw or re-send it: the monitor publishes a new snapshot on
+// every refresh (its time changes), the glyph changes only with these.
+bool drawsAlike(const BatterySnapshot& lhs, const BatterySnapshot& rhs);
+
 // A new 22 × 14 point template image whose handler holds its own copy of `snapshot` (and a
 // share of `symbols`): the body by level, then the bolt or plug with its halo. A missing bolt
 // falls back to the plug while connected, a missing plug leaves the body alone, a missing body

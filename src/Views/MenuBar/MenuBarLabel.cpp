@@ -106,7 +106,9 @@ QSizeF MenuBarLabel::size(const QFont& font) const
 
 void MenuBarLabel::paint(QPainter& painter, const QRectF& rect, const QPalette& palette, const QFont& font) const
 {
-    const QRectF glyph(rect.left(), rect.center().y() - kGlyphHeight / 2.0, kGlyphWidth, kGlyphHeight);
+    // On whole points, so that the glyph's pixels land on the device's and stay sharp at 1×.
+    const QRectF glyph(std::round(rect.left()), std::round(rect.center().y() - kGlyphHeight / 2.0), kGlyphWidth,
+                       kGlyphHeight);
     MenuBarBatteryImage::make(m_snapshot).draw(painter, glyph, templateTint(palette));
     const std::optional<QString> status = statusText();
     if (!hasTextOverlay() || !status) {

@@ -1,0 +1,99 @@
+#include "Desktop/Formatting.h"
+#include "Desktop/UserLocale.h"
+#include "Fakes/GuiApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+
+#include <map>
+#include <string>
+
+namespace voltari {
+namespace {
+
+class FormattingTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::ensureGuiApplication(); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+struct FormattingCase {
+    const char* locale;
+    QString decimal;       // formatDecimal(1234.5, 1)
+    QString twoDigits;     // formatDecimal(1.234, 2)
+    QString celsius;       // 31.24 °C
+    QString fahrenheit;    // 88.232 °F
+    QString hourMinutes;   // 65 minutes
+    QString hours;         // 120
+    QString minutes;       // 45
+    QString manyHours;     // 1500
+};
+
+TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
+{
+    const FormattingCase cases[] = {
+        {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
+        {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
+        {"de_DE", "1.234,5", "1,23", "31,2 °C", "88,2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
+         "25 Stunden"},
+        {"de_CH", "1’234.5", "1.23", "31.2 °C", "88.2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
+         "25 Stunden"},
+    };
+    for (const FormattingCase& expected : cases) {
+        SCOPED_TRACE(expected.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(expected.locale)));
+        EXPECT_EQ(formatDecimal(1234.5, 1), expected.decimal);
+        EXPECT_EQ(formatDecimal(1.234, 2), expected.twoDigits);
+        EXPECT_EQ(formatTemperature(31.24, TemperatureUnitPreference::celsius), expected.celsius);
+        EXPECT_EQ(formatTemperature(88.232, TemperatureUnitPreference::fahrenheit), expected.fahrenheit);
+        EXPECT_EQ(formatDuration(65), expected.hourMinutes);
+        EXPECT_EQ(formatDuration(120), expected.hours);
+        EXPECT_EQ(formatDuration(45), expected.minutes);
+        EXPECT_EQ(formatDuration(1500), expected.manyHours);
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(formatDecimal(12, 2), QStringLiteral("12.00"));
+    EXPECT_EQ(formatDuration(1), QStringLiteral("1 minute"));
+    EXPECT_EQ(formatDuration(0), QStringLiteral("0 minutes"));
+    EXPECT_EQ(temperatureUnitSymbol(TemperatureUnitPreference::fahrenheit), QStringLiteral("°F"));
+}
+
+TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLang)
+{
+    struct Case {
+        std::map<std::string, std::string> environment;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "de_DE"},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "fr_FR"},
+        {{{"LANG", "de_AT.UTF-8@euro"}}, "de_AT"},
+        {{{"LC_ALL", "C.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "en_US"},
+        {{{"LANG", "POSIX"}}, "en_US"},
+        {{}, "en_US"},
+    };
+    for (const Case& entry : cases) {
+        const QLocale locale = UserLocale::fromEnvironment([&](const char* name) -> const char* {
+            const auto found = entry.environment.find(name);
+            return found == entry.environment.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(locale.name(), entry.expected);
+    }
+}
+
+TEST_F(FormattingTest, OneLocaleForQtIcuAndTheStringTable)
+{
+    UserLocale locale;
+    locale.apply(QLocale(QStringLiteral("de_DE")));
+    // A number formatted by Qt (the window caption) and one by ICU (a metric card) agree.
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), formatDecimal(1234.5, 1));
+    EXPECT_EQ(icu::Locale::getDefault().getLanguage(), std::string("de"));
+    EXPECT_EQ(formatDuration(65), QStringLiteral("1 Stunde, 5 Minuten"));
+    // A later QLocale::setDefault is followed by the formatters at once.
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    EXPECT_EQ(formatDecimal(0.5, 1), QStringLiteral("0.5"));
+}
+
+} // namespace
+} // namespace voltari

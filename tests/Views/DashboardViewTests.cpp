@@ -1,0 +1,320 @@
+#include "Views/Dashboard/DashboardView.h"
+
+#include "Desktop/ApplicationIconCache.h"
+#include "Desktop/PowerSettingsOpener.h"
+#include "Desktop/PreferenceStore.h"
+#include "Desktop/TextStyles.h"
+#include "Desktop/UserLocale.h"
+#include "Fakes/GuiApplication.h"
+#include "Fakes/MonitorHarness.h"
+#include "Views/Dashboard/ApplicationEnergyList.h"
+#include "Views/Dashboard/MetricCard.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace voltari {
+namespace {
+
+class RecordingPowerSettingsOpener final : public PowerSettingsOpener {
+public:
+    void openPowerSettings() override { ++opened; }
+    int opened = 0;
+};
+
+PropertyMap onBattery(std::int64_t level = 73)
+{
+    return PropertyMap{{"CurrentCapacity", level},
+                       {"ExternalConnected", false},
+                       {"PowerTelemetryData", PropertyMap{{"SystemLoad", 9840}, {"BatteryPower", -9840}}},
+                       {"Temperature", 3043.9}};  // 0.1 K: 31.24 °C
+}
+
+PropertyMap charging()
+{
+    return PropertyMap{
+        {"CurrentCapacity", 62},
+        {"ExternalConnected", true},
+        {"IsCharging", true},
+        {"AvgTimeToFull", 65},
+        {"AdapterDetails", PropertyMap{{"Watts", 29.5}}},
+        {"PowerTelemetryData", PropertyMap{{"SystemLoad", 18700}, {"BatteryPower", 29900}, {"SystemPowerIn", 48600}}},
+        {"Temperature", 3043.9}};
+}
+
+// The dashboard shown in its own window, over a monitor on fakes and a preference store in a
+// temporary file.
+struct Dashboard {
+    explicit Dashboard(std::optional<PropertyMap> battery, MachineKind machineKind = MachineKind::Other)
+        : fakes((testing::ensureGuiApplication(), std::move(battery)))
+        , preferences(std::make_unique<QSettings>(directory.filePath(QStringLiteral("preferences.ini")),
+                                                  QSettings::IniFormat))
+        , view(*fakes.monitor, preferences, machineKind, powerSettings, icons)
+    {
+        fakes.monitor->refreshNow();
+        view.show();
+    }
+
+    template <typename Widget>
+    Widget& child(const char* name)
+    {
+        auto* found = view.findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+
+    MetricCardRow& card(const char* name) { return child<MetricCardRow>(name); }
+    std::string value(const char* card) { return this->card(card).valueLabel()->text().toStdString(); }
+    std::string title(const char* card) { return this->card(card).titleLabel()->text().toStdString(); }
+
+    testing::MonitorHarness fakes;
+    QTemporaryDir directory;
+    PreferenceStore preferences;
+    RecordingPowerSettingsOpener powerSettings;
+    ApplicationIconCache icons;
+    DashboardView view;
+};
+
+TEST(DashboardViewTests, ThePowerSectionGrowsWhileConnected)
+{
+    Dashboard dashboard(onBattery());
+    QWidget& connectedCards = dashboard.child<QWidget>("connectedCards");
+    EXPECT_EQ(dashboard.title("systemPowerCard"), "System power usage");
+    EXPECT_EQ(dashboard.value("systemPowerCard"), "9.8 W");
+    EXPECT_FALSE(connectedCards.isVisible());
+    EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "Not charging");
+
+    dashboard.fakes.registry->setProperties(charging());
+    dashboard.fakes.monitor->refreshNow();
+    EXPECT_TRUE(connectedCards.isVisible());
+    EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "Until fully charged\n1 hour, 5 minutes");
+    EXPECT_EQ(dashboard.title("batteryFlowCard"), "To battery");
+    EXPECT_EQ(dashboard.value("batteryFlowCard"), "29.9 W");
+    EXPECT_EQ(dashboard.title("chargerCard"), "Charger output");
+    EXPECT_EQ(dashboard.value("chargerCard"), "48.6 W");
+    ASSERT_TRUE(dashboard.card("chargerCard").captionLabel()->isVisible());
+    EXPECT_EQ(dashboard.card("chargerCard").captionLabel()->text().toStdString(), "Charger rated at 30 W");
+    // The battery section moved down by the two cards and their dividers.
+    const MetricCardRow& system = dashboard.card("systemPowerCard");
+    EXPECT_EQ(connectedCards.geometry().top(), system.geometry().bottom() + 1);
+
+    dashboard.fakes.registry->setProperties(onBattery());
+    dashboard.fakes.monitor->refreshNow();
+    EXPECT_FALSE(connectedCards.isVisible());
+
+    Dashboard onAMac(onBattery(), MachineKind::Mac);
+    EXPECT_EQ(onAMac.title("systemPowerCard"), "Mac power usage");
+}
+
+TEST(DashboardViewTests, TheSpinnerStandsInForTheSwitchWhileAChangeRuns)
+{
+    Dashboard dashboard(onBattery());
+    auto& toggle = dashboard.child<QAbstractButton>("lowPowerModeSwitch");
+    QWidget& spinner = dashboard.child<QWidget>("lowPowerModeSpinner");
+    const DashboardRow& row = dashboard.child<DashboardRow>("lowPowerModeRow");
+    BatteryMonitor& monitor = *dashboard.fakes.monitor;
+    EXPECT_TRUE(toggle.isVisible());
+    EXPECT_FALSE(spinner.isVisible());
+    const int rowHeight = row.height();
+
+    dashboard.fakes.lowPowerMode->setGateOpen(false);
+    dashboard.fakes.lowPowerMode->setOutcome(LowPowerModeError::cancelled());
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(monitor.isChangingLowPowerMode());
+    EXPECT_FALSE(toggle.isVisible());  // so a second flip cannot be made
+    EXPECT_TRUE(spinner.isVisible());
+
+    QSignalSpy finished(&monitor, &BatteryMonitor::isChangingLowPowerModeChanged);
+    dashboard.fakes.lowPowerMode->setGateOpen(true);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(toggle.isVisible());
+    EXPECT_FALSE(spinner.isVisible());
+    EXPECT_FALSE(toggle.isChecked());  // the mode the monitor reports, not the flip
+    ASSERT_TRUE(row.captionLabel()->isVisible());
+    EXPECT_EQ(row.captionLabel()->text().toStdString(), "Change cancelled");
+
+    // One caption line taller; symbol and switch stay centred on the row.
+    QApplication::processEvents();
+    EXPECT_GT(row.height(), rowHeight);
+    const int centre = row.rect().center().y();
+    EXPECT_NEAR(row.symbolView()->geometry().center().y(), centre, 1);
+    EXPECT_NEAR(toggle.mapTo(&row, toggle.rect().center()).y(), centre, 1);
+
+    // A new change clears the error at once.
+    dashboard.fakes.lowPowerMode->setOutcome(std::nullopt);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(row.captionLabel()->isVisible());
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(toggle.isChecked());
+}
+
+TEST(DashboardViewTests, TheApplicationListWaitsForARankingThenShowsItsRows)
+{
+    Dashboard dashboard(onBattery());
+    auto& list = dashboard.child<ApplicationEnergyList>("applicationList");
+    EXPECT_TRUE(list.placeholder()->isVisible());
+    EXPECT_GE(list.placeholder()->height(), 120);
+    EXPECT_TRUE(list.rows().empty());
+    EXPECT_EQ(dashboard.child<QLabel>("appEnergyWindowLabel").text().toStdString(), "collected 0 sec / 20 sec");
+
+    const char* names[] = {"Editor", "Browser", "Terminal", "Mail", "Music"};
+    std::map<std::int32_t, double> joules;
+    for (std::int32_t i = 0; i < 5; ++i) {
+        dashboard.fakes.addApplication(100 + i, "app" + std::to_string(i), names[i]);
+        joules[100 + i] = 10.0 - i;
+    }
+    dashboard.fakes.monitor->refreshNow();
+    dashboard.fakes.refreshAfterTwoSeconds(joules);
+
+    EXPECT_FALSE(list.placeholder()->isVisible());
+    EXPECT_EQ(dashboard.child<QLabel>("appEnergyWindowLabel").text().toStdString(), "collected 2 sec / 20 sec");
+    const std::vector<ApplicationEnergyRowView*> rows = list.rows();
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->rankLabel()->text().toStdString(), std::to_string(i + 1));
+        EXPECT_EQ(rows[i]->nameLabel()->text().toStdString(), names[i]);
+        EXPECT_TRUE(rows[i]->isVisible());
+    }
+    const std::vector<Divider*> dividers = list.dividers();
+    ASSERT_EQ(dividers.size(), 4u);
+    for (std::size_t i = 0; i < dividers.size(); ++i) {
+        EXPECT_EQ(dividers[i]->lineRect().left(), 48);
+        EXPECT_EQ(dividers[i]->lineRect().right(), list.width() - 1);
+        EXPECT_EQ(dividers[i]->geometry().top(), rows[i]->geometry().bottom() + 1);  // between two rows
+    }
+    EXPECT_LT(rows[3]->geometry().bottom(), dividers[3]->geometry().top());
+    EXPECT_GT(rows[4]->geometry().top(), dividers[3]->geometry().bottom());
+}
+
+TEST(DashboardViewTests, TheTemperatureFollowsTheUnitWithoutARefresh)
+{
+    Dashboard dashboard(onBattery());
+    QLabel& temperature = dashboard.child<QLabel>("temperatureValue");
+    EXPECT_EQ(temperature.text().toStdString(), "31.2°C");
+    const std::int64_t refreshes = dashboard.fakes.monitor->refreshCount();
+
+    dashboard.preferences.setTemperatureUnit(TemperatureUnitPreference::fahrenheit);
+    EXPECT_EQ(temperature.text().toStdString(), "88.2°F");
+    EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
+}
+
+TEST(DashboardViewTests, TheWindowKeepsItsSizeAndOnlyTheMiddleScrolls)
+{
+    Dashboard dashboard(charging());
+    dashboard.fakes.lowPowerMode->setOutcome(LowPowerModeError::commandFailed("the daemon is not running"));
+    QTest::mouseClick(&dashboard.child<QAbstractButton>("lowPowerModeSwitch"), Qt::LeftButton);
+    QSignalSpy finished(dashboard.fakes.monitor.get(), &BatteryMonitor::isChangingLowPowerModeChanged);
+    ASSERT_TRUE(finished.wait(5000));
+    std::map<std::int32_t, double> joules;
+    for (std::int32_t i = 0; i < 5; ++i) {
+        dashboard.fakes.addApplication(200 + i, "app" + std::to_string(i), "Application " + std::to_string(i));
+        joules[200 + i] = 4.0;
+    }
+    dashboard.fakes.monitor->refreshNow();
+    dashboard.fakes.refreshAfterTwoSeconds(joules);
+    QApplication::processEvents();
+
+    EXPECT_EQ(dashboard.view.size(), QSize(380, 550));
+    QWidget& header = dashboard.child<QWidget>("header");
+    QWidget& footer = dashboard.child<QWidget>("footer");
+    auto& middle = dashboard.child<QScrollArea>("middle");
+    EXPECT_EQ(header.geometry().top(), 0);
+    EXPECT_EQ(footer.geometry().bottom(), 549);
+    EXPECT_FALSE(middle.isAncestorOf(&header));
+    EXPECT_FALSE(middle.isAncestorOf(&footer));
+    // The divider lines sit directly between the three parts.
+    EXPECT_EQ(middle.geometry().top(), header.geometry().bottom() + 2);
+    EXPECT_EQ(footer.geometry().top(), middle.geometry().bottom() + 2);
+
+    QScrollBar* scrollBar = middle.verticalScrollBar();
+    EXPECT_TRUE(scrollBar->isVisible());
+    ASSERT_GT(scrollBar->maximum(), 0);  // more than fits: it scrolls
+    const QRect headerBefore = header.geometry();
+    scrollBar->setValue(scrollBar->maximum());
+    EXPECT_EQ(header.geometry(), headerBefore);
+    EXPECT_EQ(dashboard.view.size(), QSize(380, 550));
+}
+
+TEST(DashboardViewTests, HiddenItDrawsNothingAndShowingCatchesUp)
+{
+    Dashboard dashboard(onBattery(73));
+    auto& headline = dashboard.child<NumericTextLabel>("headline");
+    EXPECT_EQ(headline.text().toStdString(), "Battery — 73%");
+
+    // Shown: a changed level rolls its digits to the new text.
+    dashboard.fakes.registry->setProperties(onBattery(74));
+    dashboard.fakes.monitor->refreshNow();
+    EXPECT_EQ(headline.text().toStdString(), "Battery — 74%");
+    EXPECT_TRUE(headline.isRolling());
+
+    dashboard.view.hide();
+    dashboard.fakes.registry->setProperties(onBattery(75));
+    dashboard.fakes.monitor->refreshNow();
+    EXPECT_EQ(headline.text().toStdString(), "Battery — 74%");  // not drawn while hidden
+
+    // Shown again without a refresh: the current state at once, replaced rather than rolled.
+    const std::int64_t refreshes = dashboard.fakes.monitor->refreshCount();
+    dashboard.view.show();
+    EXPECT_EQ(headline.text().toStdString(), "Battery — 75%");
+    EXPECT_FALSE(headline.isRolling());
+    EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
+}
+
+TEST(DashboardViewTests, TheFooterOpensThePowerSettingsAndAsksForTheSettingsWindow)
+{
+    Dashboard dashboard(onBattery());
+    QSignalSpy settings(&dashboard.view, &DashboardView::settingsRequested);
+    QTest::mouseClick(&dashboard.child<QPushButton>("batterySettingsButton"), Qt::LeftButton);
+    EXPECT_EQ(dashboard.powerSettings.opened, 1);
+    EXPECT_EQ(settings.count(), 0);
+    QTest::mouseClick(&dashboard.child<QPushButton>("settingsButton"), Qt::LeftButton);
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(dashboard.powerSettings.opened, 1);
+}
+
+TEST(DashboardViewTests, DimmedTextsFollowASwitchToADarkPalette)
+{
+    Dashboard dashboard(onBattery());
+    const QLabel& state = dashboard.child<QLabel>("stateLabel");
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe8));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe8));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
+
+    QApplication::setPalette(dark);
+    QApplication::processEvents();  // the change reaches widgets as posted events
+    EXPECT_EQ(state.palette().color(QPalette::WindowText), secondaryTextColor(dark));
+    EXPECT_EQ(dashboard.card("systemPowerCard").titleLabel()->palette().color(QPalette::WindowText),
+              primaryTextColor(dark));
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_EQ(state.palette().color(QPalette::WindowText), secondaryTextColor(light));  // not dimmed twice
+}
+
+TEST(DashboardViewTests, ALanguageChangeRewritesEveryTextAtOnce)
+{
+    Dashboard dashboard(charging());
+    UserLocale locale;
+    locale.apply(QLocale(QLocale::German, QLocale::Germany));
+    const std::int64_t refreshes = dashboard.fakes.monitor->refreshCount();
+    EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "Batterie — 62%");
+    EXPECT_EQ(dashboard.title("chargerCard"), "Leistung des Netzteils");
+    EXPECT_EQ(dashboard.value("chargerCard"), "48,6 W");
+    EXPECT_EQ(dashboard.child<QLabel>("temperatureValue").text().toStdString(), "31,2 °C");
+    EXPECT_EQ(dashboard.child<QPushButton>("settingsButton").text().toStdString(), "Einstellungen");
+    EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
+    locale.apply(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(dashboard.title("chargerCard"), "Charger output");
+}
+
+} // namespace
+} // namespace voltari

@@ -565,17 +565,17 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
     };
     const Case cases[] = {
         // GNOME's top bar is dark whatever the colour scheme says.
-        {{"ubuntu:GNOME", 2u, "", 240}, PanelShade::Dark},
-        {{"KDE", 1u, "", 240}, PanelShade::Dark},
-        {{"XFCE", 2u, "Adwaita-dark", 20}, PanelShade::Light},
+        {{"ubuntu:GNOME", 2u, "", 240, std::nullopt}, PanelShade::Dark},
+        {{"KDE", 1u, "", 240, std::nullopt}, PanelShade::Dark},
+        {{"XFCE", 2u, "Adwaita-dark", 20, std::nullopt}, PanelShade::Light},
         // XFCE's panel has a dark mode of its own, on by default.
         {{"XFCE", 2u, "Adwaita", 240, true}, PanelShade::Dark},
         {{"XFCE", 2u, "Adwaita", 240, false}, PanelShade::Light},
         {{"KDE", 2u, "", 240, true}, PanelShade::Light},
-        {{"XFCE", 0u, "Adwaita:dark", 240}, PanelShade::Dark},
-        {{"XFCE", std::nullopt, "", 30}, PanelShade::Dark},
-        {{"XFCE", std::nullopt, "", 239}, PanelShade::Light},
-        {{"", std::nullopt, "", std::nullopt}, PanelShade::Light},
+        {{"XFCE", 0u, "Adwaita:dark", 240, std::nullopt}, PanelShade::Dark},
+        {{"XFCE", std::nullopt, "", 30, std::nullopt}, PanelShade::Dark},
+        {{"XFCE", std::nullopt, "", 239, std::nullopt}, PanelShade::Light},
+        {{"", std::nullopt, "", std::nullopt, std::nullopt}, PanelShade::Light},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelShade(c.inputs), c.shade) << c.inputs.currentDesktop.toStdString();

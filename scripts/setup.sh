@@ -9,7 +9,7 @@ packages=(
   libgl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin dbus-daemon
-  xvfb xauth imagemagick fonts-dejavu-core
+  xvfb xauth imagemagick fonts-dejavu-core xdotool
 )
 
 missing=()

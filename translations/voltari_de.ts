@@ -135,5 +135,53 @@
         <source></source>
         <translation>Einstellungen</translation>
     </message>
+    <message id="Voltari Preview">
+        <source></source>
+        <translation>Voltari-Vorschau</translation>
+    </message>
+    <message id="Voltari Settings">
+        <source></source>
+        <translation>Voltari-Einstellungen</translation>
+    </message>
+    <message id="Show Percentage in Menu Bar">
+        <source></source>
+        <translation>Prozent in der Menüleiste zeigen</translation>
+    </message>
+    <message id="Show Power Usage in Menu Bar">
+        <source></source>
+        <translation>Stromverbrauch in der Menüleiste zeigen</translation>
+    </message>
+    <message id="Highlight Battery Drain in Yellow">
+        <source></source>
+        <translation>Batterieentladung gelb hervorheben</translation>
+    </message>
+    <message id="Launch at Login">
+        <source></source>
+        <translation>Bei der Anmeldung starten</translation>
+    </message>
+    <message id="Temperature Unit">
+        <source></source>
+        <translation>Temperatureinheit</translation>
+    </message>
+    <message id="Quit Voltari">
+        <source></source>
+        <translation>Voltari beenden</translation>
+    </message>
+    <message id="Approval required in System Settings">
+        <source></source>
+        <translation>Freigabe in den Systemeinstellungen erforderlich</translation>
+    </message>
+    <message id="Version">
+        <source></source>
+        <translation>Version</translation>
+    </message>
+    <message id="Open Dashboard">
+        <source></source>
+        <translation>Dashboard öffnen</translation>
+    </message>
+    <message id="Settings…">
+        <source></source>
+        <translation>Einstellungen…</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,54 @@
+#include "App/PopupPlacement.h"
+
+#include <algorithm>
+
+namespace voltari {
+
+namespace {
+
+// Between the panel and the popup, in points.
+constexpr int kGap = 4;
+// A click point this close to a screen edge lies in a panel there.
+constexpr int kPanelReach = 48;
+
+// The first coordinate at which `length` fits inside [low, low + span), preferring `wanted`;
+// a popup larger than the span starts at `low`.
+int clampedStart(int wanted, int length, int low, int span)
+{
+    return std::max(low, std::min(wanted, low + span - length));
+}
+
+} // namespace
+
+QPoint popupPosition(QSize size, QRect anchor, QRect available)
+{
+    const QRect item = anchor.isEmpty() ? QRect(anchor.topLeft(), QSize(1, 1)) : anchor;
+    const bool isPoint = item.width() == 1 && item.height() == 1;
+    const QPoint centre = item.center();
+    int x = centre.x() - size.width() / 2;
+    int y = 0;
+    if (item.left() > available.right()) {         // panel on the right edge
+        x = item.left() - kGap - size.width();
+        y = centre.y() - size.height() / 2;
+    } else if (item.right() < available.left()) {  // panel on the left edge
+        x = item.right() + 1 + kGap;
+        y = centre.y() - size.height() / 2;
+    } else if (centre.y() >= available.center().y()) {
+        y = item.top() - kGap - size.height();
+        // A click point inside the usable area: the panel reserves no space (no window manager
+        // tells it). The item sits centred across its panel, so the panel reaches about twice
+        // as far from the edge as the point.
+        if (isPoint && available.bottom() - item.bottom() < kPanelReach) {
+            y = available.bottom() - 2 * (available.bottom() - item.bottom()) - kGap - size.height();
+        }
+    } else {
+        y = item.bottom() + 1 + kGap;
+        if (isPoint && item.top() - available.top() < kPanelReach) {
+            y = available.top() + 2 * (item.top() - available.top()) + 1 + kGap;
+        }
+    }
+    return {clampedStart(x, size.width(), available.left(), available.width()),
+            clampedStart(y, size.height(), available.top(), available.height())};
+}
+
+} // namespace voltari

@@ -78,6 +78,10 @@ int main(int argc, char** argv)
         std::printf("%s", cli::usage().c_str());
         return 0;
     }
+    if (options.version) {
+        std::printf("%s", cli::versionText().c_str());
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     quitOnSignals(app);

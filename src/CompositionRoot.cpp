@@ -5,6 +5,7 @@
 #include "Platform/Linux/PowerProfilesLowPowerMode.h"
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 #include "Platform/Linux/SysfsBatteryRegistry.h"
+#include "Platform/Linux/SysfsMachineKind.h"
 #include "Platform/Linux/SysfsSMCDriver.h"
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 
@@ -30,6 +31,11 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
         std::make_unique<PowerProfilesLowPowerMode>(QDBusConnection::systemBus()));
     services.timer = std::make_unique<BootTimeDeadlineTimer>();
     return services;
+}
+
+MachineKind readThisMachineKind(const MachineRoots& roots)
+{
+    return readMachineKind(roots.sysfs);
 }
 
 std::unique_ptr<LoginItemService> makeLoginItemService()

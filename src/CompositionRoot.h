@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/MachineKind.h"
 #include "Platform/LoginItemService.h"
 #include "ViewModels/BatteryMonitor.h"
 
@@ -16,6 +17,9 @@ struct MachineRoots {
 
 // The real services for this machine, one set per monitor.
 BatteryMonitor::Services makeMachineServices(const MachineRoots& roots);
+
+// Whether this machine is a Mac; read once at start and handed to the dashboard.
+MachineKind readThisMachineKind(const MachineRoots& roots);
 
 // The login item of the running executable, for the settings window's launch-at-login switch.
 std::unique_ptr<LoginItemService> makeLoginItemService();

@@ -1,5 +1,7 @@
 #include "Models/BatterySnapshot.h"
 
+#include "Models/TextKey.h"
+
 namespace voltari {
 
 const BatterySnapshot& BatterySnapshot::empty()
@@ -15,12 +17,12 @@ const BatterySnapshot& BatterySnapshot::empty()
 std::string_view BatterySnapshot::stateLabel() const
 {
     if (isCharging) {
-        return "Charging";
+        return VOLTARI_TEXT("Charging");
     }
     if (isConnectedToPower) {
-        return "Power adapter";
+        return VOLTARI_TEXT("Power adapter");
     }
-    return "On battery";
+    return VOLTARI_TEXT("On battery");
 }
 
 bool operator==(const BatterySnapshot& lhs, const BatterySnapshot& rhs)

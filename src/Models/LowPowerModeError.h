@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/TextKey.h"
+
 #include <string>
 
 namespace voltari {
@@ -23,13 +25,13 @@ struct LowPowerModeError {
     {
         switch (kind) {
         case Kind::launchFailed:
-            return "Could not open system confirmation";
+            return VOLTARI_TEXT("Could not open system confirmation");
         case Kind::cancelled:
-            return "Change cancelled";
+            return VOLTARI_TEXT("Change cancelled");
         case Kind::commandFailed:
             break;
         }
-        return commandMessage.empty() ? std::string("Could not change mode") : commandMessage;
+        return commandMessage.empty() ? std::string(VOLTARI_TEXT("Could not change mode")) : commandMessage;
     }
 
     friend bool operator==(const LowPowerModeError&, const LowPowerModeError&) = default;

@@ -3,40 +3,17 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Platform/Linux/TerminationSignals.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace voltari;
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-// Ends the event loop on SIGINT/SIGTERM, so the monitor is torn down in order.
-void quitOnSignals(QCoreApplication& app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        return;
-    }
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-}
 
 void print(const QString& text)
 {
@@ -84,7 +61,9 @@ int main(int argc, char** argv)
     }
 
     QCoreApplication app(argc, argv);
-    quitOnSignals(app);
+    // Before the services, so that a signal during their setup or teardown is handled too.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&app] { app.quit(); });
     MachineRoots roots;
     roots.sysfs = options.sysfsRoot;
     BatteryMonitor monitor(makeMachineServices(roots));

@@ -1,0 +1,39 @@
+#include "App/AppDelegate.h"
+
+#include "App/DashboardWindow.h"
+#include "App/LaunchOptions.h"
+#include "ViewModels/BatteryMonitor.h"
+
+namespace voltari {
+
+AppDelegate::AppDelegate(BatteryMonitor& monitor, DashboardFactory makeDashboard, QObject* parent)
+    : QObject(parent)
+    , m_monitor(monitor)
+    , m_makeDashboard(std::move(makeDashboard))
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching(const std::vector<std::string>& arguments)
+{
+    if (hasPreviewWindowOption(arguments)) {
+        showPreviewWindow();
+    }
+    // Otherwise nothing opens: the tray item is the application's only presence.
+}
+
+void AppDelegate::showPreviewWindow()
+{
+    if (!m_previewWindow) {
+        m_previewWindow = std::make_unique<DashboardWindow>(DashboardWindow::Role::preview, m_monitor, m_makeDashboard());
+        connect(m_previewWindow.get(), &DashboardWindow::settingsRequested, this, &AppDelegate::settingsRequested);
+        connect(m_previewWindow.get(), &DashboardWindow::closed, this, &AppDelegate::previewWindowClosed);
+    }
+    m_previewWindow->present();
+    // From the event loop, as the tray item's start of the loop is; run() returns at once while
+    // a loop already runs.
+    QMetaObject::invokeMethod(&m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
+}
+
+} // namespace voltari

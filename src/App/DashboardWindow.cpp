@@ -1,0 +1,120 @@
+#include "App/DashboardWindow.h"
+
+#include "App/PopupPlacement.h"
+#include "ViewModels/BatteryMonitor.h"
+#include "ViewModels/Localization.h"
+#include "Views/Dashboard/DashboardView.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace voltari {
+
+namespace {
+
+Qt::WindowFlags flagsFor(DashboardWindow::Role role)
+{
+    if (role == DashboardWindow::Role::popup) {
+        // A tool window takes focus (a Qt::Popup would grab the pointer, and a Wayland
+        // compositor wants a parent for it); its own focus handling closes it.
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    }
+    // Titled, closable and miniaturizable, not resizable.
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
+QScreen* screenFor(const QPoint& point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+DashboardWindow::DashboardWindow(Role role, BatteryMonitor& monitor, DashboardView* dashboard, QWidget* parent)
+    : QWidget(parent, flagsFor(role))
+    , m_role(role)
+    , m_monitor(monitor)
+    , m_dashboard(dashboard)
+{
+    setWindowTitle(role == Role::preview ? localizedText("Voltari Preview") : QStringLiteral("Voltari"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_dashboard);
+    if (role == Role::popup) {
+        layout->setSizeConstraint(QLayout::SetFixedSize);  // the dashboard's own size
+    } else {
+        setFixedSize(kWindowSize);
+    }
+    connect(m_dashboard, &DashboardView::settingsRequested, this, &DashboardWindow::settingsRequested);
+}
+
+DashboardWindow::~DashboardWindow() = default;
+
+void DashboardWindow::showAt(const QRect& anchor)
+{
+    const QRect item = anchor.isNull() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
+    QScreen* screen = screenFor(item.center());
+    setScreen(screen);
+    adjustSize();
+    move(popupPosition(size(), item, screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size())));
+    show();
+    raise();
+    activateWindow();
+}
+
+void DashboardWindow::present()
+{
+    if (!m_placed) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void DashboardWindow::showEvent(QShowEvent* event)
+{
+    // Before the first paint, so the window opens with this moment's numbers.
+    if (m_role != Role::preview) {
+        m_monitor.refreshNow();
+    }
+    QWidget::showEvent(event);
+}
+
+bool DashboardWindow::event(QEvent* event)
+{
+    if (m_role == Role::popup) {
+        if (event->type() == QEvent::WindowDeactivate) {
+            close();
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void DashboardWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
+}
+
+} // namespace voltari

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+namespace voltari {
+
+class BatteryMonitor;
+class DashboardView;
+
+// A window around the dashboard, in one of three roles:
+// - popup: frameless beside the tray item, sized by the dashboard, closed when it loses focus or
+//   on Escape;
+// - standalone: the ordinary window "Voltari" where no tray host shows the item;
+// - preview: the ordinary window "Voltari Preview" of --preview-window.
+// Popup and standalone window ask the monitor for one refresh each time they are shown, so they
+// open with fresh numbers; the preview window does not. The ordinary windows are 380 × 550 and
+// not resizable.
+class DashboardWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Role { popup, standalone, preview };
+
+    static constexpr QSize kWindowSize{380, 550};
+
+    // Takes `dashboard` as its content.
+    DashboardWindow(Role role, BatteryMonitor& monitor, DashboardView* dashboard, QWidget* parent = nullptr);
+    ~DashboardWindow() override;
+
+    Role role() const { return m_role; }
+    DashboardView& dashboard() const { return *m_dashboard; }
+
+    // Popup: shows it beside `anchor` (a null rectangle: at the cursor), on that screen.
+    void showAt(const QRect& anchor);
+    // Ordinary windows: shows it centred on the screen (first time) and in front.
+    void present();
+
+signals:
+    // The dashboard's settings button.
+    void settingsRequested();
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Role m_role;
+    BatteryMonitor& m_monitor;
+    DashboardView* m_dashboard = nullptr;
+    bool m_placed = false;
+};
+
+} // namespace voltari

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QRect>
+
+#include <memory>
+
+namespace voltari {
+
+class BatteryMonitor;
+class PreferenceStore;
+
+// Voltari's item in the desktop's status area: the battery glyph with "87% · 13 W" beside it
+// where the host draws a label, the same text in the tooltip, and a small menu.
+//
+// On Linux it is a StatusNotifierItem of our own (with the label extension) registered with
+// the session's org.kde.StatusNotifierWatcher; where no watcher is present but an XEmbed tray
+// is, a QSystemTrayIcon (glyph and tooltip) stands in. `host()` says which one shows it, and
+// `hostChanged` follows watchers and trays coming and going, so the shell can open a plain
+// window while there is no host and hand over to the item when one appears.
+//
+// The item reads the monitor's snapshot and the three menu bar preferences and rebuilds its
+// content whenever one of them changes; it re-sends to the host only what changed. It never
+// refreshes the monitor or starts its loop itself: the shell does, on `activated` and on the
+// first `hostChanged` to a host.
+class TrayItem : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Host {
+        None,            // nothing shows the item: no watcher with a host, no XEmbed tray
+        StatusNotifier,  // a StatusNotifierWatcher with a registered host (GNOME, Plasma, XFCE)
+        XEmbed,          // only an XEmbed system tray (trayer, stalonetray, older panels)
+    };
+    Q_ENUM(Host)
+
+    // Uses the session bus.
+    TrayItem(BatteryMonitor& monitor, PreferenceStore& preferences, QObject* parent = nullptr);
+    // Uses `bus` (tests run a private bus).
+    TrayItem(BatteryMonitor& monitor, PreferenceStore& preferences, const QDBusConnection& bus,
+             QObject* parent = nullptr);
+    ~TrayItem() override;
+
+    // Puts the item up: exports it, registers it with the watcher (again whenever the
+    // watcher's owner changes) or shows the XEmbed icon, and starts following hosts.
+    // Emits hostChanged once the first answer is known (before returning when it is).
+    void show();
+    // Takes it down (quitting): unregisters from the bus, hides the fallback icon, stops
+    // following hosts. host() is None afterwards; no hostChanged is emitted.
+    void hide();
+
+    Host host() const;
+
+signals:
+    // A primary click on the item (Activate, a click on the XEmbed icon): toggle the
+    // dashboard. `anchor` is where to place it, in device-independent screen coordinates:
+    // the item's geometry when the host tells it (XEmbed), else a 1 × 1 rectangle at the
+    // click point the host sent, else a null rectangle (the host sent none, or nonsense).
+    void activated(const QRect& anchor);
+    // "Open Dashboard" in the item's menu: show the dashboard (never hides it).
+    void dashboardRequested(const QRect& anchor);
+    // "Settings…" in the item's menu.
+    void settingsRequested();
+    // "Quit Voltari" in the item's menu.
+    void quitRequested();
+    // The host that shows the item changed (see Host).
+    void hostChanged(voltari::TrayItem::Host host);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace voltari

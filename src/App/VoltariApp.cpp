@@ -1,0 +1,246 @@
+#include "App/VoltariApp.h"
+
+#include "App/AppDelegate.h"
+#include "App/DashboardWindow.h"
+#include "App/LaunchOptions.h"
+#include "App/SingleInstance.h"
+#include "CompositionRoot.h"
+#include "Desktop/PowerSettingsOpener.h"
+#include "Desktop/PreferenceStore.h"
+#include "Desktop/UserLocale.h"
+#include "ViewModels/BatteryMonitor.h"
+#include "Views/Dashboard/DashboardView.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace voltari {
+
+namespace {
+
+// A click on the item while the popup is open first takes the focus from the popup, which
+// closes it; the host's Activate for that same click follows within a few ms. It must not
+// open the popup again.
+constexpr qint64 kClickThroughMilliseconds = 300;
+
+} // namespace
+
+VoltariApp::VoltariApp()
+    : VoltariApp(Environment{})
+{
+}
+
+VoltariApp::VoltariApp(Environment environment)
+    : m_monitor(environment.monitor ? *environment.monitor : BatteryMonitor::shared())
+    , m_sessionBus(environment.sessionBus.value_or(QDBusConnection::sessionBus()))
+    , m_preferences(environment.preferences ? std::move(environment.preferences) : std::make_unique<PreferenceStore>())
+    , m_makeLoginItemService(environment.makeLoginItemService ? std::move(environment.makeLoginItemService)
+                                                              : SettingsView::LoginItemServiceFactory(makeLoginItemService))
+    , m_machineKind(environment.machineKind.value_or(readThisMachineKind(MachineRoots{})))
+    , m_powerSettings(environment.powerSettings ? std::move(environment.powerSettings)
+                                                : std::make_unique<DesktopPowerSettingsOpener>())
+{
+    if (environment.followsUserLocale) {
+        m_userLocale = std::make_unique<UserLocale>();
+    }
+    // Closing a window never ends Voltari by itself: it lives in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_hostGrace.setSingleShot(true);
+    m_hostGrace.setInterval(environment.hostGracePeriod);
+    connect(&m_hostGrace, &QTimer::timeout, this, [this] {
+        if (!hasHost()) {
+            showStandaloneWindow();
+        }
+    });
+}
+
+VoltariApp::~VoltariApp()
+{
+    // The windows go before the monitor and the store they read.
+    delete m_popup;
+    delete m_standaloneWindow;
+    delete m_settingsWindow;
+}
+
+std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
+{
+    const bool wantsPreview = hasPreviewWindowOption(arguments);
+    m_singleInstance = std::make_unique<SingleInstance>(m_sessionBus);
+    if (m_singleInstance->claim() == SingleInstance::Role::later) {
+        if (m_singleInstance->forward(wantsPreview ? SingleInstance::Request::showPreviewWindow
+                                                   : SingleInstance::Request::showDashboard)) {
+            return 0;
+        }
+        std::fputs("voltari: another Voltari is running in this session but does not answer\n", stderr);
+        return 1;
+    }
+    connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
+            [this] { showDashboard(m_lastAnchor); });
+    connect(m_singleInstance.get(), &SingleInstance::showPreviewWindowRequested, this,
+            [this] { m_appDelegate->showPreviewWindow(); });
+
+    m_appDelegate = std::make_unique<AppDelegate>(m_monitor, [this] { return makeDashboard(); });
+    connect(m_appDelegate.get(), &AppDelegate::settingsRequested, this, &VoltariApp::openSettings);
+    connect(m_appDelegate.get(), &AppDelegate::previewWindowClosed, this, &VoltariApp::onLastWindowClosedWithoutHost);
+    m_appDelegate->applicationDidFinishLaunching(arguments);
+
+    m_trayItem = std::make_unique<TrayItem>(m_monitor, *m_preferences, m_sessionBus);
+    connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
+    connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
+    connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
+    connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
+    connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
+    m_trayItem->show();
+    if (!hasHost() && !m_hostGrace.isActive()) {
+        onHostChanged(TrayItem::Host::None);
+    }
+    return std::nullopt;
+}
+
+DashboardView* VoltariApp::makeDashboard()
+{
+    return new DashboardView(m_monitor, *m_preferences, m_machineKind, *m_powerSettings, m_icons);
+}
+
+bool VoltariApp::hasHost() const
+{
+    return m_trayItem && m_trayItem->host() != TrayItem::Host::None;
+}
+
+void VoltariApp::onHostChanged(TrayItem::Host host)
+{
+    if (m_quitting) {
+        return;
+    }
+    if (host != TrayItem::Host::None) {
+        m_hostGrace.stop();
+        // The item is up: its appearance starts the loop (at once when one runs already).
+        QMetaObject::invokeMethod(&m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
+        return;
+    }
+    // Nothing shows the item: after a grace period for a panel still starting, a window
+    // stands in for it, unless the preview window already keeps Voltari on screen.
+    if (!m_standaloneWindow && !m_hostGrace.isActive()) {
+        m_hostGrace.start();
+    }
+}
+
+void VoltariApp::showStandaloneWindow()
+{
+    const DashboardWindow* preview = m_appDelegate ? m_appDelegate->previewWindow() : nullptr;
+    if (preview && preview->isVisible()) {
+        return;
+    }
+    if (!m_standaloneWindow) {
+        m_standaloneWindow = new DashboardWindow(DashboardWindow::Role::standalone, m_monitor, makeDashboard());
+        m_standaloneWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_standaloneWindow, &DashboardWindow::settingsRequested, this, &VoltariApp::openSettings);
+        connect(m_standaloneWindow, &DashboardWindow::closed, this, &VoltariApp::onLastWindowClosedWithoutHost);
+    }
+    m_standaloneWindow->present();
+    // No item started the loop: the window does.
+    QMetaObject::invokeMethod(&m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
+}
+
+void VoltariApp::onLastWindowClosedWithoutHost()
+{
+    // Without a host, closing the window that stood in for the item would leave an invisible
+    // application: Voltari ends instead. With a host, the item stays.
+    if (hasHost() || m_quitting) {
+        return;
+    }
+    const DashboardWindow* preview = m_appDelegate->previewWindow();
+    const bool previewOpen = preview && preview->isVisible();
+    const bool standaloneOpen = m_standaloneWindow && m_standaloneWindow->isVisible();
+    if (!previewOpen && !standaloneOpen) {
+        quit();
+    }
+}
+
+void VoltariApp::toggleDashboard(const QRect& anchor)
+{
+    if (m_popup && m_popup->isVisible()) {
+        m_popup->close();
+        return;
+    }
+    if (m_popupClosed.isValid() && m_popupClosed.elapsed() < kClickThroughMilliseconds) {
+        return;  // this click already closed it
+    }
+    showDashboard(anchor);
+}
+
+void VoltariApp::showDashboard(const QRect& anchor)
+{
+    if (m_quitting) {
+        return;
+    }
+    if (!anchor.isNull()) {
+        m_lastAnchor = anchor;
+    }
+    if (!hasHost()) {
+        m_hostGrace.stop();
+        showStandaloneWindow();
+        return;
+    }
+    if (!m_popup) {
+        m_popup = new DashboardWindow(DashboardWindow::Role::popup, m_monitor, makeDashboard());
+        // Rebuilt for each opening: while closed, no dashboard follows the monitor's refreshes.
+        m_popup->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_popup, &DashboardWindow::settingsRequested, this, [this] {
+            m_popup->close();
+            openSettings();
+        });
+        connect(m_popup, &DashboardWindow::closed, this, [this] { m_popupClosed.start(); });
+    }
+    m_popup->showAt(anchor);
+}
+
+void VoltariApp::openSettings()
+{
+    if (m_quitting) {
+        return;
+    }
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsView(*m_preferences, m_makeLoginItemService);
+        // Its login item controller lives as long as the window.
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);
+    }
+    m_settingsWindow->present();
+}
+
+void VoltariApp::quit()
+{
+    if (m_quitting) {
+        return;
+    }
+    m_quitting = true;
+    m_hostGrace.stop();
+    m_monitor.cancelRun();
+    if (m_trayItem) {
+        m_trayItem->hide();
+    }
+    for (QWidget* window : {static_cast<QWidget*>(m_popup), static_cast<QWidget*>(m_standaloneWindow),
+                            static_cast<QWidget*>(m_settingsWindow)}) {
+        if (window) {
+            window->hide();
+        }
+    }
+    if (m_appDelegate && m_appDelegate->previewWindow()) {
+        m_appDelegate->previewWindow()->hide();
+    }
+    QCoreApplication::exit(0);
+}
+
+int VoltariApp::finish(int status)
+{
+    if (!m_monitor.isChangingLowPowerMode()) {
+        return status;
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+} // namespace voltari

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "App/DashboardWindow.h"
+#include "App/TrayItem.h"
+#include "Desktop/ApplicationIconCache.h"
+#include "Desktop/PowerSettingsOpener.h"
+#include "Desktop/PreferenceStore.h"
+#include "Models/MachineKind.h"
+#include "Views/Settings/SettingsView.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace voltari {
+
+class AppDelegate;
+class BatteryMonitor;
+class DashboardView;
+class SingleInstance;
+class UserLocale;
+
+// The application: the one shared monitor, the tray item with the dashboard popup it opens, the
+// settings window, and the ordinary window "Voltari" that stands in for the item while no tray
+// host shows it. Everything runs on the main thread.
+class VoltariApp : public QObject {
+    Q_OBJECT
+
+public:
+    // What the application is built from; the defaults are this machine's.
+    struct Environment {
+        BatteryMonitor* monitor = nullptr;              // BatteryMonitor::shared() when absent
+        std::optional<QDBusConnection> sessionBus;     // the session bus when absent
+        std::unique_ptr<PreferenceStore> preferences;   // the user's store when absent
+        SettingsView::LoginItemServiceFactory makeLoginItemService;  // the XDG autostart entry when absent
+        std::optional<MachineKind> machineKind;         // read from this machine when absent
+        std::unique_ptr<PowerSettingsOpener> powerSettings;  // the desktop's power settings when absent
+        // How long the item may wait for a host before the window opens instead: a panel
+        // started at login alongside Voltari registers its watcher within about a second.
+        std::chrono::milliseconds hostGracePeriod{2000};
+        bool followsUserLocale = true;                  // tests keep the process's locale
+    };
+
+    VoltariApp();
+    explicit VoltariApp(Environment environment);
+    ~VoltariApp() override;
+
+    // The launch: hands over to a Voltari already running in this session (the result is then
+    // the exit status of this start), or takes the session's name, opens what the arguments
+    // ask for and puts up the tray item (no result: run the event loop).
+    std::optional<int> launch(const std::vector<std::string>& arguments);
+
+    // After the event loop has ended: a low power mode change still waiting in the system's
+    // authorization prompt cannot be cancelled, and its D-Bus call must not outlive Qt's
+    // teardown, so the process then ends at once with `status`, the preferences stored.
+    int finish(int status);
+
+    BatteryMonitor& monitor() const { return m_monitor; }
+    PreferenceStore& preferences() const { return *m_preferences; }
+    AppDelegate& appDelegate() const { return *m_appDelegate; }
+    TrayItem* trayItem() const { return m_trayItem.get(); }
+    DashboardWindow* dashboardPopup() const { return m_popup; }
+    DashboardWindow* standaloneWindow() const { return m_standaloneWindow; }
+    SettingsView* settingsWindow() const { return m_settingsWindow; }
+
+public slots:
+    // A primary click on the tray item: opens the dashboard beside `anchor`, or closes it.
+    void toggleDashboard(const QRect& anchor);
+    // Opens the dashboard (never closes it): the popup where a host shows the item, else the window.
+    void showDashboard(const QRect& anchor);
+    // One settings window at a time: opened, or brought to the front when it is open already.
+    void openSettings();
+    // "Quit Voltari", SIGTERM, SIGINT: ends the loop, takes the item down, ends the event loop.
+    void quit();
+
+private:
+    void onHostChanged(TrayItem::Host host);
+    void showStandaloneWindow();
+    void onLastWindowClosedWithoutHost();
+    bool hasHost() const;
+    DashboardView* makeDashboard();
+
+    BatteryMonitor& m_monitor;
+    QDBusConnection m_sessionBus;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    SettingsView::LoginItemServiceFactory m_makeLoginItemService;
+    MachineKind m_machineKind;
+    std::unique_ptr<PowerSettingsOpener> m_powerSettings;
+    ApplicationIconCache m_icons;  // kept across openings of the dashboard: each icon is looked up once
+    std::unique_ptr<UserLocale> m_userLocale;
+    std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<AppDelegate> m_appDelegate;
+    std::unique_ptr<TrayItem> m_trayItem;
+
+    QPointer<DashboardWindow> m_popup;
+    QPointer<DashboardWindow> m_standaloneWindow;
+    QPointer<SettingsView> m_settingsWindow;
+
+    QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
+    QElapsedTimer m_popupClosed;  // since the popup last closed
+    QTimer m_hostGrace;
+    bool m_quitting = false;
+};
+
+} // namespace voltari

@@ -1,0 +1,41 @@
+#include "Desktop/ApplicationIconCache.h"
+
+#include <QFileInfo>
+
+namespace voltari {
+
+QIcon ApplicationIconCache::icon(const IconRef& icon)
+{
+    if (!icon || icon->source.empty()) {
+        return {};
+    }
+    auto found = m_icons.find(icon->source);
+    if (found == m_icons.end()) {
+        found = m_icons.emplace(icon->source, lookUp(icon->source)).first;
+    }
+    return found->second;
+}
+
+QIcon ApplicationIconCache::lookUp(const std::string& source)
+{
+    const QString name = QString::fromStdString(source);
+    const QFileInfo file(name);
+    if (file.isAbsolute()) {
+        if (!file.isFile()) {
+            return {};
+        }
+        QIcon image(name);
+        return image.pixmap(QSize(24, 24)).isNull() ? QIcon() : image;  // not an image
+    }
+    QIcon themed = QIcon::fromTheme(name);
+    if (themed.isNull()) {
+        // Older entries name a file in the pixmap directories, extension included ("foo.png").
+        const QString stem = file.completeBaseName();
+        if (stem != name && !stem.isEmpty()) {
+            themed = QIcon::fromTheme(stem);
+        }
+    }
+    return themed;
+}
+
+} // namespace voltari

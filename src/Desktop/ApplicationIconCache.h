@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Models/AppEnergy.h"
+
+#include <QIcon>
+
+#include <string>
+#include <unordered_map>
+
+namespace voltari {
+
+// Application icons by the name or path their desktop entry gives, each looked up once: the
+// theme search walks several directories and parses index files, which a 2-second refresh
+// must not repeat. Lives as long as the dashboard; main thread only.
+class ApplicationIconCache {
+public:
+    // A theme name through the icon theme (the current one, its parents, hicolor, then the
+    // unthemed pixmaps), or an absolute path to an image file. A null icon when there is none.
+    QIcon icon(const IconRef& icon);
+
+    std::size_t lookups() const { return m_icons.size(); }
+
+private:
+    static QIcon lookUp(const std::string& source);
+
+    std::unordered_map<std::string, QIcon> m_icons;
+};
+
+} // namespace voltari

@@ -1,0 +1,97 @@
+#include "Desktop/Formatting.h"
+
+#include <QLocale>
+
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
+#include <unicode/numberformatter.h>
+
+#include <memory>
+#include <vector>
+
+namespace voltari {
+
+namespace {
+
+icu::Locale currentIcuLocale()
+{
+    const QString name = QLocale().name();
+    // The C locale is English without grouping rules of its own.
+    if (name == QLatin1String("C") || name.isEmpty()) {
+        return icu::Locale("en_US");
+    }
+    return icu::Locale(name.toLatin1().constData());
+}
+
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+QString formatted(const icu::number::LocalizedNumberFormatter& formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::number::FormattedNumber number = formatter.formatDouble(value, status);
+    const icu::UnicodeString text = number.toString(status);
+    return U_SUCCESS(status) ? toQString(text) : QString();
+}
+
+} // namespace
+
+QString formatDecimal(double value, int fractionDigits)
+{
+    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
+                               .precision(icu::number::Precision::fixedFraction(fractionDigits));
+    return formatted(formatter, value);
+}
+
+QString formatTemperature(double value, TemperatureUnitPreference unit)
+{
+    // No usage() is set, so the unit stays as given instead of the locale's preferred one.
+    const auto formatter =
+        icu::number::NumberFormatter::withLocale(currentIcuLocale())
+            .unit(unit == TemperatureUnitPreference::fahrenheit ? icu::MeasureUnit::getFahrenheit()
+                                                                : icu::MeasureUnit::getCelsius())
+            .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+            .precision(icu::number::Precision::fixedFraction(1));
+    return formatted(formatter, value);
+}
+
+QString temperatureUnitSymbol(TemperatureUnitPreference unit)
+{
+    return unit == TemperatureUnitPreference::fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
+}
+
+QString formatDuration(std::int64_t minutes)
+{
+    const icu::Locale locale = currentIcuLocale();
+    const std::int64_t hours = minutes / 60;
+    const std::int64_t remainder = minutes % 60;
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<icu::Measure> measures;
+    if (hours != 0) {
+        measures.emplace_back(icu::Formattable(hours), icu::MeasureUnit::createHour(status), status);
+    }
+    if (remainder != 0 || hours == 0) {
+        measures.emplace_back(icu::Formattable(remainder), icu::MeasureUnit::createMinute(status), status);
+    }
+    icu::MeasureFormat format(locale, UMEASFMT_WIDTH_WIDE, status);
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    if (U_SUCCESS(status)) {
+        format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    }
+    if (U_SUCCESS(status) && !text.isEmpty()) {
+        return toQString(text);
+    }
+    // Without the list formatter's data: the whole duration in spelled-out minutes.
+    const auto fallback = icu::number::NumberFormatter::withLocale(locale)
+                              .unit(icu::MeasureUnit::getMinute())
+                              .unitWidth(UNUM_UNIT_WIDTH_FULL_NAME)
+                              .precision(icu::number::Precision::integer());
+    return formatted(fallback, static_cast<double>(minutes));
+}
+
+} // namespace voltari

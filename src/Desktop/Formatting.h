@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Models/Preferences.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace voltari {
+
+// Locale-aware numbers, measurements and durations through ICU, in the locale of QLocale()
+// (the process default, which UserLocale sets). Texts the behaviour writes in plain ASCII
+// (the menu bar status text, a headline level, a rank) do not go through here.
+
+// `value` with exactly `fractionDigits` fraction digits, the locale's separators and grouping.
+QString formatDecimal(double value, int fractionDigits);
+
+// A temperature already in `unit`, with one fraction digit and the abbreviated unit kept as
+// given: "31.2°C", "88.2°F"; German "31,2 °C".
+QString formatTemperature(double value, TemperatureUnitPreference unit);
+// The unit's symbol alone: "°C" or "°F".
+QString temperatureUnitSymbol(TemperatureUnitPreference unit);
+
+// Hours and minutes with spelled-out units, zero units dropped, at most two units:
+// "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"; 0 gives "0 minutes".
+QString formatDuration(std::int64_t minutes);
+
+} // namespace voltari

@@ -1,0 +1,110 @@
+#include "Desktop/TextStyles.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <cmath>
+
+namespace voltari {
+
+namespace {
+
+// Typical desktop proportions: body 13, subheadline 11, caption 10 (points).
+constexpr double kSubheadlineScale = 11.0 / 13.0;
+constexpr double kCaptionScale = 10.0 / 13.0;
+
+QFont scaled(QFont font, double scale)
+{
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() * scale));
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(8, static_cast<int>(std::lround(font.pixelSize() * scale))));
+    }
+    return font;
+}
+
+// Relative luminance (sRGB), 0 for black to 1 for white.
+double luminance(const QColor& color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+} // namespace
+
+QFont textStyleFont(TextStyle style)
+{
+    return textStyleFont(style, QGuiApplication::font());
+}
+
+QFont textStyleFont(TextStyle style, const QFont& base)
+{
+    switch (style) {
+    case TextStyle::body:
+        return base;
+    case TextStyle::headline: {
+        QFont font = base;
+        font.setWeight(QFont::Bold);
+        return font;
+    }
+    case TextStyle::subheadline:
+        return scaled(base, kSubheadlineScale);
+    case TextStyle::caption:
+        return scaled(base, kCaptionScale);
+    }
+    return base;
+}
+
+bool hasTabularDigits(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char(digit)) - zero) > 0.01) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QFont monospacedDigitFont(const QFont& font)
+{
+    if (hasTabularDigits(font)) {
+        return font;
+    }
+    QFont substitute = font;
+    substitute.setFamilies({QStringLiteral("DejaVu Sans")});
+    return substitute;
+}
+
+QColor primaryTextColor(const QPalette& palette)
+{
+    return palette.color(QPalette::WindowText);
+}
+
+QColor secondaryTextColor(const QPalette& palette)
+{
+    // The palette's placeholder text is the desktop's own dimmed text; it is unset (equal to
+    // the text colour) in some styles, then the text at 55% opacity stands in.
+    const QColor placeholder = palette.color(QPalette::PlaceholderText);
+    if (placeholder != palette.color(QPalette::Text) && placeholder.alpha() > 0) {
+        return placeholder;
+    }
+    QColor dimmed = palette.color(QPalette::WindowText);
+    dimmed.setAlphaF(0.55f);
+    return dimmed;
+}
+
+QColor yellowTextColor(const QPalette& palette)
+{
+    // #FFD60A has a contrast of 15:1 on black and 9:1 on a #303030 panel, but 1.4:1 on white,
+    // where it all but vanishes; light backgrounds get the amber #9A6A00 (4.7:1 on white, 4.1:1
+    // on #EFEFEF).
+    const bool isDark = luminance(palette.color(QPalette::Window)) < 0.25;
+    return isDark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0x9A, 0x6A, 0x00);
+}
+
+} // namespace voltari

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QPalette;
+
+namespace voltari {
+
+// The named text styles of the windows, each derived from the application font (the desktop's
+// default) so that they follow the user's font size.
+enum class TextStyle {
+    body,         // the application font
+    headline,     // body size, bold
+    subheadline,  // about 85% of body
+    caption,      // about 77% of body
+};
+
+QFont textStyleFont(TextStyle style);
+QFont textStyleFont(TextStyle style, const QFont& base);
+
+// `font` with digits of equal width, for numbers that change in place. Qt 6.4 has no OpenType
+// feature switch (tnum), so a family whose figures are proportional is replaced by DejaVu Sans
+// (fonts-dejavu-core), whose figures are tabular; size and weight are kept.
+QFont monospacedDigitFont(const QFont& font);
+// True when the ten ASCII digits all advance by the same width in `font`.
+bool hasTabularDigits(const QFont& font);
+
+// Text colours of where `palette` applies.
+QColor primaryTextColor(const QPalette& palette);
+QColor secondaryTextColor(const QPalette& palette);  // dimmed
+// A yellow that reads on the palette's background: bright on dark panels, deep amber on light.
+QColor yellowTextColor(const QPalette& palette);
+
+} // namespace voltari

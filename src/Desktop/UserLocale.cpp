@@ -1,0 +1,99 @@
+#include "Desktop/UserLocale.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <unicode/locid.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace voltari {
+
+namespace {
+
+// "de_DE.UTF-8@euro" → "de_DE"; empty for C and POSIX, which are English here.
+QString localeName(std::string_view value)
+{
+    const std::size_t end = value.find_first_of(".@");
+    const std::string_view name = value.substr(0, end);
+    if (name == "C" || name == "POSIX") {
+        return {};
+    }
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
+
+QLocale UserLocale::fromEnvironment(const Environment& getenv)
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            const QString name = localeName(value);
+            if (name.isEmpty()) {
+                break;
+            }
+            return QLocale(name);
+        }
+    }
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QLocale UserLocale::fromEnvironment()
+{
+    return fromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+UserLocale::UserLocale(QObject* parent)
+    : QObject(parent)
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
+    apply(fromEnvironment());
+}
+
+UserLocale::~UserLocale()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+}
+
+void UserLocale::apply(const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+    load(locale);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        m_isApplying = true;
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(application, &change);
+        m_isApplying = false;
+    }
+    emit changed();
+}
+
+bool UserLocale::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_isApplying && watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange) {
+        load(QLocale());
+        emit changed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UserLocale::load(const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QString name = locale.language() == QLocale::C ? QStringLiteral("en_US") : locale.name();
+    icu::Locale::setDefault(icu::Locale(name.toLatin1().constData()), status);
+
+    QCoreApplication::removeTranslator(&m_translator);
+    // The German table is ":/i18n/voltari_de.qm"; de_AT and de_CH find it through "de".
+    m_isTranslatorLoaded = m_translator.load(locale, QStringLiteral("voltari"), QStringLiteral("_"),
+                                             QStringLiteral(":/i18n"));
+    if (m_isTranslatorLoaded) {
+        QCoreApplication::installTranslator(&m_translator);
+    }
+}
+
+} // namespace voltari

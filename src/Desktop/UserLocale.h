@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+#include <QTranslator>
+
+#include <functional>
+
+namespace voltari {
+
+// The one locale of the process: decided once at start from the environment and set for
+// QLocale::setDefault, ICU's default locale and the string table's translator alike, so that a
+// number in the window caption and one in a metric card never disagree.
+// A Linux process cannot follow a locale change of the running session; a QEvent::LocaleChange
+// sent to the application (as after QLocale::setDefault) is followed: the translator and ICU
+// are reloaded for QLocale() and changed() is emitted.
+// One object per process, owned by the shell (tests make their own); needs a QCoreApplication.
+class UserLocale : public QObject {
+    Q_OBJECT
+
+public:
+    using Environment = std::function<const char*(const char*)>;
+
+    // LC_ALL, then LC_MESSAGES, then LANG (the first set and non-empty); "de_DE.UTF-8@euro" is
+    // read as de_DE; "C", "POSIX" or nothing set is English.
+    static QLocale fromEnvironment(const Environment& getenv);
+    static QLocale fromEnvironment();
+
+    // Applies fromEnvironment() and follows later locale changes of the application.
+    explicit UserLocale(QObject* parent = nullptr);
+    ~UserLocale() override;
+
+    // Sets `locale` everywhere and sends QEvent::LocaleChange to the application, so that
+    // widgets redraw in it.
+    void apply(const QLocale& locale);
+    // True when the string table has a translation for the current locale.
+    bool isTranslated() const { return m_isTranslatorLoaded; }
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load(const QLocale& locale);
+
+    QTranslator m_translator;
+    bool m_isTranslatorLoaded = false;
+    bool m_isApplying = false;
+};
+
+} // namespace voltari

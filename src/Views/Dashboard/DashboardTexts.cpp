@@ -1,0 +1,100 @@
+#include "Views/Dashboard/DashboardTexts.h"
+
+#include "Desktop/Formatting.h"
+#include "Models/Preferences.h"
+#include "Models/TextKey.h"
+#include "ViewModels/Localization.h"
+
+#include <cmath>
+
+namespace voltari::DashboardTexts {
+namespace {
+
+constexpr double kDischargeThresholdWatts = -0.1;
+
+} // namespace
+
+QString headline(const BatterySnapshot& snapshot)
+{
+    return localizedText("Battery") + QStringLiteral(" \u2014 ") + QString::number(snapshot.level) + u'%';
+}
+
+QString stateText(const BatterySnapshot& snapshot)
+{
+    return localizedText(snapshot.stateLabel());
+}
+
+QString chargeTimeText(const BatterySnapshot& snapshot)
+{
+    if (snapshot.level >= 100) {
+        return localizedText("Battery is fully charged");
+    }
+    if (snapshot.isConnectedToPower && snapshot.isCharging) {
+        if (!snapshot.timeToFullMinutes) {
+            return localizedText("Calculating time\u2026");
+        }
+        return localizedText("Until fully charged") + u'\n' + formattedChargeDuration(*snapshot.timeToFullMinutes);
+    }
+    return localizedText("Not charging");
+}
+
+QString formattedChargeDuration(std::int64_t minutes)
+{
+    return formatDuration(minutes);  // falls back to spelled-out minutes by itself
+}
+
+BatteryFlow batteryFlow(const BatterySnapshot& snapshot)
+{
+    const std::optional<double>& power = snapshot.batteryPowerWatts;
+    std::optional<double> magnitude;
+    if (power) {
+        magnitude = std::fabs(*power);
+    }
+    if (power && *power < kDischargeThresholdWatts) {
+        return {VOLTARI_TEXT("From battery"), "arrow.up.to.line.compact", magnitude};
+    }
+    return {VOLTARI_TEXT("To battery"), "arrow.down.to.line.compact", magnitude};
+}
+
+const char* systemPowerTitleKey(MachineKind machineKind)
+{
+    return machineKind == MachineKind::Mac ? VOLTARI_TEXT("Mac power usage") : VOLTARI_TEXT("System power usage");
+}
+
+std::optional<QString> adapterCaption(const BatterySnapshot& snapshot)
+{
+    if (!snapshot.adapterCapacityWatts) {
+        return std::nullopt;
+    }
+    // At most 250 W when present, so the conversion cannot overflow; lround rounds halves
+    // away from zero (29.5 W is a 30 W charger).
+    const long rated = std::lround(*snapshot.adapterCapacityWatts);
+    return substitutePlaceholders(localizedText("Charger rated at %@"), {{u"%@", QString::number(rated) + u' ' + wattUnit()}});
+}
+
+QString temperatureText(const BatterySnapshot& snapshot, const QString& storedTemperatureUnit)
+{
+    const TemperatureUnitPreference unit =
+        parseTemperatureUnitPreference(storedTemperatureUnit.toStdString()).value_or(TemperatureUnitPreference::celsius);
+    if (!snapshot.temperatureCelsius) {
+        return QStringLiteral("\u2014 ") + temperatureUnitSymbol(unit);
+    }
+    const double celsius = *snapshot.temperatureCelsius;
+    const double value = unit == TemperatureUnitPreference::fahrenheit ? celsius * 9.0 / 5.0 + 32.0 : celsius;
+    return formatTemperature(value, unit);
+}
+
+QString wattsText(double watts)
+{
+    if (watts > 0 && watts < 0.01) {
+        return localizedText("less than 0.01 W");
+    }
+    return formatDecimal(watts, 2) + u' ' + wattUnit();
+}
+
+QString wattUnit()
+{
+    return localizedText("W");
+}
+
+} // namespace voltari::DashboardTexts

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Models/BatterySnapshot.h"
+#include "Models/MachineKind.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace voltari::DashboardTexts {
+
+// Every text the dashboard derives from a reading, as pure functions of the snapshot, the
+// stored temperature unit and the process's locale (numbers through ICU, fixed texts through
+// the string table). Recomputed on every draw; nothing is cached.
+
+// "Battery — 87%": the looked-up "Battery", then an em dash and the level in ASCII digits.
+QString headline(const BatterySnapshot& snapshot);
+// The power state ("Charging", "Power adapter", "On battery") in the user's language.
+QString stateText(const BatterySnapshot& snapshot);
+
+// "Battery is fully charged" at 100% or more; while charging on power "Calculating time…"
+// without an estimate, else "Until fully charged", a line break and the duration; otherwise
+// "Not charging".
+QString chargeTimeText(const BatterySnapshot& snapshot);
+// Hours and minutes spelled out, at most two units: "1 hour, 5 minutes"; should the duration
+// formatter give nothing, the minutes as a spelled-out measurement ("45 minutes").
+QString formattedChargeDuration(std::int64_t minutes);
+
+// The battery-flow card. Power counts as leaving the battery only below -0.1 W, so a reading
+// hovering around zero while the charger tops up does not flip the title back and forth.
+struct BatteryFlow {
+    const char* titleKey;           // "From battery" or "To battery"
+    std::string_view symbol;        // "arrow.up.to.line.compact" or "arrow.down.to.line.compact"
+    std::optional<double> watts;    // the reading's magnitude; absent when the reading is
+};
+BatteryFlow batteryFlow(const BatterySnapshot& snapshot);
+
+// The system power card's title: "Mac power usage" on a Mac, "System power usage" elsewhere.
+const char* systemPowerTitleKey(MachineKind machineKind);
+
+// "Charger rated at 96 W" (the rating rounded half away from zero); absent without a rating.
+std::optional<QString> adapterCaption(const BatterySnapshot& snapshot);
+
+// The temperature in °F when the stored unit is exactly "fahrenheit", else in °C, one fraction
+// digit ("31.2°C", "88.2°F"); "— °C" / "— °F" without a reading.
+QString temperatureText(const BatterySnapshot& snapshot, const QString& storedTemperatureUnit);
+
+// An application's power: "less than 0.01 W" above 0 and below 0.01, else two fraction digits.
+QString wattsText(double watts);
+
+// The looked-up watt unit, "W".
+QString wattUnit();
+
+} // namespace voltari::DashboardTexts

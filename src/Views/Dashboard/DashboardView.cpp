@@ -1,0 +1,321 @@
+#include "Views/Dashboard/DashboardView.h"
+
+#include "Desktop/PowerSettingsOpener.h"
+#include "Desktop/PreferenceStore.h"
+#include "Models/TextKey.h"
+#include "ViewModels/BatteryMonitor.h"
+#include "ViewModels/Localization.h"
+#include "Views/Dashboard/ApplicationEnergyList.h"
+#include "Views/Dashboard/DashboardTexts.h"
+#include "Views/Dashboard/DashboardWidgets.h"
+#include "Views/Dashboard/MetricCard.h"
+#include "Views/MenuBar/BatteryStatusIcon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace voltari {
+namespace {
+
+constexpr double kHeaderGlyphWidth = 32;
+constexpr int kInsetDividerLeading = 28;
+constexpr int kSectionDividerPadding = 4;
+
+QPushButton* makeFooterButton(std::string_view symbol, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setIcon(symbolIcon(symbol));
+    button->setFont(textStyleFont(TextStyle::caption));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferences, MachineKind machineKind,
+                             PowerSettingsOpener& powerSettings, ApplicationIconCache& icons, QWidget* parent)
+    : QWidget(parent)
+    , m_monitor(monitor)
+    , m_preferences(preferences)
+    , m_machineKind(machineKind)
+    , m_powerSettings(powerSettings)
+    , m_icons(icons)
+{
+    setFixedSize(kWidth, kHeight);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(makeHeader());
+    root->addWidget(new Divider(0, 0, this));
+    root->addWidget(makeMiddle(), 1);
+    root->addWidget(new Divider(0, 0, this));
+    root->addWidget(makeFooter());
+    retranslate();
+    redrawAll(Motion::replace);
+
+    // Each part redraws on the announcements of what it shows, and only while it is shown.
+    const auto whileShown = [this](void (DashboardView::*redraw)()) {
+        return [this, redraw] {
+            if (isVisible()) {
+                (this->*redraw)();
+            }
+        };
+    };
+    connect(&m_monitor, &BatteryMonitor::snapshotChanged, this, [this] {
+        if (isVisible()) {
+            redrawSnapshot(Motion::roll);
+        }
+    });
+    connect(&m_monitor, &BatteryMonitor::topApplicationsChanged, this, whileShown(&DashboardView::redrawApplications));
+    // The window label has no announcement of its own; it follows from the duration.
+    connect(&m_monitor, &BatteryMonitor::appEnergyWindowDurationChanged, this,
+            whileShown(&DashboardView::redrawWindowLabel));
+    for (auto changed : {&BatteryMonitor::isLowPowerModeEnabledChanged, &BatteryMonitor::isChangingLowPowerModeChanged,
+                         &BatteryMonitor::lowPowerModeErrorChanged}) {
+        connect(&m_monitor, changed, this, whileShown(&DashboardView::redrawLowPowerMode));
+    }
+    connect(&m_preferences, &PreferenceStore::temperatureUnitChanged, this,
+            whileShown(&DashboardView::redrawTemperature));
+}
+
+DashboardView::~DashboardView() = default;
+
+QWidget* DashboardView::makeHeader()
+{
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+
+    m_glyph = new BatteryStatusIcon(m_monitor.snapshot(), kHeaderGlyphWidth, header);
+    row->addWidget(m_glyph, 0, Qt::AlignVCenter);
+
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_headline = new NumericTextLabel(TextStyle::headline, StyledLabel::Tone::primary, header);
+    m_headline->setObjectName(QStringLiteral("headline"));
+    m_state = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, header);
+    m_state->setObjectName(QStringLiteral("stateLabel"));
+    titles->addWidget(m_headline, 0, Qt::AlignLeading);
+    titles->addWidget(m_state, 0, Qt::AlignLeading);
+    row->addLayout(titles);
+    row->setAlignment(titles, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    m_chargeTime = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, header);
+    m_chargeTime->setObjectName(QStringLiteral("chargeTimeText"));
+    m_chargeTime->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    row->addWidget(m_chargeTime, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* DashboardView::makeMiddle()
+{
+    m_middle = new QScrollArea(this);
+    m_middle->setObjectName(QStringLiteral("middle"));
+    m_middle->setFrameShape(QFrame::NoFrame);
+    m_middle->setWidgetResizable(true);
+    m_middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_middle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("middleContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 0, 16, 0);
+    column->setSpacing(0);
+
+    const QString watts = DashboardTexts::wattUnit();
+    m_powerTitle = makeSectionTitle(content);
+    column->addWidget(m_powerTitle);
+    m_systemCard = new MetricCardRow({DashboardTexts::systemPowerTitleKey(m_machineKind), {}, watts, "bolt"}, content);
+    m_systemCard->setObjectName(QStringLiteral("systemPowerCard"));
+    column->addWidget(m_systemCard);
+
+    // Shown only while connected to power.
+    m_connectedCards = new QWidget(content);
+    m_connectedCards->setObjectName(QStringLiteral("connectedCards"));
+    auto* connected = new QVBoxLayout(m_connectedCards);
+    connected->setContentsMargins(0, 0, 0, 0);
+    connected->setSpacing(0);
+    connected->addWidget(new Divider(kInsetDividerLeading, 0, m_connectedCards));
+    m_flowCard = new MetricCardRow({VOLTARI_TEXT("To battery"), {}, watts, "arrow.down.to.line.compact"}, m_connectedCards);
+    m_flowCard->setObjectName(QStringLiteral("batteryFlowCard"));
+    connected->addWidget(m_flowCard);
+    connected->addWidget(new Divider(kInsetDividerLeading, 0, m_connectedCards));
+    m_chargerCard = new MetricCardRow({VOLTARI_TEXT("Charger output"), {}, watts, "powerplug"}, m_connectedCards);
+    m_chargerCard->setObjectName(QStringLiteral("chargerCard"));
+    connected->addWidget(m_chargerCard);
+    column->addWidget(m_connectedCards);
+
+    column->addWidget(new Divider(0, kSectionDividerPadding, content));
+    m_batteryTitle = makeSectionTitle(content);
+    column->addWidget(m_batteryTitle);
+
+    m_temperatureValue = new StyledLabel(TextStyle::body, StyledLabel::Tone::secondary, true);
+    m_temperatureValue->setObjectName(QStringLiteral("temperatureValue"));
+    m_temperatureRow = new DashboardRow("thermometer.medium", m_temperatureValue, content);
+    m_temperatureRow->setObjectName(QStringLiteral("temperatureRow"));
+    column->addWidget(m_temperatureRow);
+    column->addWidget(new Divider(kInsetDividerLeading, 0, content));
+
+    // The switch, or the spinner in its place while a change runs.
+    auto* control = new QWidget;
+    auto* controlRow = new QHBoxLayout(control);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    m_lowPowerModeSwitch = new ToggleSwitch(control);
+    m_lowPowerModeSwitch->setObjectName(QStringLiteral("lowPowerModeSwitch"));
+    m_lowPowerModeSpinner = new BusyIndicator(control);
+    m_lowPowerModeSpinner->setObjectName(QStringLiteral("lowPowerModeSpinner"));
+    controlRow->addWidget(m_lowPowerModeSpinner, 0, Qt::AlignVCenter);
+    controlRow->addWidget(m_lowPowerModeSwitch, 0, Qt::AlignVCenter);
+    m_lowPowerModeRow = new DashboardRow("leaf", control, content);
+    m_lowPowerModeRow->setObjectName(QStringLiteral("lowPowerModeRow"));
+    column->addWidget(m_lowPowerModeRow);
+    connect(m_lowPowerModeSwitch, &ToggleSwitch::clicked, this, [this](bool enabled) {
+        m_monitor.setLowPowerMode(enabled);
+        redrawLowPowerMode();  // the monitor's state, whatever it made of the request
+    });
+
+    column->addWidget(new Divider(0, kSectionDividerPadding, content));
+    auto* applicationsTitleRow = new QHBoxLayout;
+    m_applicationsTitle = makeSectionTitle(content);
+    applicationsTitleRow->addWidget(m_applicationsTitle, 0, Qt::AlignVCenter);
+    applicationsTitleRow->addStretch(1);
+    m_windowLabel = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, content);
+    m_windowLabel->setObjectName(QStringLiteral("appEnergyWindowLabel"));
+    applicationsTitleRow->addWidget(m_windowLabel, 0, Qt::AlignVCenter);
+    column->addLayout(applicationsTitleRow);
+
+    m_applications = new ApplicationEnergyList(m_icons, content);
+    m_applications->setObjectName(QStringLiteral("applicationList"));
+    column->addWidget(m_applications);
+    column->addStretch(1);
+
+    m_middle->setWidget(content);
+    return m_middle;
+}
+
+QWidget* DashboardView::makeFooter()
+{
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setFont(textStyleFont(TextStyle::caption));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(12, 12, 12, 12);
+
+    m_batterySettingsButton = makeFooterButton("battery.100percent", footer);
+    m_batterySettingsButton->setObjectName(QStringLiteral("batterySettingsButton"));
+    connect(m_batterySettingsButton, &QPushButton::clicked, this, [this] { m_powerSettings.openPowerSettings(); });
+    row->addWidget(m_batterySettingsButton);
+    row->addStretch(1);
+    m_settingsButton = makeFooterButton("gearshape", footer);
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    connect(m_settingsButton, &QPushButton::clicked, this, &DashboardView::openSettings);
+    row->addWidget(m_settingsButton);
+    return footer;
+}
+
+void DashboardView::showEvent(QShowEvent* event)
+{
+    // Nothing was drawn while hidden: catch up before the first frame, without rolling digits.
+    redrawAll(Motion::replace);
+    QWidget::showEvent(event);
+}
+
+void DashboardView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
+        retranslate();
+        if (isVisible()) {
+            redrawAll(Motion::replace);
+        }
+    }
+}
+
+void DashboardView::retranslate()
+{
+    m_powerTitle->setText(localizedText("Power"));
+    m_batteryTitle->setText(localizedText("Battery"));
+    m_applicationsTitle->setText(localizedText("App energy usage"));
+    m_temperatureRow->setTitle(localizedText("Temperature"));
+    m_lowPowerModeRow->setTitle(localizedText("Low Power Mode"));
+    m_lowPowerModeSwitch->setAccessibleName(localizedText("Low Power Mode"));
+    m_batterySettingsButton->setText(localizedText("Battery Settings"));
+    m_settingsButton->setText(localizedText("Settings"));
+}
+
+void DashboardView::redrawAll(Motion motion)
+{
+    redrawSnapshot(motion);
+    redrawLowPowerMode();
+    redrawApplications();
+    redrawWindowLabel();
+}
+
+void DashboardView::redrawSnapshot(Motion motion)
+{
+    const BatterySnapshot& snapshot = m_monitor.snapshot();
+    const bool rolls = motion == Motion::roll;
+    const QString watts = DashboardTexts::wattUnit();
+    m_glyph->setSnapshot(snapshot);
+    m_headline->setText(DashboardTexts::headline(snapshot), rolls);
+    m_state->setText(DashboardTexts::stateText(snapshot));
+    m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));
+
+    m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt"},
+                          rolls);
+    m_connectedCards->setVisible(snapshot.isConnectedToPower);
+    if (snapshot.isConnectedToPower) {
+        const DashboardTexts::BatteryFlow flow = DashboardTexts::batteryFlow(snapshot);
+        m_flowCard->setCard({flow.titleKey, flow.watts, watts, flow.symbol}, rolls);
+        m_chargerCard->setCard({VOLTARI_TEXT("Charger output"), snapshot.adapterWatts, watts, "powerplug",
+                                DashboardTexts::adapterCaption(snapshot)},
+                               rolls);
+    }
+    redrawTemperature();
+}
+
+void DashboardView::redrawTemperature()
+{
+    m_temperatureValue->setText(
+        DashboardTexts::temperatureText(m_monitor.snapshot(), m_preferences.temperatureUnitText()));
+}
+
+void DashboardView::redrawLowPowerMode()
+{
+    const bool isChanging = m_monitor.isChangingLowPowerMode();
+    m_lowPowerModeSpinner->setVisible(isChanging);
+    m_lowPowerModeSwitch->setVisible(!isChanging);
+    {
+        const QSignalBlocker quiet(m_lowPowerModeSwitch);
+        m_lowPowerModeSwitch->setChecked(m_monitor.isLowPowerModeEnabled());
+    }
+    m_lowPowerModeRow->setCaption(m_monitor.lowPowerModeError());
+}
+
+void DashboardView::redrawApplications()
+{
+    m_applications->setApplications(m_monitor.topApplications());
+}
+
+void DashboardView::redrawWindowLabel()
+{
+    m_windowLabel->setText(m_monitor.appEnergyWindowLabel());
+}
+
+void DashboardView::openSettings()
+{
+    // The dashboard's window first, so the application is in front when the shell opens its
+    // settings window.
+    window()->raise();
+    window()->activateWindow();
+    emit settingsRequested();
+}
+
+} // namespace voltari

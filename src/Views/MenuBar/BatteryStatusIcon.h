@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Models/BatterySnapshot.h"
+
+#include <QWidget>
+
+namespace voltari {
+
+// The battery glyph as a widget: `width` points wide and width × 14 / 22 high, tinted with the
+// widget's foreground colour (palette WindowText), drawn afresh at the screen's pixel ratio.
+// Hidden from accessibility: the enclosing label or header speaks for it.
+class BatteryStatusIcon : public QWidget {
+    Q_OBJECT
+
+public:
+    BatteryStatusIcon(const BatterySnapshot& snapshot, double width, QWidget* parent = nullptr);
+
+    void setSnapshot(const BatterySnapshot& snapshot);  // repaints only when it differs
+    const BatterySnapshot& snapshot() const { return m_snapshot; }
+    double iconWidth() const { return m_width; }
+    QSizeF iconSize() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BatterySnapshot m_snapshot;
+    double m_width;
+};
+
+} // namespace voltari

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Desktop/DrawnImage.h"
+#include "Desktop/SymbolImage.h"
+#include "Models/BatterySnapshot.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace voltari::MenuBarBatteryImage {
+
+// The design space: 22 × 14 points, origin bottom left, y up.
+inline constexpr double kWidth = 22.0;
+inline constexpr double kHeight = 14.0;
+inline const QRectF kBodyRect{0.0, 1.0, 22.0, 12.0};
+inline const QRectF kBoltRect{6.0, 0.5, 7.0, 13.0};
+inline const QRectF kPlugRect{3.25, 3.75, 12.5, 6.5};
+inline constexpr double kPlugRotation = 1.5707963267948966;  // a quarter turn counter-clockwise
+
+enum class Accessory { none, bolt, plug };
+
+// "battery.0percent" below 13, then quarter steps at 13, 38, 63 and 88.
+std::string_view bodySymbolName(std::int64_t level);
+// Bolt while charging (or taking power on the adapter), plug on the adapter otherwise.
+Accessory accessory(const BatterySnapshot& snapshot);
+
+// A new 22 × 14 point template image whose handler holds its own copy of `snapshot` (and a
+// share of `symbols`): the body by level, then the bolt or plug with its halo. A missing bolt
+// falls back to the plug while connected, a missing plug leaves the body alone, a missing body
+// leaves the glyph empty.
+DrawnImage make(const BatterySnapshot& snapshot);
+DrawnImage make(const BatterySnapshot& snapshot, std::shared_ptr<const SymbolSource> symbols);
+
+// Erases a halo around `image` (nine destination-out passes at offsets of up to 0.9 points),
+// then draws it source-over, each time rotated by `rotation` about the centre of `rect`.
+// Nothing is drawn without a context.
+void drawAccessory(DrawingContext* context, const SymbolImage& image, const QRectF& rect, double rotation);
+
+// The glyph `width` points wide and width × 14 / 22 high at `devicePixelRatio`, in `tint`:
+// what a tray item shows as its pixmap.
+QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRatio, const QColor& tint);
+
+} // namespace voltari::MenuBarBatteryImage

@@ -1,0 +1,302 @@
+#include "Views/Settings/SettingsView.h"
+
+#include "Desktop/PreferenceStore.h"
+#include "Desktop/TextStyles.h"
+#include "ViewModels/LaunchAtLoginController.h"
+#include "ViewModels/Localization.h"
+#include "Views/Dashboard/DashboardWidgets.h"
+#include "Views/Settings/VersionText.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace voltari {
+
+namespace {
+
+// Points, as the window's layout asks.
+constexpr int kListPadding = 20;
+constexpr int kListSpacing = 14;
+constexpr int kLaunchRowSpacing = 12;
+constexpr int kTitleCaptionSpacing = 2;
+constexpr int kFooterPadding = 12;
+
+enum TemperatureSegment { celsiusSegment = 0, fahrenheitSegment = 1 };
+
+Divider* makeDivider(QWidget* parent)
+{
+    return new Divider(0, 0, parent);
+}
+
+// A row: its text on the leading side, its control pushed to the trailing side.
+QWidget* makeRow(QWidget* parent, QWidget* leading, QWidget* trailing, int spacing = 0)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(leading, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// The toggle's own label stays empty: the row's text is its caption, also for screen readers.
+ToggleSwitch* makeToggle(QWidget* parent, const QString& accessibleName)
+{
+    auto* toggle = new ToggleSwitch(parent);
+    toggle->setAccessibleName(accessibleName);
+    return toggle;
+}
+
+// A red for a destructive action that reads on the palette's background.
+QColor destructiveTextColor(const QPalette& palette)
+{
+    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x6b, 0x6b) : QColor(0xc6, 0x28, 0x28);
+}
+
+
+} // namespace
+
+SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory makeLoginItemService, QWidget* parent)
+    : QWidget(parent)
+    , m_preferences(preferences)
+    , m_makeLoginItemService(std::move(makeLoginItemService))
+{
+    setWindowTitle(localizedText("Voltari Settings"));
+
+    auto* list = new QWidget(this);
+    list->setFixedWidth(kWidth);
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(kListPadding, kListPadding, kListPadding, kListPadding);
+    listLayout->setSpacing(kListSpacing);
+    listLayout->addWidget(makeLaunchAtLoginRow());
+    listLayout->addWidget(makeDivider(list));
+    listLayout->addWidget(makeSwitchRow(localizedText("Show Percentage in Menu Bar"), m_showsPercentage));
+    listLayout->addWidget(makeDivider(list));
+    listLayout->addWidget(makeSwitchRow(localizedText("Show Power Usage in Menu Bar"), m_showsPowerUsage));
+    listLayout->addWidget(makeDivider(list));
+    listLayout->addWidget(makeSwitchRow(localizedText("Highlight Battery Drain in Yellow"), m_highlightsDrain));
+    listLayout->addWidget(makeDivider(list));
+    listLayout->addWidget(makeTemperatureUnitRow());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The width is fixed; the height follows the rows (a wrapped error caption included).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(list);
+    layout->addWidget(makeDivider(this));
+    layout->addWidget(makeFooter());
+
+    connect(m_showsPercentage, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setShowsPercentageInMenuBar);
+    connect(m_showsPowerUsage, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setShowsPowerUsageInMenuBar);
+    connect(m_highlightsDrain, &QAbstractButton::clicked, &m_preferences,
+            &PreferenceStore::setHighlightsBatteryDrainInMenuBar);
+    connect(m_temperatureUnit, &QButtonGroup::idClicked, this, [this](int segment) {
+        m_preferences.setTemperatureUnit(segment == fahrenheitSegment ? TemperatureUnitPreference::fahrenheit
+                                                                      : TemperatureUnitPreference::celsius);
+    });
+    // Writes from anywhere (this window included) come back through the store's signals.
+    for (auto changed : {&PreferenceStore::showsPercentageInMenuBarChanged, &PreferenceStore::showsPowerUsageInMenuBarChanged,
+                         &PreferenceStore::highlightsBatteryDrainInMenuBarChanged, &PreferenceStore::temperatureUnitChanged}) {
+        connect(&m_preferences, changed, this, &SettingsView::showPreferences);
+    }
+    connect(m_quit, &QPushButton::clicked, this, &SettingsView::quitRequested);
+
+    applyQuitColour();
+    showPreferences();
+}
+
+SettingsView::~SettingsView() = default;
+
+QWidget* SettingsView::makeLaunchAtLoginRow()
+{
+    auto* texts = new QWidget(this);
+    auto* textsLayout = new QVBoxLayout(texts);
+    textsLayout->setContentsMargins(0, 0, 0, 0);
+    textsLayout->setSpacing(kTitleCaptionSpacing);
+    const QString title = localizedText("Launch at Login");
+    textsLayout->addWidget(new QLabel(title, texts), 0, Qt::AlignLeft);
+    m_launchAtLoginCaption = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, texts);
+    m_launchAtLoginCaption->setObjectName(QStringLiteral("launchAtLoginCaption"));
+    // An error from the system can be long (it names the file it could not write).
+    m_launchAtLoginCaption->setWordWrap(true);
+    m_launchAtLoginCaption->setTextFormat(Qt::PlainText);
+    m_launchAtLoginCaption->hide();
+    textsLayout->addWidget(m_launchAtLoginCaption);
+
+    auto* control = new QWidget(this);
+    auto* controlLayout = new QHBoxLayout(control);
+    controlLayout->setContentsMargins(0, 0, 0, 0);
+    m_launchAtLoginToggle = makeToggle(control, title);
+    m_launchAtLoginToggle->setObjectName(QStringLiteral("launchAtLoginToggle"));
+    m_launchAtLoginBusy = new BusyIndicator(control);
+    m_launchAtLoginBusy->setObjectName(QStringLiteral("launchAtLoginBusy"));
+    m_launchAtLoginBusy->setAccessibleName(title);
+    m_launchAtLoginBusy->hide();
+    controlLayout->addWidget(m_launchAtLoginToggle);
+    controlLayout->addWidget(m_launchAtLoginBusy);
+
+    connect(m_launchAtLoginToggle, &QAbstractButton::clicked, this, [this](bool enabled) {
+        if (!m_launchAtLogin) {
+            return;
+        }
+        m_launchAtLogin->setEnabled(enabled);
+        // The toggle shows what the service reports, also when a failed change left the flags alone.
+        showLaunchAtLogin();
+    });
+
+    QWidget* row = makeRow(this, texts, control, kLaunchRowSpacing);
+    // The caption may wrap: the texts take the room the control leaves.
+    static_cast<QHBoxLayout*>(row->layout())->setStretch(0, 1);
+    static_cast<QHBoxLayout*>(row->layout())->setStretch(1, 0);
+    return row;
+}
+
+QWidget* SettingsView::makeSwitchRow(const QString& title, ToggleSwitch*& toggle)
+{
+    toggle = makeToggle(this, title);
+    return makeRow(this, new QLabel(title, this), toggle);
+}
+
+QWidget* SettingsView::makeTemperatureUnitRow()
+{
+    const QString title = localizedText("Temperature Unit");
+    auto* picker = new QWidget(this);
+    picker->setAccessibleName(title);
+    auto* pickerLayout = new QHBoxLayout(picker);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(0);
+    m_temperatureUnit = new QButtonGroup(this);
+    // The unit symbols are shown as they are in every language.
+    const QString segments[] = {QStringLiteral("°C"), QStringLiteral("°F")};
+    for (int segment : {celsiusSegment, fahrenheitSegment}) {
+        auto* button = new QPushButton(segments[segment], picker);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        m_temperatureUnit->addButton(button, segment);
+        pickerLayout->addWidget(button);
+    }
+    return makeRow(this, new QLabel(title, this), picker);
+}
+
+QWidget* SettingsView::makeFooter()
+{
+    auto* footer = new QWidget(this);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);
+    m_version = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, footer);
+    m_version->setText(versionText());
+    m_version->setObjectName(QStringLiteral("versionText"));
+    m_quit = new QPushButton(localizedText("Quit Voltari"), footer);
+    m_quit->setObjectName(QStringLiteral("quitButton"));
+    m_quit->setAutoDefault(false);
+    layout->addWidget(m_version, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(m_quit, 0, Qt::AlignVCenter);
+    return footer;
+}
+
+void SettingsView::applyQuitColour()
+{
+    QPalette palette = m_quit->palette();
+    palette.setColor(QPalette::ButtonText, destructiveTextColor(this->palette()));
+    m_quit->setPalette(palette);
+}
+
+void SettingsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        // Setting the button's palette sends it, not this view, a PaletteChange: no recursion.
+        applyQuitColour();
+    }
+}
+
+void SettingsView::showPreferences()
+{
+    const QSignalBlocker blockPercentage(m_showsPercentage);
+    const QSignalBlocker blockPowerUsage(m_showsPowerUsage);
+    const QSignalBlocker blockDrain(m_highlightsDrain);
+    m_showsPercentage->setChecked(m_preferences.showsPercentageInMenuBar());
+    m_showsPowerUsage->setChecked(m_preferences.showsPowerUsageInMenuBar());
+    m_highlightsDrain->setChecked(m_preferences.highlightsBatteryDrainInMenuBar());
+
+    // A stored value that is neither unit selects no segment (the dashboard then uses Celsius).
+    const std::optional<TemperatureUnitPreference> unit =
+        parseTemperatureUnitPreference(m_preferences.temperatureUnitText().toStdString());
+    m_temperatureUnit->setExclusive(false);
+    m_temperatureUnit->button(celsiusSegment)->setChecked(unit == TemperatureUnitPreference::celsius);
+    m_temperatureUnit->button(fahrenheitSegment)->setChecked(unit == TemperatureUnitPreference::fahrenheit);
+    m_temperatureUnit->setExclusive(true);
+}
+
+void SettingsView::showLaunchAtLogin()
+{
+    if (!m_launchAtLogin) {
+        return;
+    }
+    const bool changing = m_launchAtLogin->isChanging();
+    m_launchAtLoginToggle->setVisible(!changing);
+    m_launchAtLoginBusy->setVisible(changing);
+    {
+        const QSignalBlocker block(m_launchAtLoginToggle);
+        m_launchAtLoginToggle->setChecked(m_launchAtLogin->isEnabled());
+    }
+    // The approval text wins over an error; the error is the system's own, untranslated.
+    QString caption;
+    if (m_launchAtLogin->requiresApproval()) {
+        caption = localizedText("Approval required in System Settings");
+    } else if (const std::optional<QString>& error = m_launchAtLogin->errorMessage()) {
+        caption = *error;
+    }
+    m_launchAtLoginCaption->setText(caption);
+    m_launchAtLoginCaption->setVisible(!caption.isEmpty());
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_launchAtLogin) {
+        // Its creation refreshes it.
+        m_launchAtLogin = std::make_unique<LaunchAtLoginController>(m_makeLoginItemService());
+        const auto show = [this] { showLaunchAtLogin(); };
+        connect(m_launchAtLogin.get(), &LaunchAtLoginController::isEnabledChanged, this, show);
+        connect(m_launchAtLogin.get(), &LaunchAtLoginController::requiresApprovalChanged, this, show);
+        connect(m_launchAtLogin.get(), &LaunchAtLoginController::isChangingChanged, this, show);
+        connect(m_launchAtLogin.get(), &LaunchAtLoginController::errorMessageChanged, this, show);
+    } else {
+        m_launchAtLogin->refresh();
+    }
+    showLaunchAtLogin();
+    showPreferences();
+    bringToFront();
+}
+
+void SettingsView::present()
+{
+    if (!isVisible()) {
+        show();  // the show event refreshes and raises
+        return;
+    }
+    if (isMinimized()) {
+        showNormal();
+    }
+    m_launchAtLogin->refresh();
+    showLaunchAtLogin();
+    bringToFront();
+}
+
+void SettingsView::bringToFront()
+{
+    window()->raise();
+    window()->activateWindow();
+}
+
+} // namespace voltari

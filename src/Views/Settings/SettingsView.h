@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Platform/LoginItemService.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+namespace voltari {
+
+class BusyIndicator;
+class LaunchAtLoginController;
+class PreferenceStore;
+class StyledLabel;
+class ToggleSwitch;
+
+// The settings window's content, 360 points wide, as tall as its rows: launch at login, the
+// three menu bar switches, the temperature unit, and a footer with the version and Quit.
+// Every control shows the stored preference (or its default) and writes a change at once, only
+// when the user makes one; every other reader of the store follows through its signals.
+// The login item controller is created the first time the view is shown and kept while the view
+// lives; each later showing refreshes it, and every showing brings the window to the front.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    using LoginItemServiceFactory = std::function<std::unique_ptr<LoginItemService>()>;
+
+    static constexpr int kWidth = 360;
+
+    SettingsView(PreferenceStore& preferences, LoginItemServiceFactory makeLoginItemService,
+                 QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    // Absent until the view is first shown.
+    LaunchAtLoginController* launchAtLogin() const { return m_launchAtLogin.get(); }
+
+    // For a request to open the window while it is open already: refreshes the login item
+    // and brings the window to the front, as a new showing would.
+    void present();
+
+signals:
+    // "Quit Voltari": the shell ends the application.
+    void quitRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeLaunchAtLoginRow();
+    QWidget* makeSwitchRow(const QString& title, ToggleSwitch*& toggle);
+    QWidget* makeTemperatureUnitRow();
+    QWidget* makeFooter();
+    void bringToFront();
+    void applyQuitColour();
+
+    void showPreferences();
+    void showLaunchAtLogin();
+
+    PreferenceStore& m_preferences;
+    LoginItemServiceFactory m_makeLoginItemService;
+    std::unique_ptr<LaunchAtLoginController> m_launchAtLogin;
+
+    ToggleSwitch* m_launchAtLoginToggle = nullptr;
+    BusyIndicator* m_launchAtLoginBusy = nullptr;
+    StyledLabel* m_launchAtLoginCaption = nullptr;
+    ToggleSwitch* m_showsPercentage = nullptr;
+    ToggleSwitch* m_showsPowerUsage = nullptr;
+    ToggleSwitch* m_highlightsDrain = nullptr;
+    QButtonGroup* m_temperatureUnit = nullptr;
+    StyledLabel* m_version = nullptr;
+    QPushButton* m_quit = nullptr;
+};
+
+} // namespace voltari

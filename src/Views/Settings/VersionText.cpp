@@ -1,0 +1,32 @@
+#include "Views/Settings/VersionText.h"
+
+#include "ViewModels/Localization.h"
+#include "VoltariVersion.h"
+
+namespace voltari {
+
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+QString versionText(std::optional<std::string_view> shortVersion, std::optional<std::string_view> build)
+{
+    QString text = localizedText("Version") + QLatin1Char(' ');
+    text += shortVersion && !shortVersion->empty() ? fromUtf8(*shortVersion) : QStringLiteral("\u2014");
+    if (build && !build->empty()) {
+        text += QStringLiteral(" (") + fromUtf8(*build) + QLatin1Char(')');
+    }
+    return text;
+}
+
+QString versionText()
+{
+    return versionText(kVersion, kBuildNumber);
+}
+
+} // namespace voltari

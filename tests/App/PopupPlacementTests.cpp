@@ -1,0 +1,41 @@
+#include "App/PopupPlacement.h"
+
+#include <gtest/gtest.h>
+
+namespace voltari {
+namespace {
+
+// A 1920 × 1080 screen; the usable area leaves out a 30-point panel on the named edge.
+struct PlacementCase {
+    const char* name;
+    QRect anchor;
+    QRect available;
+    QPoint expected;
+};
+
+TEST(PopupPlacement, OpensAwayFromThePanelCentredOnTheItemAndInsideTheScreen)
+{
+    const QSize popup(380, 550);
+    const QRect belowTopPanel(0, 30, 1920, 1050);
+    const QRect aboveBottomPanel(0, 0, 1920, 1050);
+    const QRect besideLeftPanel(30, 0, 1890, 1080);
+    const QRect besideRightPanel(0, 0, 1890, 1080);
+    const PlacementCase cases[] = {
+        {"click in a top panel", QRect(1000, 15, 1, 1), belowTopPanel, QPoint(810, 30)},
+        {"item geometry in a top panel", QRect(990, 4, 22, 22), belowTopPanel, QPoint(810, 30)},
+        {"click in a bottom panel", QRect(1000, 1065, 1, 1), aboveBottomPanel, QPoint(810, 500)},
+        {"top-right corner: kept on screen", QRect(1910, 15, 1, 1), belowTopPanel, QPoint(1540, 30)},
+        {"bottom-left corner: kept on screen", QRect(3, 1070, 1, 1), aboveBottomPanel, QPoint(0, 500)},
+        {"left vertical panel: beside it", QRect(15, 600, 1, 1), besideLeftPanel, QPoint(30, 325)},
+        {"right vertical panel: beside it", QRect(1905, 1000, 1, 1), besideRightPanel, QPoint(1510, 530)},
+        {"no point from the host (null rect at the cursor)", QRect(QPoint(700, 10), QSize()), belowTopPanel,
+         QPoint(510, 30)},
+        {"screen smaller than the popup", QRect(100, 10, 1, 1), QRect(0, 30, 300, 400), QPoint(0, 30)},
+    };
+    for (const PlacementCase& c : cases) {
+        EXPECT_EQ(popupPosition(popup, c.anchor, c.available), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace voltari

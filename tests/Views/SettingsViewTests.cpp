@@ -1,0 +1,249 @@
+#include "Views/Settings/SettingsView.h"
+
+#include "Desktop/PreferenceStore.h"
+#include "Fakes/FakeLoginItemService.h"
+#include "Fakes/GuiApplication.h"
+#include "ViewModels/LaunchAtLoginController.h"
+#include "Views/Settings/VersionText.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace voltari {
+namespace {
+
+// The settings view over a store in a temporary INI file and a fake login item it shares with
+// the test.
+struct SettingsHarness {
+    SettingsHarness()
+    {
+        testing::ensureGuiApplication();
+        preferences = std::make_unique<PreferenceStore>(
+            std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat));
+        view = std::make_unique<SettingsView>(*preferences, [this] {
+            auto service = std::make_unique<FakeLoginItemService>();
+            service->currentStatus = initialStatus;
+            loginItem = service.get();
+            return service;
+        });
+    }
+
+    QString settingsPath() const { return directory.filePath(QStringLiteral("Voltari.conf")); }
+    QStringList storedKeys() const { return QSettings(settingsPath(), QSettings::IniFormat).allKeys(); }
+
+    // Toggles and segments in the order of the rows.
+    QList<QAbstractButton*> buttons() const { return view->findChildren<QAbstractButton*>(); }
+    QAbstractButton* toggle(const char* accessibleName) const
+    {
+        for (QAbstractButton* button : buttons()) {
+            if (button->accessibleName() == QLatin1String(accessibleName)) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    QAbstractButton* segment(const char* title) const
+    {
+        for (QAbstractButton* button : buttons()) {
+            if (button->text() == QString::fromUtf8(title)) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    QLabel* caption() const { return view->findChild<QLabel*>(QStringLiteral("launchAtLoginCaption")); }
+    QAbstractButton* launchToggle() const { return view->findChild<QAbstractButton*>(QStringLiteral("launchAtLoginToggle")); }
+    QWidget* spinner() const { return view->findChild<QWidget*>(QStringLiteral("launchAtLoginBusy")); }
+
+    QTemporaryDir directory;
+    std::unique_ptr<PreferenceStore> preferences;
+    std::unique_ptr<SettingsView> view;
+    LoginItemStatus initialStatus = LoginItemStatus::notRegistered;
+    FakeLoginItemService* loginItem = nullptr;
+};
+
+TEST(SettingsView, AnEmptyStoreShowsTheDefaultsAndWritesNothingUntilTheUserChangesAControl)
+{
+    SettingsHarness h;
+    h.view->show();
+    EXPECT_EQ(h.view->width(), SettingsView::kWidth);
+    for (const char* name : {"Show Percentage in Menu Bar", "Show Power Usage in Menu Bar",
+                             "Highlight Battery Drain in Yellow"}) {
+        ASSERT_NE(h.toggle(name), nullptr) << name;
+        EXPECT_TRUE(h.toggle(name)->isChecked()) << name;
+    }
+    EXPECT_TRUE(h.segment("°C")->isChecked());
+    EXPECT_FALSE(h.segment("°F")->isChecked());
+    EXPECT_TRUE(h.storedKeys().isEmpty());
+}
+
+TEST(SettingsView, EachSwitchWritesItsOwnKeyAtOnceAndFollowsWritesFromElsewhere)
+{
+    SettingsHarness h;
+    h.view->show();
+    const struct {
+        const char* row;
+        bool (PreferenceStore::*read)() const;
+        void (PreferenceStore::*write)(bool);
+    } rows[] = {
+        {"Show Percentage in Menu Bar", &PreferenceStore::showsPercentageInMenuBar,
+         &PreferenceStore::setShowsPercentageInMenuBar},
+        {"Show Power Usage in Menu Bar", &PreferenceStore::showsPowerUsageInMenuBar,
+         &PreferenceStore::setShowsPowerUsageInMenuBar},
+        {"Highlight Battery Drain in Yellow", &PreferenceStore::highlightsBatteryDrainInMenuBar,
+         &PreferenceStore::setHighlightsBatteryDrainInMenuBar},
+    };
+    for (const auto& row : rows) {
+        QSignalSpy menuBarChanged(h.preferences.get(), &PreferenceStore::menuBarPreferencesChanged);
+        h.toggle(row.row)->click();
+        EXPECT_FALSE((h.preferences.get()->*row.read)()) << row.row;
+        EXPECT_EQ(menuBarChanged.count(), 1) << row.row;
+        // Only this row's key was touched.
+        int offRows = 0;
+        for (const auto& other : rows) {
+            offRows += (h.preferences.get()->*other.read)() ? 0 : 1;
+        }
+        EXPECT_EQ(offRows, 1) << row.row;
+
+        (h.preferences.get()->*row.write)(true);
+        EXPECT_TRUE(h.toggle(row.row)->isChecked()) << row.row;
+    }
+}
+
+TEST(SettingsView, AStoredUnitThatIsNeitherValueSelectsNoSegmentUntilOneIsChosen)
+{
+    for (const char* stored : {"Fahrenheit", "kelvin", ""}) {
+        SettingsHarness h;
+        QSettings(h.settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("temperatureUnit"), QString::fromUtf8(stored));
+        h.preferences = std::make_unique<PreferenceStore>(std::make_unique<QSettings>(h.settingsPath(), QSettings::IniFormat));
+        h.view = std::make_unique<SettingsView>(*h.preferences, [] { return std::make_unique<FakeLoginItemService>(); });
+        h.view->show();
+        EXPECT_FALSE(h.segment("°C")->isChecked()) << stored;
+        EXPECT_FALSE(h.segment("°F")->isChecked()) << stored;
+
+        h.segment("°F")->click();
+        EXPECT_EQ(h.preferences->temperatureUnitText(), QStringLiteral("fahrenheit")) << stored;
+        EXPECT_TRUE(h.segment("°F")->isChecked()) << stored;
+        h.segment("°C")->click();
+        EXPECT_EQ(h.preferences->temperatureUnitText(), QStringLiteral("celsius")) << stored;
+        EXPECT_FALSE(h.segment("°F")->isChecked()) << stored;
+    }
+}
+
+TEST(SettingsView, TheLoginCaptionShowsTheApprovalTextBeforeTheSystemsErrorElseNothing)
+{
+    const struct {
+        const char* name;
+        LoginItemStatus statusAfterRegister;
+        std::optional<LoginItemError> error;
+        QString caption;  // empty: hidden
+    } cases[] = {
+        {"approval and an error", LoginItemStatus::requiresApproval, LoginItemError{"Operation not permitted"},
+         QStringLiteral("Approval required in System Settings")},
+        {"approval only", LoginItemStatus::requiresApproval, std::nullopt,
+         QStringLiteral("Approval required in System Settings")},
+        {"error only, exactly as given", LoginItemStatus::enabled, LoginItemError{"Kann nicht schreiben: <~/.config>"},
+         QStringLiteral("Kann nicht schreiben: <~/.config>")},
+        {"neither", LoginItemStatus::enabled, std::nullopt, QString()},
+    };
+    for (const auto& c : cases) {
+        SettingsHarness h;
+        h.view->show();
+        h.loginItem->statusAfterRegister = c.statusAfterRegister;
+        h.loginItem->registerError = c.error;
+        if (c.error) {
+            // A failed registration that still reports a status: the status is what the row shows.
+            h.loginItem->currentStatus = c.statusAfterRegister;
+        }
+        h.launchToggle()->click();
+        EXPECT_EQ(h.caption()->isVisible(), !c.caption.isEmpty()) << c.name;
+        EXPECT_EQ(h.caption()->text(), c.caption) << c.name;
+    }
+}
+
+TEST(SettingsView, WhileTheLoginItemChangesASpinnerReplacesTheToggleThenTheReportedStateShows)
+{
+    SettingsHarness h;
+    h.view->show();
+    bool toggleHidden = false;
+    bool spinnerShown = false;
+    h.loginItem->onRegister = [&] {
+        toggleHidden = !h.launchToggle()->isVisible();
+        spinnerShown = h.spinner() && h.spinner()->isVisible();
+    };
+    h.loginItem->registerError = LoginItemError{"No space left on device"};
+    h.launchToggle()->click();
+    EXPECT_TRUE(toggleHidden);
+    EXPECT_TRUE(spinnerShown);
+    // The change failed: the toggle shows the service's status again, not the flipped state.
+    EXPECT_TRUE(h.launchToggle()->isVisible());
+    EXPECT_FALSE(h.spinner()->isVisible());
+    EXPECT_FALSE(h.launchToggle()->isChecked());
+    EXPECT_EQ(h.caption()->text(), QStringLiteral("No space left on device"));
+
+    h.loginItem->registerError.reset();
+    h.launchToggle()->click();
+    EXPECT_TRUE(h.launchToggle()->isChecked());
+    EXPECT_FALSE(h.caption()->isVisible());
+}
+
+TEST(SettingsView, EveryShowingRefreshesTheLoginItemSoAnApprovalMadeMeanwhileShows)
+{
+    SettingsHarness h;
+    EXPECT_EQ(h.loginItem, nullptr) << "the controller is made when the view is first shown";
+    h.view->show();
+    ASSERT_NE(h.loginItem, nullptr);
+    FakeLoginItemService* const first = h.loginItem;
+    h.view->hide();
+    first->currentStatus = LoginItemStatus::requiresApproval;
+    EXPECT_FALSE(h.launchToggle()->isChecked());
+
+    h.view->show();
+    EXPECT_EQ(h.loginItem, first) << "one controller while the view lives";
+    EXPECT_TRUE(h.launchToggle()->isChecked());
+    EXPECT_EQ(h.caption()->text(), QStringLiteral("Approval required in System Settings"));
+
+    // Asked to open while open: refreshed as well.
+    first->currentStatus = LoginItemStatus::notRegistered;
+    h.view->present();
+    EXPECT_FALSE(h.launchToggle()->isChecked());
+    EXPECT_FALSE(h.caption()->isVisible());
+}
+
+TEST(SettingsView, TheVersionTextTakesTheBuildInParenthesesOnlyWhenThereIsOne)
+{
+    const struct {
+        std::optional<std::string_view> version;
+        std::optional<std::string_view> build;
+        const char* expected;
+    } cases[] = {
+        {"0.1.0", "27", "Version 0.1.0 (27)"},
+        {"1.4", "", "Version 1.4"},
+        {"1.4", std::nullopt, "Version 1.4"},
+        {std::nullopt, "27", "Version \u2014 (27)"},
+        {"", std::nullopt, "Version \u2014"},
+    };
+    testing::ensureGuiApplication();
+    for (const auto& c : cases) {
+        EXPECT_EQ(versionText(c.version, c.build), QString::fromUtf8(c.expected)) << c.expected;
+    }
+    SettingsHarness h;
+    EXPECT_EQ(h.view->findChild<QLabel*>(QStringLiteral("versionText"))->text(), versionText());
+    EXPECT_FALSE(versionText().contains(QChar(0x2014))) << "the project version reaches the footer";
+}
+
+TEST(SettingsView, QuitAsksTheShellToEndTheApplication)
+{
+    SettingsHarness h;
+    QSignalSpy quit(h.view.get(), &SettingsView::quitRequested);
+    h.view->findChild<QAbstractButton*>(QStringLiteral("quitButton"))->click();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+} // namespace
+} // namespace voltari

@@ -24,6 +24,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version) is not the project's $version"
 [[ $(field Depends) == *libqt6core6* ]] || fail "Depends lacks the Qt library found by shlibdeps: $(field Depends)"
 [[ $(field Recommends) == *power-profiles-daemon* ]] || fail "Recommends lacks power-profiles-daemon"
+if [ "$with_tray_app" = 1 ]; then
+  [[ $(field Depends) == *libqt6svg6* ]] || fail "Depends lacks the SVG icon engine: $(field Depends)"
+fi
 # Everything lives under /usr; nothing in the package reaches outside it.
 if dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/'; then
   fail "files outside /usr"

@@ -43,7 +43,7 @@ if [ "$with_tray_app" = 1 ]; then
   chmod 700 "$work/runtime"
   env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
     DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
-    xvfb-run -a bash "$here/bare-start.sh" "$prefix/bin/voltari" > "$work/bare-start.log" 2>&1 \
+    bash "$here/with-xvfb.sh" bash "$here/bare-start.sh" "$prefix/bin/voltari" > "$work/bare-start.log" 2>&1 \
     || { cat "$work/bare-start.log" >&2; fail "voltari did not start on a bare session"; }
   cat "$work/bare-start.log"
 fi

@@ -27,7 +27,7 @@ desktop-file-validate "$prefix/share/applications/voltari.desktop"
 # validate-tree also checks that the metainfo's launchable names an installed desktop file.
 appstreamcli validate-tree --no-net "$prefix"
 
-# The programs run from the tree, with no build tree around: the translations are compiled in.
+# The programs run from the tree, started outside the build tree.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -24,13 +24,15 @@ desktop-file-validate "$entry"
 grep -qxF "Exec=\"$prefix/bin/voltari-login-item-probe\"" "$entry" || fail "Exec does not name the installed program"
 grep -qxF "TryExec=$prefix/bin/voltari-login-item-probe" "$entry" || fail "TryExec does not name the installed program"
 if [ "$with_tray_app" = 1 ]; then
-  # The same through the installed tray application's own settings switch.
+  # The same through the installed tray application's own settings switch, in German: the
+  # settings window's title shows that the translations travel with the program.
   rm -rf "$work/config"
   mkdir -p "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=de_DE.UTF-8 \
     XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    bash "$here/with-xvfb.sh" bash "$here/login-item-e2e.sh" "$prefix/bin/voltari" || fail "the settings switch did not register the login item"
+    bash "$here/with-xvfb.sh" bash "$here/login-item-e2e.sh" "$prefix/bin/voltari" Voltari-Einstellungen \
+    || fail "the German settings switch did not register the login item"
   grep -qxF "Exec=\"$prefix/bin/voltari\"" "$entry" || fail "Exec does not name the installed voltari"
   grep -qxF "TryExec=$prefix/bin/voltari" "$entry" || fail "TryExec does not name the installed voltari"
 fi

@@ -4,7 +4,7 @@
 # autostart entry under $XDG_CONFIG_HOME. Clicks go to places relative to each window's size:
 # the Settings button at the bottom right of the dashboard, the switch at the right end of the
 # settings window's first row.
-#   login-item-e2e.sh <voltari>
+#   login-item-e2e.sh <voltari> <the settings window's title in the session's language>
 set -uo pipefail
 "$1" &
 pid=$!
@@ -26,9 +26,9 @@ read -r w h <<<"$(size_of "$dashboard")"
 for _ in $(seq 20); do
   click "$dashboard" $((w - 57)) $((h - 25))
   sleep 0.5
-  settings=$(window_of "Voltari Settings") && break
+  settings=$(window_of "$2") && break
 done
-[ -n "${settings:-}" ] || { echo "the Settings button opened no settings window" >&2; exit 1; }
+[ -n "${settings:-}" ] || { echo "the Settings button opened no window titled \"$2\"" >&2; exit 1; }
 read -r w h <<<"$(size_of "$settings")"
 click "$settings" $((w - 39)) 29
 for _ in $(seq 50); do [ -f "$entry" ] && break; sleep 0.1; done

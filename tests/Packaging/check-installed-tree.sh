@@ -37,14 +37,10 @@ refresh=$("$prefix/bin/voltari-cli" --count 1 --sysfs-root "$fixtures/sysfs/acpi
 echo "$refresh"
 [[ $refresh == *Charge*73* ]] || fail "one refresh of the fixture battery (73 %) expected"
 if [ "$with_tray_app" = 1 ]; then
-  # A bare session: no session bus, no system bus (so no power-profiles-daemon), no tray host,
-  # and on this machine no battery. The tray application must start and show its window.
-  mkdir -p "$work/home" "$work/runtime"
-  chmod 700 "$work/runtime"
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
-    bash "$here/with-xvfb.sh" bash "$here/bare-start.sh" "$prefix/bin/voltari" > "$work/bare-start.log" 2>&1 \
-    || { cat "$work/bare-start.log" >&2; fail "voltari did not start on a bare session"; }
+  # No buses, no tray host, and on this machine no battery: the tray application must start
+  # and show its window.
+  bash "$here/bare-session.sh" "$work/session" bash "$here/bare-start.sh" "$prefix/bin/voltari" \
+    > "$work/bare-start.log" 2>&1 || { cat "$work/bare-start.log" >&2; fail "voltari did not start on a bare session"; }
   cat "$work/bare-start.log"
 fi
 echo "installed tree OK: $printed"

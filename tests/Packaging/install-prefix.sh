@@ -27,11 +27,8 @@ if [ "$with_tray_app" = 1 ]; then
   # The same through the installed tray application's own settings switch, in German: the
   # settings window's title shows that the translations travel with the program.
   rm -rf "$work/config"
-  mkdir -p "$work/home" "$work/runtime"
-  chmod 700 "$work/runtime"
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=de_DE.UTF-8 \
-    XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    bash "$here/with-xvfb.sh" bash "$here/login-item-e2e.sh" "$prefix/bin/voltari" Voltari-Einstellungen \
+  bash "$here/bare-session.sh" "$work/session" LANG=de_DE.UTF-8 XDG_CONFIG_HOME="$work/config" \
+    bash "$here/login-item-e2e.sh" "$prefix/bin/voltari" Voltari-Einstellungen \
     || fail "the German settings switch did not register the login item"
   grep -qxF "Exec=\"$prefix/bin/voltari\"" "$entry" || fail "Exec does not name the installed voltari"
   grep -qxF "TryExec=$prefix/bin/voltari" "$entry" || fail "TryExec does not name the installed voltari"

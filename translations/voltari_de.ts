@@ -137,7 +137,7 @@
     </message>
     <message id="Show Power Usage in Menu Bar">
         <source></source>
-        <translation>Leistungsaufnahme in der Menüleiste zeigen</translation>
+        <translation>Stromverbrauch in der Menüleiste zeigen</translation>
     </message>
     <message id="Highlight Battery Drain in Yellow">
         <source></source>
@@ -162,6 +162,14 @@
     <message id="Version">
         <source></source>
         <translation>Version</translation>
+    </message>
+    <message id="Open Dashboard">
+        <source></source>
+        <translation>Dashboard öffnen</translation>
+    </message>
+    <message id="Settings…">
+        <source></source>
+        <translation>Einstellungen…</translation>
     </message>
 </context>
 </TS>

@@ -71,11 +71,7 @@ void DashboardWindow::showAt(const QRect& anchor)
 void DashboardWindow::present()
 {
     if (!m_placed) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        moveToScreenCentre(*this, QGuiApplication::primaryScreen());
         m_placed = true;
     }
     if (isMinimized()) {
@@ -85,6 +81,16 @@ void DashboardWindow::present()
     }
     raise();
     activateWindow();
+}
+
+void moveToScreenCentre(QWidget& window, QScreen* screen)
+{
+    if (!screen && !(screen = QGuiApplication::primaryScreen())) {
+        return;
+    }
+    QRect frame(QPoint(0, 0), window.size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
 }
 
 void DashboardWindow::showEvent(QShowEvent* event)

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QScreen;
+
 namespace voltari {
 
 class BatteryMonitor;
@@ -52,5 +54,8 @@ private:
     DashboardView* m_dashboard = nullptr;
     bool m_placed = false;
 };
+
+// Moves a top-level window, at its current size, to the centre of the screen's usable area.
+void moveToScreenCentre(QWidget& window, QScreen* screen);
 
 } // namespace voltari

@@ -12,6 +12,8 @@
 #include "Views/Dashboard/DashboardView.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +209,9 @@ void VoltariApp::openSettings()
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);
+        // Where the user is looking: the screen of the dashboard they opened it from.
+        m_settingsWindow->adjustSize();
+        moveToScreenCentre(*m_settingsWindow, QGuiApplication::screenAt(QCursor::pos()));
     }
     m_settingsWindow->present();
 }

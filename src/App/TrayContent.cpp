@@ -1,0 +1,66 @@
+#include "App/TrayContent.h"
+
+namespace voltari {
+
+QString paddedTrayLabel(const std::optional<QString>& statusText, const QString& guide)
+{
+    constexpr QChar kFigureSpace(0x2007);
+    QString label = statusText.value_or(QString());
+    if (label.size() < guide.size()) {
+        label.append(QString(guide.size() - label.size(), kFigureSpace));
+    }
+    return label;
+}
+
+StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifierPixmaps pixmaps)
+{
+    StatusNotifierContent content;
+    content.title = texts.accessibilityText;
+    content.iconAccessibleDescription = texts.accessibilityText;
+    content.pixmaps = std::move(pixmaps);
+    content.label = paddedTrayLabel(texts.statusText, texts.reservedStatusText);
+    content.labelGuide = texts.reservedStatusText;
+    // The description is markup for Plasma and XFCE.
+    if (texts.statusText) {
+        content.toolTip.title = *texts.statusText;
+        content.toolTip.description = texts.stateText.toHtmlEscaped();
+    } else {
+        content.toolTip.title = texts.accessibilityText;
+    }
+    return content;
+}
+
+PanelShade panelShade(const PanelShadeInputs& inputs)
+{
+    const auto desktops = inputs.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)) {
+        return PanelShade::Dark;
+    }
+    if (inputs.colorScheme == 1u) {
+        return PanelShade::Dark;
+    }
+    if (inputs.colorScheme == 2u) {
+        return PanelShade::Light;
+    }
+    // GTK_THEME is "Name" or "Name:variant"; dark themes say so in either part.
+    if (inputs.gtkTheme.contains(QLatin1String("dark"), Qt::CaseInsensitive)) {
+        return PanelShade::Dark;
+    }
+    if (inputs.windowLightness && *inputs.windowLightness < 128) {
+        return PanelShade::Dark;
+    }
+    return PanelShade::Light;
+}
+
+QPalette panelPalette(PanelShade shade)
+{
+    // Symbolic panel icons are white on dark panels and Adwaita's dark grey on light ones; the
+    // backgrounds are typical of each (they only steer the yellow's shade).
+    const bool isDark = shade == PanelShade::Dark;
+    QPalette palette;
+    palette.setColor(QPalette::Window, isDark ? QColor(0x30, 0x30, 0x30) : QColor(0xef, 0xef, 0xef));
+    palette.setColor(QPalette::WindowText, isDark ? QColor(0xff, 0xff, 0xff) : QColor(0x2e, 0x34, 0x36));
+    return palette;
+}
+
+} // namespace voltari

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "App/StatusNotifierItem.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+#include <optional>
+
+namespace voltari {
+
+// The texts of the menu bar label for one snapshot and the current preferences.
+struct TrayTexts {
+    std::optional<QString> statusText;  // "87% · 13 W"; absent when there is nothing to show
+    QString reservedStatusText;         // "100% · 000 W"; empty when both parts are off
+    QString accessibilityText;          // "Battery 87 percent, Charging"
+    QString stateText;                  // "Charging"
+};
+
+// The status text padded with figure spaces (U+2007) to the guide's length, so a host that
+// ignores the guide (GNOME's) still keeps the label's width while digits come and go: digits
+// are as wide as a figure space in the panel fonts. A status text that is absent while the
+// guide is not becomes blank space of the guide's width; a text longer than the guide stays
+// as it is.
+QString paddedTrayLabel(const std::optional<QString>& statusText, const QString& guide);
+
+// The item's texts for the protocol: the label and guide, the accessibility text as title and
+// icon description, the tooltip (status text over the state; the accessibility text alone when
+// no status text is shown).
+StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifierPixmaps pixmaps);
+
+// What the panel behind the item looks like.
+enum class PanelShade { Light, Dark };
+
+struct PanelShadeInputs {
+    QString currentDesktop;             // XDG_CURRENT_DESKTOP
+    std::optional<uint> colorScheme;    // org.freedesktop.appearance color-scheme: 0 none, 1 dark, 2 light
+    QString gtkTheme;                   // GTK_THEME
+    std::optional<int> windowLightness; // the application palette's window colour, 0–255
+};
+
+// GNOME Shell's top bar is dark in its light and dark styles alike. Elsewhere the panel
+// follows the desktop's colour scheme (the portal's setting, then a dark GTK theme named in
+// the environment, then the palette the platform theme gave us); without any hint, light.
+PanelShade panelShade(const PanelShadeInputs& inputs);
+
+// The colours of such a panel as a palette (window and window text), for the colour rules
+// of the label: the glyph takes the label's text colour, white on dark, a dark grey on light,
+// and the drain warning's yellow when the text would be highlighted, because hosts draw the
+// label text in their own colour and only the glyph can carry the warning.
+QPalette panelPalette(PanelShade shade);
+
+} // namespace voltari

@@ -1,0 +1,65 @@
+#include "App/TrayPresenter.h"
+
+#include "Desktop/PreferenceStore.h"
+#include "ViewModels/BatteryMonitor.h"
+#include "ViewModels/Localization.h"
+#include "Views/MenuBar/MenuBarBatteryImage.h"
+#include "Views/MenuBar/MenuBarLabel.h"
+
+#include <QPainter>
+
+namespace voltari {
+
+TrayPresenter::TrayPresenter(BatteryMonitor& monitor, PreferenceStore& preferences, QObject* parent)
+    : QObject(parent), m_monitor(monitor), m_preferences(preferences)
+{
+    connect(&m_monitor, &BatteryMonitor::snapshotChanged, this, &TrayPresenter::changed);
+    connect(&m_preferences, &PreferenceStore::menuBarPreferencesChanged, this, &TrayPresenter::changed);
+}
+
+TrayTexts TrayPresenter::texts() const
+{
+    const BatterySnapshot& snapshot = m_monitor.snapshot();
+    const MenuBarLabel label(snapshot, m_preferences.menuBarPreferences());
+    return {label.statusText(), label.reservedStatusText(), label.accessibilityText(),
+            localizedText(snapshot.stateLabel())};
+}
+
+QString TrayPresenter::plainToolTip() const
+{
+    const TrayTexts current = texts();
+    return current.statusText ? *current.statusText + QLatin1Char('\n') + current.stateText
+                              : current.accessibilityText;
+}
+
+TrayPresenter::GlyphKey TrayPresenter::glyphKey(PanelShade shade) const
+{
+    const BatterySnapshot& snapshot = m_monitor.snapshot();
+    const MenuBarLabel label(snapshot, m_preferences.menuBarPreferences());
+    return {snapshot.level, snapshot.isConnectedToPower, snapshot.isCharging,
+            snapshot.batteryPowerWatts.value_or(0) > 0, label.statusTextColor(panelPalette(shade)).rgba()};
+}
+
+QImage TrayPresenter::renderGlyph(const GlyphKey& key, int side)
+{
+    // The glyph reads only these fields; a positive battery power stands for "takes power".
+    BatterySnapshot snapshot = BatterySnapshot::empty();
+    snapshot.level = key.level;
+    snapshot.isConnectedToPower = key.isConnectedToPower;
+    snapshot.isCharging = key.isCharging;
+    snapshot.batteryPowerWatts = key.batteryTakesPower ? std::optional<double>(1.0) : std::nullopt;
+
+    const qreal ratio = side / MenuBarBatteryImage::kWidth;
+    QImage glyph =
+        MenuBarBatteryImage::render(snapshot, MenuBarBatteryImage::kWidth, ratio, QColor::fromRgba(key.color));
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    // Placed pixel for pixel: the square carries no device pixel ratio of its own.
+    glyph.setDevicePixelRatio(1.0);
+    QPainter painter(&square);
+    const QSize glyphPixels = glyph.size();
+    painter.drawImage(QPoint((side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2), glyph);
+    return square;
+}
+
+} // namespace voltari

@@ -22,6 +22,10 @@ done
 for f in bin/voltari-cli bin/voltari; do
   if [ -e "$prefix/$f" ] && [ ! -x "$prefix/$f" ]; then fail "$prefix/$f is not executable"; fi
 done
+# Only the two programs: no test, benchmark or preview tool is installed with them.
+programs=$(cd "$prefix/bin" && ls | tr '\n' ' ')
+[ "$programs" = "$([ "$with_tray_app" = 1 ] && echo "voltari voltari-cli " || echo "voltari-cli ")" ] \
+  || fail "bin/ holds: $programs"
 
 desktop-file-validate "$prefix/share/applications/voltari.desktop"
 # validate-tree also checks that the metainfo's launchable names an installed desktop file.

@@ -12,6 +12,7 @@
 
 #include "RefreshCadenceClock.h"
 #include "Platform/Linux/ProcKernelProcessInfo.h"
+#include "Platform/Linux/ProcessLimits.h"
 #include "Services/ProcessEnergyMonitor.h"
 
 #include <benchmark/benchmark.h>
@@ -171,6 +172,7 @@ double microsecondsSince(std::chrono::steady_clock::time_point start)
 // children, so that a change in the machine's load touches both alike.
 void BM_MonitorSample(benchmark::State& state)
 {
+    raiseOpenFileLimit();  // as the executables do at start
     IdleChildren children(static_cast<int>(state.range(0)));
     const long slabBefore = seqBufferSlabObjects();
     const std::size_t heapBefore = heapInUse();
@@ -220,6 +222,7 @@ void BM_MonitorSample(benchmark::State& state)
 // process), beside the same floor: what the kernel reads cost without the rules.
 void BM_AdapterRefresh(benchmark::State& state)
 {
+    raiseOpenFileLimit();
     IdleChildren children(static_cast<int>(state.range(0)));
     ProcKernelProcessInfo kernel;
     std::vector<std::int32_t> pids;

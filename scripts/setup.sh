@@ -9,8 +9,8 @@ packages=(
   libgl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin dbus-daemon
-  xvfb xauth imagemagick fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file xdotool
+  xvfb xauth imagemagick fonts-dejavu-core xdotool
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

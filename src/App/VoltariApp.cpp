@@ -85,7 +85,9 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
 
     m_appDelegate = std::make_unique<AppDelegate>(m_monitor, [this] { return makeDashboard(); });
     connect(m_appDelegate.get(), &AppDelegate::settingsRequested, this, &VoltariApp::openSettings);
-    connect(m_appDelegate.get(), &AppDelegate::previewWindowClosed, this, &VoltariApp::onLastWindowClosedWithoutHost);
+    // Queued: a window that announces its closing is still visible.
+    connect(m_appDelegate.get(), &AppDelegate::previewWindowClosed, this, &VoltariApp::onLastWindowClosedWithoutHost,
+            Qt::QueuedConnection);
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
     m_trayItem = std::make_unique<TrayItem>(m_monitor, *m_preferences, m_sessionBus);
@@ -94,10 +96,8 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
+    // Its first hostChanged, none included, decides between the item and the window.
     m_trayItem->show();
-    if (!hasHost() && !m_hostGrace.isActive()) {
-        onHostChanged(TrayItem::Host::None);
-    }
     return std::nullopt;
 }
 
@@ -139,7 +139,8 @@ void VoltariApp::showStandaloneWindow()
         m_standaloneWindow = new DashboardWindow(DashboardWindow::Role::standalone, m_monitor, makeDashboard());
         m_standaloneWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_standaloneWindow, &DashboardWindow::settingsRequested, this, &VoltariApp::openSettings);
-        connect(m_standaloneWindow, &DashboardWindow::closed, this, &VoltariApp::onLastWindowClosedWithoutHost);
+        connect(m_standaloneWindow, &DashboardWindow::closed, this, &VoltariApp::onLastWindowClosedWithoutHost,
+                Qt::QueuedConnection);
     }
     m_standaloneWindow->present();
     // No item started the loop: the window does.

@@ -71,6 +71,7 @@ public:
     DashboardWindow* dashboardPopup() const { return m_popup; }
     DashboardWindow* standaloneWindow() const { return m_standaloneWindow; }
     SettingsView* settingsWindow() const { return m_settingsWindow; }
+    bool isQuitting() const { return m_quitting; }
 
 public slots:
     // A primary click on the tray item: opens the dashboard beside `anchor`, or closes it.

@@ -1,5 +1,6 @@
 // voltari: the battery in the tray, the dashboard a click away.
 #include "App/VoltariApp.h"
+#include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
 {
     // Taken before Qt removes the options it knows from argv.
     const std::vector<std::string> arguments(argv, argv + argc);
+    // The process sampler keeps descriptors open, within the limit it finds.
+    voltari::raiseOpenFileLimit();
     QApplication application(argc, argv);
     voltari::TerminationSignals termination;
     voltari::VoltariApp app;

@@ -251,17 +251,6 @@ TEST(DesktopApplicationEnvironmentTests, SearchPathAndLocale)
     EXPECT_EQ(messagesLocale(std::nullopt, std::nullopt, std::nullopt), "");
 }
 
-TEST(DesktopApplicationEnvironmentTests, WrapperPrograms)
-{
-    for (const char* wrapper : {"sh", "bash", "dash", "env", "python3", "python3.11", "perl", "flatpak", "snap",
-                                "kioclient5", "wine64", "gjs-console", "xdg-open"}) {
-        EXPECT_TRUE(isWrapperProgram(wrapper)) << wrapper;
-    }
-    for (const char* application : {"konsole", "browser", "firefox-esr", "python-tool", "shell", "x264", ""}) {
-        EXPECT_FALSE(isWrapperProgram(application)) << application;
-    }
-}
-
 // ---- the catalog over fixture trees -----------------------------------------------------
 
 void writeFile(const fs::path& path, const std::string& text)

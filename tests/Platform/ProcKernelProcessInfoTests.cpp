@@ -1,5 +1,8 @@
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 
+#include "Platform/InChildProcess.h"
+#include "Platform/Linux/SysfsBatteryRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <csignal>
@@ -194,7 +198,7 @@ TEST_F(ProcFixtureTest, ReadsCountersParentPathAndNameOfEachProcess)
     listAll(kernel, owner);
     for (int pass = 0; pass < 2; ++pass) {  // opening, then the kept descriptors
         for (const ExpectedProcess& expected : cases) {
-            SCOPED_TRACE(testing::Message() << "pid " << expected.pid << " pass " << pass);
+            SCOPED_TRACE(::testing::Message() << "pid " << expected.pid << " pass " << pass);
             KernelResourceUsage usage;
             usage.diskBytesRead = 99;
             KernelProcessBSDInfo info;
@@ -306,13 +310,29 @@ TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)
     EXPECT_EQ(kernel.resourceUsage(1000, usage), -1);
 }
 
-// Many processes and a descriptor limit far below three per process: every read still
-// succeeds, through opening and closing the files once the limit is reached.
-TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
+// A FIFO in place of a process's file is unreadable, never a read that waits for a writer.
+TEST_F(ProcFixtureTest, AFifoInPlaceOfAProcessFileDoesNotHang)
+{
+    for (const char* file : {"1000/stat", "1001/io", "1001/schedstat", "1003/comm"}) {
+        fs::remove(root / file);
+        ASSERT_EQ(::mkfifo((root / file).c_str(), 0600), 0);
+    }
+    EXPECT_TRUE(testing::inChildProcess([&] {
+        ProcKernelProcessInfo kernel(root);
+        listAll(kernel, owner);
+        KernelResourceUsage usage;
+        char name[64];
+        return kernel.resourceUsage(1000, usage) == -1 && kernel.resourceUsage(1001, usage) == 0
+            && usage.diskBytesRead == 0 && usage.interruptWakeups == 0 && kernel.name(1003, name, sizeof name) == 0
+            && kernel.resourceUsage(1002, usage) == 0;
+    }));
+}
+
+// Processes 5000, 5001, ... with counters that tell them apart.
+fs::path manyProcesses(int count)
 {
     const fs::path root = freshDirectory("proc-many");
-    constexpr int kProcesses = 40;
-    for (int i = 0; i < kProcesses; ++i) {
+    for (int i = 0; i < count; ++i) {
         const fs::path dir = root / std::to_string(5000 + i);
         fs::create_directories(dir);
         writeFile(dir / "stat", std::to_string(5000 + i) + " (worker " + std::to_string(i) + ") S 1 1 1 0 -1 0 0 0 0 0 "
@@ -320,6 +340,15 @@ TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
         writeFile(dir / "io", "read_bytes: " + std::to_string(i * 10) + "\nwrite_bytes: 3\n");
         writeFile(dir / "schedstat", "0 0 " + std::to_string(i * 2) + "\n");
     }
+    return root;
+}
+
+// Many processes and a descriptor limit far below three per process: every read still
+// succeeds, through opening and closing the files once the limit is reached.
+TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
+{
+    constexpr int kProcesses = 40;
+    const fs::path root = manyProcesses(kProcesses);
 
     ProcKernelProcessInfo kernel(root);
     rlimit saved{};
@@ -364,6 +393,137 @@ TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
 
     EXPECT_EQ(failures, 0);
     EXPECT_LT(kept, 3u * kProcesses);
+}
+
+// Run as root, the user's processes include the kernel's threads: they are never listed.
+TEST_F(ProcFixtureTest, KernelThreadsAreNotListed)
+{
+    // PF_KTHREAD (0x00200000) in the flags, as kworkers and kthreadd itself have them.
+    for (const auto& [pid, name, parent] : {std::tuple{7002, "kthreadd", 0}, std::tuple{7003, "kworker/0:2-mm_percpu_wq", 7002}}) {
+        const fs::path dir = root / std::to_string(pid);
+        fs::create_directories(dir);
+        writeFile(dir / "stat", std::to_string(pid) + " (" + name + ") I " + std::to_string(parent)
+                                    + " 0 0 0 -1 69238880 0 0 0 0 0 12 0 0 20 0 1 0 35 0 0\n");
+        writeFile(dir / "io", "read_bytes: 0\nwrite_bytes: 0\n");
+    }
+    ProcKernelProcessInfo kernel(root);
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<std::int32_t> pids = listAll(kernel, owner);
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), 7002), 0);
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), 7003), 0);
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), 1000), 1);
+    }
+}
+
+// Reads every listed process `refreshes` times; true when all reads succeeded.
+bool readsEveryProcess(ProcKernelProcessInfo& kernel, std::uint32_t uid, int refreshes)
+{
+    bool allRead = true;
+    for (int refresh = 0; refresh < refreshes; ++refresh) {
+        for (const std::int32_t pid : listAll(kernel, uid)) {
+            KernelResourceUsage usage;
+            allRead = kernel.resourceUsage(pid, usage) == 0 && usage.diskBytesRead == static_cast<std::uint64_t>((pid - 5000) * 10) && allRead;
+        }
+    }
+    return allRead;
+}
+
+// Kept /proc descriptors never starve the other reads of the process: under a hard limit of
+// 48 with 60 processes the reserve leaves the battery its descriptors; under 256, with the
+// kept ones filling their share and something else then taking every descriptor left, the
+// battery's opens get kept ones back.
+TEST(ProcKernelProcessInfoLimits, KeptDescriptorsLeaveTheOtherReadsTheirs)
+{
+    const fs::path root = manyProcesses(60);
+    const fs::path sysfs = freshDirectory("sysfs");
+    fs::create_directories(sysfs / "class/power_supply/BAT0");
+    writeFile(sysfs / "class/power_supply/BAT0/type", "Battery\n");
+    writeFile(sysfs / "class/power_supply/BAT0/capacity", "40\n");
+    struct stat status{};
+    ::stat(root.c_str(), &status);
+    const auto batteryReads = [&] {
+        SysfsBatteryRegistry registry(sysfs);
+        const auto properties = registry.batteryProperties();
+        const PropertyValue* level = nullptr;
+        if (properties) {
+            const auto found = properties->find("CurrentCapacity");
+            level = found != properties->end() ? &found->second : nullptr;
+        }
+        return level != nullptr && level->get<std::int64_t>() != nullptr && *level->get<std::int64_t>() == 40;
+    };
+    for (const rlim_t limit : {rlim_t{48}, rlim_t{256}}) {
+        SCOPED_TRACE(limit);
+        EXPECT_TRUE(testing::inChildProcess([&] {
+            const rlimit lowered{limit, limit};
+            if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) {
+                return false;
+            }
+            // What the rest of an application holds (Qt, D-Bus, the tray).
+            std::vector<int> others;
+            for (int i = 0; i < 8; ++i) {
+                others.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            }
+            ProcKernelProcessInfo kernel(root);
+            if (!readsEveryProcess(kernel, status.st_uid, 2) || !batteryReads()) {
+                return false;
+            }
+            if (limit < 64) {
+                return true;
+            }
+            // Something else in the process takes every descriptor left.
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+                others.push_back(fd);
+            }
+            return batteryReads() && readsEveryProcess(kernel, status.st_uid, 1);
+        }));
+    }
+    fs::remove_all(root);
+    fs::remove_all(sysfs);
+}
+
+// Only the most recently active processes keep their files open; a process that becomes
+// active takes a place from one that has been idle longest.
+TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProcessesOnly)
+{
+    const fs::path root = manyProcesses(10);
+    struct stat status{};
+    ::stat(root.c_str(), &status);
+    ProcKernelProcessInfo kernel(root, 4);
+    EXPECT_TRUE(readsEveryProcess(kernel, status.st_uid, 2));
+    EXPECT_LE(kernel.keptDescriptorCount(), 12u);
+    int keeping = 0;
+    for (int pid = 5000; pid < 5010; ++pid) {
+        keeping += kernel.keepsDescriptors(pid) ? 1 : 0;
+    }
+    EXPECT_EQ(keeping, 4);
+
+    // 5008 and 5009 run: their CPU time moves.
+    for (const int pid : {5008, 5009}) {
+        writeFile(root / std::to_string(pid) / "stat",
+                  std::to_string(pid) + " (busy) R 1 1 1 0 -1 0 0 0 0 0 900 1 0 0 20 0 1 0 "
+                      + std::to_string(70000 + pid - 5000) + " 0 0\n");
+    }
+    EXPECT_TRUE(readsEveryProcess(kernel, status.st_uid, 2));
+    EXPECT_TRUE(kernel.keepsDescriptors(5008));
+    EXPECT_TRUE(kernel.keepsDescriptors(5009));
+    EXPECT_LE(kernel.keptDescriptorCount(), 12u);
+
+    // A process without kept files that does I/O in under a tick of CPU time shows it
+    // within four listings.
+    std::int32_t idle = 5000;
+    while (kernel.keepsDescriptors(idle)) {
+        ++idle;
+    }
+    writeFile(root / std::to_string(idle) / "io", "read_bytes: 777\nwrite_bytes: 3\n");
+    std::uint64_t seen = 0;
+    for (int refresh = 0; refresh < 4 && seen != 777; ++refresh) {
+        listAll(kernel, status.st_uid);
+        KernelResourceUsage usage;
+        ASSERT_EQ(kernel.resourceUsage(idle, usage), 0);
+        seen = usage.diskBytesRead;
+    }
+    EXPECT_EQ(seen, 777u);
+    fs::remove_all(root);
 }
 
 // The real /proc with a child of this test.

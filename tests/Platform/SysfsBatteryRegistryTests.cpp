@@ -1,5 +1,8 @@
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 
+#include "Platform/FlatProperties.h"
+#include "Platform/InChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,31 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::FlatMap;
+using testing::with;
+
 const fs::path kFixtures = fs::path(VOLTARI_FIXTURES_DIR) / "sysfs";
-
-// The map flattened to "Outer.Inner" → "kind value", so one comparison checks every key,
-// every value, its kind, and that nothing else is there.
-using FlatMap = std::map<std::string, std::string>;
-
-void flatten(const PropertyMap& map, const std::string& prefix, FlatMap& out)
-{
-    for (const auto& [key, value] : map) {
-        const std::string name = prefix + key;
-        if (const auto* integer = value.get<std::int64_t>()) {
-            out[name] = "int " + std::to_string(*integer);
-        } else if (const auto* flag = value.get<bool>()) {
-            out[name] = *flag ? "bool true" : "bool false";
-        } else if (const auto* real = value.get<double>()) {
-            char text[64];
-            std::snprintf(text, sizeof text, "double %.2f", *real);
-            out[name] = text;
-        } else if (const auto* nested = value.get<PropertyMap>()) {
-            flatten(*nested, name + ".", out);
-        } else {
-            out[name] = "other";
-        }
-    }
-}
 
 std::optional<FlatMap> flatProperties(SysfsBatteryRegistry& registry)
 {
@@ -49,9 +32,7 @@ std::optional<FlatMap> flatProperties(SysfsBatteryRegistry& registry)
     if (!properties) {
         return std::nullopt;
     }
-    FlatMap flat;
-    flatten(*properties, "", flat);
-    return flat;
+    return testing::flattened(*properties);
 }
 
 struct FixtureCase {
@@ -73,20 +54,6 @@ TEST_P(SysfsBatteryRegistryFixtureTest, YieldsTheRegistryKeysAndTheProvidingType
     SysfsBatteryRegistry registry(kFixtures / fixture.tree);
     EXPECT_EQ(flatProperties(registry), fixture.properties);
     EXPECT_EQ(registry.providingPowerSourceType(), fixture.providingType);
-}
-
-const FlatMap kNoEstimates = {
-    {"AvgTimeToFull", "int 65535"},
-    {"InstantTimeToFull", "int 65535"},
-    {"BatteryData.AvgTimeToFull", "int 65535"},
-};
-
-FlatMap with(FlatMap entries, const FlatMap& base = kNoEstimates)
-{
-    for (const auto& [key, value] : base) {
-        entries.emplace(key, value);
-    }
-    return entries;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,103 +204,6 @@ std::optional<std::string> flatValue(SysfsBatteryRegistry& registry, const std::
     return found->second;
 }
 
-struct SignCase {
-    const char* status;  // nullptr: no status file
-    const char* current;
-    const char* expectedAmperage;
-    const char* expectedBatteryPower;
-};
-
-// Magnitude drivers (ACPI) and signed ones (bq27xxx, macsmc) must both come out signed
-// by the status; in the other states the rate has no direction.
-TEST(SysfsBatteryRegistryTest, SignsCurrentAndPowerByStatus)
-{
-    const SignCase cases[] = {
-        {"Discharging", "1500000", "int -1500", "int -1500"},
-        {"Discharging", "-1500000", "int -1500", "int -1500"},
-        {"Charging", "1500000", "int 1500", "int 1500"},
-        {"Charging", "-1500000", "int 1500", "int 1500"},
-        {"Full", "1500000", "int 0", "int 0"},
-        {"Not charging", "-1500000", "int 0", "int 0"},
-        {"Unknown", "1500000", "int 0", "int 0"},
-        {nullptr, "1500000", "int 0", "int 0"},
-    };
-    for (const SignCase& row : cases) {
-        SCOPED_TRACE(row.status != nullptr ? row.status : "(no status)");
-        ScratchSysfs sysfs;
-        std::map<std::string, std::string> attributes = {{"current_now", row.current}, {"power_now", row.current}};
-        if (row.status != nullptr) {
-            attributes["status"] = row.status;
-        }
-        sysfs.battery("BAT0", attributes);
-        SysfsBatteryRegistry registry(sysfs.root());
-        EXPECT_EQ(flatValue(registry, "InstantAmperage"), row.expectedAmperage);
-        EXPECT_EQ(flatValue(registry, "PowerTelemetryData.BatteryPower"), row.expectedBatteryPower);
-    }
-}
-
-struct TimeCase {
-    const char* name;
-    std::map<std::string, std::string> attributes;
-    const char* average;
-    const char* instant;
-    const char* estimate;
-};
-
-TEST(SysfsBatteryRegistryTest, TakesTheDriversTimeToFullElseEstimatesWhileCharging)
-{
-    const std::map<std::string, std::string> charging = {
-        {"status", "Charging"}, {"energy_full", "50000000"}, {"energy_now", "40000000"}, {"power_now", "20000000"}};
-    // std::map::insert keeps what is there: the row's own values win over the base.
-    auto plus = [&](std::map<std::string, std::string> extra) {
-        extra.insert(charging.begin(), charging.end());
-        return extra;
-    };
-    const TimeCase cases[] = {
-        {"estimate: 10 Wh at 20 W", charging, "int 65535", "int 65535", "int 30"},
-        {"driver's own, in seconds", plus({{"time_to_full_avg", "3600"}, {"time_to_full_now", "1830"}}),
-         "int 60", "int 31", "int 65535"},
-        // The driver has the file but no estimate (macsmc's 0xFFFF): no guess of ours either.
-        {"driver says 0", plus({{"time_to_full_now", "0"}}), "int 65535", "int 65535", "int 65535"},
-        {"driver says nonsense", plus({{"time_to_full_now", "-60"}}), "int 65535", "int 65535", "int 65535"},
-        {"discharging", plus({{"status", "Discharging"}}), "int 65535", "int 65535", "int 65535"},
-        {"charging at 0 W", plus({{"power_now", "0"}}), "int 65535", "int 65535", "int 65535"},
-        // 50 Wh at 1 µW is decades: past the 16-bit field, no estimate.
-        {"absurdly slow", plus({{"energy_now", "0"}, {"power_now", "1"}}), "int 65535", "int 65535", "int 65535"},
-        {"over full", plus({{"energy_now", "51000000"}}), "int 65535", "int 65535", "int 65535"},
-        {"charge-based",
-         {{"status", "Charging"}, {"charge_full", "4000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}},
-         "int 65535", "int 65535", "int 30"},
-    };
-    for (const TimeCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        ScratchSysfs sysfs;
-        sysfs.battery("BAT0", row.attributes);
-        SysfsBatteryRegistry registry(sysfs.root());
-        EXPECT_EQ(flatValue(registry, "AvgTimeToFull"), row.average);
-        EXPECT_EQ(flatValue(registry, "InstantTimeToFull"), row.instant);
-        EXPECT_EQ(flatValue(registry, "BatteryData.AvgTimeToFull"), row.estimate);
-    }
-}
-
-TEST(SysfsBatteryRegistryTest, LevelFallsBackToEnergyThenCharge)
-{
-    {
-        ScratchSysfs sysfs;
-        sysfs.battery("BAT0", {{"energy_full", "50000000"}, {"energy_now", "33250000"},
-                               {"charge_full", "4000000"}, {"charge_now", "1000000"}});
-        SysfsBatteryRegistry registry(sysfs.root());
-        EXPECT_EQ(flatValue(registry, "CurrentCapacity"), "int 67");
-    }
-    {
-        ScratchSysfs sysfs;
-        sysfs.battery("BAT0", {{"energy_full", "0"}, {"energy_now", "1"},
-                               {"charge_full", "4000000"}, {"charge_now", "1000000"}});
-        SysfsBatteryRegistry registry(sysfs.root());
-        EXPECT_EQ(flatValue(registry, "CurrentCapacity"), "int 25");
-    }
-}
-
 // On a real machine class/power_supply/<name> is a symlink into /sys/devices, and a device
 // can go away between the listing and the reads.
 TEST(SysfsBatteryRegistryTest, FollowsSymlinksAndSkipsVanishedOrUnreadableEntries)
@@ -405,6 +275,38 @@ TEST(SysfsBatteryRegistryTest, RatesAChromeOSChargerFromItsDesignVoltage)
     SysfsBatteryRegistry registry(sysfs.root());
     EXPECT_EQ(flatValue(registry, "AdapterDetails.Watts"), "int 45");
     EXPECT_EQ(flatValue(registry, "PowerDistribution.IPDInputPower"), std::nullopt);
+}
+
+// A FIFO in place of an attribute is no value, never a read that waits for a writer.
+TEST(SysfsBatteryRegistryTest, AFifoInPlaceOfAnAttributeDoesNotHang)
+{
+    ScratchSysfs sysfs;
+    sysfs.battery("BAT0", {{"status", "Discharging"}, {"energy_full", "50000000"}, {"energy_now", "25000000"},
+                           {"power_now", "7000000"}});
+    ASSERT_EQ(::mkfifo((sysfs.root() / "class/power_supply/BAT0/capacity").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((sysfs.root() / "class/power_supply/BAT0/voltage_now").c_str(), 0600), 0);
+    sysfs.write("class/power_supply/AC/type", "Mains");
+    ASSERT_EQ(::mkfifo((sysfs.root() / "class/power_supply/AC/online").c_str(), 0600), 0);
+    EXPECT_TRUE(testing::inChildProcess([&] {
+        SysfsBatteryRegistry registry(sysfs.root());
+        return flatProperties(registry) == with({{"CurrentCapacity", "int 50"},
+                                                 {"IsCharging", "bool false"},
+                                                 {"PowerTelemetryData.BatteryPower", "int -7000"}})
+            && registry.providingPowerSourceType() == "Battery Power";
+    }));
+}
+
+// The machine's DMI names decide whether capacity is the level (a MacBook Air: it is not).
+TEST(SysfsBatteryRegistryTest, ReadsWhetherItIsAnAppleLaptopFromTheDMINames)
+{
+    ScratchSysfs sysfs;
+    sysfs.battery("BAT0", {{"capacity", "60"}, {"energy_full", "60000000"}, {"energy_now", "48000000"}});
+    SysfsBatteryRegistry elsewhere(sysfs.root());
+    EXPECT_EQ(flatValue(elsewhere, "CurrentCapacity"), "int 60");
+    sysfs.write("class/dmi/id/sys_vendor", "Apple Inc.");
+    sysfs.write("class/dmi/id/product_name", "MacBookAir7,2");
+    SysfsBatteryRegistry macBook(sysfs.root());
+    EXPECT_EQ(flatValue(macBook, "CurrentCapacity"), "int 80");
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "Services/BatteryReader.h"
 #include "Services/SMCReader.h"
 
+#include "Platform/InChildProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -289,6 +292,9 @@ TEST(SysfsSMCDriverTests, AppleSiliconAnswersB0ATFromTheBatteryGaugesTemp)
         {"308\n", {0xE0, 0x0B}},   // 3040 dK, least significant byte first
         {"-150\n", {0x16, 0x0A}},  // 2582 dK
         {"-3000\n", {}},           // below 0 K: not a reading
+        {"62803\n", {0xFF, 0xFF}},  // the largest that fits
+        {"62804\n", {}},
+        {"9223372036854775807\n", {}},  // adding 2732 first would overflow
         {"hot\n", {}},
     };
     for (const Case& testCase : cases) {
@@ -425,6 +431,92 @@ TEST(SysfsSMCDriverTests, RefusesMalformedCallsAndEmptyDevices)
     EXPECT_NE(bare.open(service, none), 0);
     EXPECT_EQ(none, 0u);
     EXPECT_NE(call(bare, 1, "TB0T", 9).callResult, 0);
+}
+
+// A FIFO in place of any SMC file is unreadable, never a read that waits for a writer.
+TEST(SysfsSMCDriverTests, AFifoInPlaceOfAnSMCFileDoesNotHang)
+{
+    const fs::path cases[][2] = {
+        {"intel-mac-root", fs::path(kAppleSMCDir) / "key_count"},
+        {"intel-mac-root", fs::path(kAppleSMCDir) / "key_at_index_name"},
+        {"intel-mac-user", fs::path(kAppleSMCDir) / "temp1_input"},
+        {"apple-silicon", "class/hwmon/hwmon0/name"},
+        {"apple-silicon", "class/power_supply/macsmc-battery/temp"},
+    };
+    for (const auto& [fixture, file] : cases) {
+        SCOPED_TRACE(file);
+        ScratchTree tree(fixture);
+        fs::remove(tree.root() / file);
+        ASSERT_EQ(::mkfifo((tree.root() / file).c_str(), 0600), 0);
+        EXPECT_TRUE(testing::inChildProcess([&] {
+            SMCReader reader(std::make_unique<SysfsSMCDriver>(tree.root()));
+            reader.batteryTemperatureCelsius();
+            return true;
+        }));
+    }
+}
+
+// Selecting a key writes key_at_index. As root with a crafted tree, a link there (or a linked
+// driver directory, or a hard link) must not make that write land on a file elsewhere: the
+// key interface is refused and the temperature sensors answer instead.
+TEST(SysfsSMCDriverTests, NeverWritesThroughALinkOrOutsideTheDriversDirectory)
+{
+    enum class Trap { SymbolicLink, HardLink, LinkedDirectory, Fifo };
+    for (const Trap trap : {Trap::SymbolicLink, Trap::HardLink, Trap::LinkedDirectory, Trap::Fifo}) {
+        SCOPED_TRACE(static_cast<int>(trap));
+        ScratchTree tree("intel-mac-root");
+        ScratchTree elsewhere("");
+        const fs::path victim = elsewhere.root() / "precious";
+        write(victim, "precious\n");
+        const fs::path keyIndex = tree.appleSMC() / "key_at_index";
+        switch (trap) {
+        case Trap::SymbolicLink:
+            fs::remove(keyIndex);
+            fs::create_symlink(victim, keyIndex);
+            break;
+        case Trap::HardLink:
+            fs::remove(keyIndex);
+            fs::create_hard_link(victim, keyIndex);
+            break;
+        case Trap::LinkedDirectory:
+            fs::copy(tree.appleSMC(), elsewhere.root() / "applesmc");
+            fs::remove_all(tree.appleSMC());
+            fs::create_directory_symlink(elsewhere.root() / "applesmc", tree.appleSMC());
+            break;
+        case Trap::Fifo:
+            fs::remove(keyIndex);
+            ASSERT_EQ(::mkfifo(keyIndex.c_str(), 0600), 0);
+            break;
+        }
+        const std::string before = contents(trap == Trap::LinkedDirectory ? elsewhere.root() / "applesmc/key_at_index" : victim);
+        EmulatedKeyInterface driver(tree.root(), kIntelKeys);
+        const auto connection = openAppleSMC(driver);
+        // BNum is only in the key table; TB0T is also a sensor of applesmc's hwmon.
+        EXPECT_EQ(call(driver, connection, "BNum", 9).reply.result, 0x84);
+        EXPECT_EQ(call(driver, connection, "TB0T", 9).reply.dataType, code("sp78"));
+        EXPECT_EQ(driver.writes, 0);
+        EXPECT_EQ(contents(trap == Trap::LinkedDirectory ? elsewhere.root() / "applesmc/key_at_index" : victim), before);
+    }
+}
+
+// hwmon numbering may have holes: a sensor after one is still found.
+TEST(SysfsSMCDriverTests, TemperatureSensorsAfterAHoleInTheNumberingAreFound)
+{
+    const std::pair<const char*, fs::path> cases[] = {
+        {"intel-mac-user", kAppleSMCDir},
+        {"apple-silicon", "class/hwmon/hwmon0"},
+    };
+    for (const auto& [fixture, directory] : cases) {
+        SCOPED_TRACE(fixture);
+        ScratchTree tree(fixture);
+        const fs::path dir = tree.root() / directory;
+        // The battery's sensor is temp1: move it to temp7, leaving 1 and 4-6 empty.
+        fs::rename(dir / "temp1_input", dir / "temp7_input");
+        fs::rename(dir / "temp1_label", dir / "temp7_label");
+        SysfsSMCDriver driver(tree.root());
+        const auto connection = openAppleSMC(driver);
+        EXPECT_EQ(call(driver, connection, "TB0T", 5).reply.result, 0);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;

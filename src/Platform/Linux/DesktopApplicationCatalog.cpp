@@ -1,6 +1,8 @@
 #include "Platform/Linux/DesktopApplicationCatalog.h"
 
+#include "Platform/Linux/ApplicationProgramPolicy.h"
 #include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/FileDescriptor.h"
 #include "Platform/Linux/SystemdUnitName.h"
 
 #include <algorithm>
@@ -28,55 +30,6 @@ constexpr std::size_t kMaximumDesktopFileBytes = 1 << 20;
 constexpr std::size_t kMaximumCgroupFileBytes = 64 << 10;
 
 constexpr std::string_view kDeletedSuffix = " (deleted)";
-
-// Programs that run another program named by their arguments, so the process that runs
-// them tells nothing about the entry: shells, script and bytecode interpreters, sandbox and
-// privilege launchers, and "open this" helpers.
-constexpr std::string_view kWrapperPrograms[] = {
-    "sh", "bash", "dash", "zsh", "ksh", "mksh", "fish", "csh", "tcsh", "busybox",
-    "env", "nohup", "nice", "ionice", "taskset", "sudo", "pkexec", "systemd-run", "uwsm",
-    "flatpak", "snap", "bwrap", "firejail",
-    "python", "pypy", "perl", "ruby", "node", "nodejs", "java", "mono", "dotnet", "lua", "luajit", "php",
-    "tclsh", "wish", "gjs", "gjs-console", "electron", "wine",
-    "xdg-open", "gio", "gtk-launch", "gapplication", "kioclient", "exo-open", "kde-open",
-};
-
-std::optional<std::string> readSmallFile(const char* path, std::size_t maximumBytes)
-{
-    // Non-blocking and regular files only: a FIFO planted among the desktop files must not
-    // hang the UI thread.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string contents;
-    std::array<char, 4096> buffer;
-    bool failed = false;
-    while (contents.size() < maximumBytes) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            failed = true;
-            break;
-        }
-        if (count == 0) {
-            break;
-        }
-        contents.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    if (failed) {
-        return std::nullopt;
-    }
-    return contents;
-}
 
 std::optional<std::string> environmentValue(const char* name)
 {
@@ -109,20 +62,7 @@ void appendAbsoluteDirectories(std::vector<fs::path>& directories, std::string_v
     }
 }
 
-bool isFieldCode(std::string_view argument)
-{
-    return argument.size() == 2 && argument[0] == '%';
-}
-
 } // namespace
-
-bool isWrapperProgram(std::string_view fileName)
-{
-    while (!fileName.empty() && ((fileName.back() >= '0' && fileName.back() <= '9') || fileName.back() == '.')) {
-        fileName.remove_suffix(1);
-    }
-    return std::find(std::begin(kWrapperPrograms), std::end(kWrapperPrograms), fileName) != std::end(kWrapperPrograms);
-}
 
 DesktopApplicationCatalog::DesktopApplicationCatalog(std::vector<fs::path> dataDirectories,
                                                      std::vector<fs::path> executableSearchPath,
@@ -157,9 +97,12 @@ DesktopApplicationCatalog::desktopApplication(std::int32_t pid, const std::optio
 {
     scanIfStale();
 
-    if (pid > 0) {
-        const std::string cgroupFile = (m_procRoot / std::to_string(pid) / "cgroup").string();
-        if (const std::optional<std::string> text = readSmallFile(cgroupFile.c_str(), kMaximumCgroupFileBytes)) {
+    if (pid > 0 && !m_procRootFd.valid()) {
+        m_procRootFd = openDirectory(AT_FDCWD, m_procRoot.c_str());
+    }
+    if (pid > 0 && m_procRootFd.valid()) {
+        const ProcessFilePath cgroupFile(pid, "cgroup");
+        if (const auto text = readWholeFile(m_procRootFd.get(), cgroupFile.c_str(), kMaximumCgroupFileBytes)) {
             if (const std::optional<std::string_view> cgroupPath = unifiedCgroupPath(*text)) {
                 for (std::string& id : applicationIdsFromCgroupPath(*cgroupPath)) {
                     id += ".desktop";
@@ -270,10 +213,8 @@ void DesktopApplicationCatalog::scan()
         }
     }
 
-    // Which entry a program's processes belong to when several name it, best first: entries
-    // shown in menus before NoDisplay ones, then an Exec with no arguments but field codes
-    // (so "browser %u" wins over a web-app launcher "browser --app=..."), then the earlier
-    // data directory, then the id.
+    // Which entry a program's processes belong to when several name it, best first: the
+    // lower programClaimRank, then the earlier data directory, then the id.
     struct ProgramClaim {
         std::size_t application = 0;
         int rank = 0;
@@ -338,7 +279,7 @@ void DesktopApplicationCatalog::scan()
             if (!seenIDs.insert(id).second) {
                 continue;
             }
-            const std::optional<std::string> text = readSmallFile(path.c_str(), kMaximumDesktopFileBytes);
+            const std::optional<std::string> text = readWholeFile(AT_FDCWD, path.c_str(), kMaximumDesktopFileBytes);
             if (!text) {
                 continue;
             }
@@ -357,27 +298,19 @@ void DesktopApplicationCatalog::scan()
             applications.push_back(DesktopApplication{id, std::move(*entry->name), std::move(icon)});
             byID.emplace(id, index);
 
-            // A process may still belong to a Hidden or Terminal entry through its unit, but
-            // its program does not claim processes: Hidden means deleted, and a Terminal
-            // entry's program runs inside a terminal window, which is the application the
-            // user sees (as for any command started there).
-            if (entry->hidden || entry->terminal) {
-                continue;
-            }
-            int rank = entry->noDisplay ? 2 : 0;
             std::optional<std::vector<std::string>> arguments;
             if (entry->exec) {
                 arguments = execArguments(*entry->exec);
             }
-            if (arguments && std::any_of(arguments->begin() + 1, arguments->end(),
-                                         [](const std::string& argument) { return !isFieldCode(argument); })) {
-                rank += 1;
+            const std::optional<int> rank = programClaimRank(*entry, arguments);
+            if (!rank) {
+                continue;
             }
             if (arguments) {
-                claim(arguments->front(), index, rank);
+                claim(arguments->front(), index, *rank);
             }
             if (entry->tryExec && !entry->tryExec->empty()) {
-                claim(*entry->tryExec, index, rank);
+                claim(*entry->tryExec, index, *rank);
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ApplicationCatalog.h"
+#include "Platform/Linux/FileDescriptor.h"
 
 #include <chrono>
 #include <cstddef>
@@ -60,6 +61,7 @@ private:
     std::vector<std::filesystem::path> m_executableSearchPath;
     std::vector<std::string> m_nameLocaleKeys;
     std::filesystem::path m_procRoot;
+    FileDescriptor m_procRootFd;  // opened on first use; PID/cgroup is read relative to it
     std::chrono::milliseconds m_rescanInterval;
 
     bool m_scanned = false;
@@ -88,10 +90,5 @@ std::vector<std::filesystem::path> executableSearchPathFromEnvironment();
 std::string messagesLocale(const std::optional<std::string>& lcAll, const std::optional<std::string>& lcMessages,
                            const std::optional<std::string>& lang);
 std::string messagesLocaleFromEnvironment();
-
-// Whether an Exec program runs something else rather than being the application: shells,
-// interpreters and launchers. Such a program's processes are never claimed by the entry.
-// Version digits are ignored ("python3.11" is "python").
-bool isWrapperProgram(std::string_view fileName);
 
 } // namespace voltari

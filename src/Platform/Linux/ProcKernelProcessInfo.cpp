@@ -1,5 +1,7 @@
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 
+#include "Platform/Linux/ProcessLimits.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,7 +14,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,18 +36,6 @@ bool parseWhole(std::string_view text, Integer& value)
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
-}
-
-// "PID/leaf" into `out`; the longest leaf is "schedstat".
-void relativePath(std::int32_t pid, const char* leaf, char (&out)[32])
-{
-    auto [end, ec] = std::to_chars(out, out + 12, pid);
-    (void)ec;
-    *end++ = '/';
-    const std::size_t room = static_cast<std::size_t>(out + sizeof out - 1 - end);
-    const std::size_t length = std::min(std::strlen(leaf), room);
-    std::memcpy(end, leaf, length);
-    end[length] = '\0';
 }
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
@@ -107,6 +96,7 @@ bool parseRunCount(std::string_view text, std::uint64_t& runCount)
 
 struct ProcKernelProcessInfo::StatFields {
     std::int32_t parentPID = 0;
+    std::uint32_t flags = 0;
     std::uint64_t userTicks = 0;
     std::uint64_t systemTicks = 0;
     std::uint64_t startTicks = 0;
@@ -115,7 +105,8 @@ struct ProcKernelProcessInfo::StatFields {
 namespace {
 
 // Fields of `stat` counted from 1. Field 2, the name in parentheses, may itself hold spaces
-// and parentheses, so fields are counted from after the last ")": 4 is the parent, 14 and
+// and parentheses, so fields are counted from after the last ")": 4 is the parent, 9 the
+// task's PF_* flags, 14 and
 // 15 user and system time of all threads in clock ticks, 22 the start in ticks since boot.
 template <typename Fields>
 bool parseStat(std::string_view text, Fields& out)
@@ -138,6 +129,7 @@ bool parseStat(std::string_view text, Fields& out)
         bool ok = true;
         switch (field) {
         case 4: ok = parseWhole(token, out.parentPID); break;
+        case 9: ok = parseWhole(token, out.flags); break;
         case 14: ok = parseWhole(token, out.userTicks); break;
         case 15: ok = parseWhole(token, out.systemTicks); break;
         case 22: ok = parseWhole(token, out.startTicks); break;
@@ -152,41 +144,23 @@ bool parseStat(std::string_view text, Fields& out)
 
 } // namespace
 
-std::uint64_t raiseOpenFileLimit()
+ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses)
+    : m_procRoot(std::move(procRoot))
+    , m_energyModel(::sysconf(_SC_CLK_TCK))
+    , m_maximumKeptProcesses(maximumKeptProcesses)
+    , m_directoryBuffer(std::make_unique<char[]>(kDirectoryBufferSize))
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        return 1024;
-    }
-    const rlim_t target = limit.rlim_max == RLIM_INFINITY ? rlim_t{1} << 20 : limit.rlim_max;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < target) {
-        const rlimit raised{target, limit.rlim_max};
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
-            return target;
-        }
-    }
-    return limit.rlim_cur == RLIM_INFINITY ? std::uint64_t{1} << 20 : limit.rlim_cur;
-}
-
-ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot)
-    : m_procRoot(std::move(procRoot)), m_directoryBuffer(std::make_unique<char[]>(kDirectoryBufferSize))
-{
-    const std::uint64_t softLimit = raiseOpenFileLimit();
-    m_keptDescriptorLimit = static_cast<std::size_t>(softLimit - softLimit / 4);
-
-    long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    if (ticksPerSecond <= 0) {
-        ticksPerSecond = 100;
-    }
-    m_nanojoulesPerTick = static_cast<std::uint64_t>(
-        std::max(1LL, std::llround(kWattsPerBusyCPU * 1e9 / static_cast<double>(ticksPerSecond))));
-
-    m_rootFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::uint64_t softLimit = openFileLimit();
+    m_keptDescriptorLimit =
+        softLimit > kReservedDescriptors ? static_cast<std::size_t>(softLimit - kReservedDescriptors) : 0;
+    m_rootFd = openDirectory(AT_FDCWD, m_procRoot.c_str()).release();
     ++m_systemCalls;
+    registerDescriptorCache(this);
 }
 
 ProcKernelProcessInfo::~ProcKernelProcessInfo()
 {
+    unregisterDescriptorCache(this);
     for (Entry& entry : m_entries) {
         closeEntry(entry);
     }
@@ -231,7 +205,7 @@ int ProcKernelProcessInfo::listUserPIDs(std::uint32_t uid, std::int32_t* buffer,
 bool ProcKernelProcessInfo::scan(std::uint32_t uid)
 {
     if (m_rootFd < 0) {
-        m_rootFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_rootFd = openDirectory(AT_FDCWD, m_procRoot.c_str()).release();
         ++m_systemCalls;
         if (m_rootFd < 0) {
             return false;
@@ -278,14 +252,23 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
     const bool sameUser = m_haveEntriesUid && m_entriesUid == uid;
     m_spareEntries.clear();
     m_spareOtherPIDs.clear();
+    m_spareKernelThreadPIDs.clear();
     std::size_t old = 0;
     std::size_t other = 0;
+    std::size_t kernelThread = 0;
     for (const std::int32_t pid : m_listedPIDs) {
         while (old < m_entries.size() && m_entries[old].pid < pid) {
             closeEntry(m_entries[old++]);
         }
         while (other < m_otherPIDs.size() && m_otherPIDs[other] < pid) {
             ++other;
+        }
+        while (kernelThread < m_kernelThreadPIDs.size() && m_kernelThreadPIDs[kernelThread] < pid) {
+            ++kernelThread;
+        }
+        if (kernelThread < m_kernelThreadPIDs.size() && m_kernelThreadPIDs[kernelThread] == pid) {
+            m_spareKernelThreadPIDs.push_back(pid);
+            continue;
         }
         Entry* tracked = old < m_entries.size() && m_entries[old].pid == pid ? &m_entries[old++] : nullptr;
         const bool knownOther = !tracked && other < m_otherPIDs.size() && m_otherPIDs[other] == pid;
@@ -298,10 +281,23 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         } else {
             ours = ownedBy(pid, uid);
         }
-        if (ours) {
-            m_spareEntries.push_back(tracked ? *tracked : Entry{});
-            m_spareEntries.back().pid = pid;
+        if (ours && !tracked) {
+            // A new process: its stat says whether it is a kernel thread (read once,
+            // through a descriptor that is not kept: a listed process keeps files only once
+            // its counters are read).
+            if (isKernelThread(pid)) {
+                m_spareKernelThreadPIDs.push_back(pid);
+                continue;
+            }
+            Entry entry;
+            entry.pid = pid;
+            entry.lastActiveScan = m_scanCount;
+            m_spareEntries.push_back(entry);
+        } else if (ours) {
+            m_spareEntries.push_back(*tracked);
             m_spareEntries.back().recheckOwner = false;
+            // The descriptors moved with it: the old list must not close them again.
+            tracked->statFd = tracked->ioFd = tracked->schedFd = -1;
         } else {
             if (tracked) {
                 closeEntry(*tracked);
@@ -313,13 +309,79 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         closeEntry(m_entries[old++]);
     }
     m_otherPIDs.swap(m_spareOtherPIDs);
+    m_kernelThreadPIDs.swap(m_spareKernelThreadPIDs);
     m_entries.swap(m_spareEntries);
     m_spareEntries.clear();
+    chooseKeptProcesses();
     m_entriesUid = uid;
     m_haveEntriesUid = true;
     m_cursor = 0;
     ++m_scanCount;
     return true;
+}
+
+bool ProcKernelProcessInfo::isKernelThread(std::int32_t pid)
+{
+    constexpr std::uint32_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD, include/linux/sched.h
+    char buffer[1024];
+    int fd = -1;
+    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, false);
+    StatFields fields;
+    return length >= 0 && parseStat(std::string_view(buffer, static_cast<std::size_t>(length)), fields)
+        && (fields.flags & kKernelThreadFlag) != 0;
+}
+
+// Marks the most recently active m_maximumKeptProcesses entries as keeping their descriptors
+// and closes those of the rest. Among equally recent ones, those already holding descriptors
+// stay, so that a steady machine opens nothing anew.
+void ProcKernelProcessInfo::chooseKeptProcesses()
+{
+    if (m_entries.size() <= m_maximumKeptProcesses) {
+        for (Entry& entry : m_entries) {
+            entry.keeps = true;
+        }
+        return;
+    }
+    if (m_maximumKeptProcesses == 0) {
+        for (Entry& entry : m_entries) {
+            entry.keeps = false;
+            closeDescriptors(entry);
+        }
+        return;
+    }
+    m_activityScratch.clear();
+    for (const Entry& entry : m_entries) {
+        m_activityScratch.push_back(entry.lastActiveScan);
+    }
+    const auto nth = m_activityScratch.begin() + static_cast<std::ptrdiff_t>(m_maximumKeptProcesses - 1);
+    std::nth_element(m_activityScratch.begin(), nth, m_activityScratch.end(), std::greater<>());
+    const std::uint64_t threshold = *nth;
+    std::size_t slots = m_maximumKeptProcesses;
+    for (Entry& entry : m_entries) {
+        entry.keeps = entry.lastActiveScan > threshold;
+        slots -= entry.keeps ? 1 : 0;
+    }
+    for (const bool holding : {true, false}) {
+        for (Entry& entry : m_entries) {
+            if (slots > 0 && !entry.keeps && entry.lastActiveScan == threshold && (entry.statFd >= 0) == holding) {
+                entry.keeps = true;
+                --slots;
+            }
+        }
+    }
+    for (Entry& entry : m_entries) {
+        if (!entry.keeps) {
+            closeDescriptors(entry);
+        }
+    }
+}
+
+bool ProcKernelProcessInfo::keepsDescriptors(std::int32_t pid) const
+{
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), pid,
+                                        [](const Entry& entry, std::int32_t value) { return entry.pid < value; });
+    return found != m_entries.end() && found->pid == pid && found->keeps
+        && (found->statFd >= 0 || found->ioFd >= 0 || found->schedFd >= 0);
 }
 
 // The owner of /proc/PID is the process's effective user, whether or not it is dumpable
@@ -361,7 +423,7 @@ int ProcKernelProcessInfo::resourceUsage(std::int32_t pid, KernelResourceUsage& 
         return -1;
     }
     if (Entry* entry = findEntry(pid)) {
-        return readUsage(*entry, usage, true);
+        return readUsage(*entry, usage, entry->keeps);
     }
     Entry transient;
     transient.pid = pid;
@@ -393,6 +455,7 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         entry.ioUnreadable = false;
         entry.schedUnreadable = false;
         entry.hasRunCount = false;
+        entry.hasIO = false;
     }
     entry.startTime = fields.startTicks;
     entry.hasStartTime = true;
@@ -410,7 +473,18 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     std::uint64_t readBytes = 0;
     std::uint64_t writtenBytes = 0;
     std::uint64_t ioCalls = 0;
-    if (!entry.ioUnreadable) {
+    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
+    // A listed process beyond the kept ones has been idle longest, and reopening `io` costs
+    // as much as the rest of its read: while its CPU time stands still, its counters are
+    // the ones read before, read again at least every kRunCountRefreshPeriod listings (so
+    // I/O done in under one tick of CPU time shows that much later).
+    const bool ioDue = keep || !entry.hasIO || ticks + entry.ioCalls != entry.activity
+        || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
+    if (!entry.ioUnreadable && !ioDue) {
+        readBytes = entry.readBytes;
+        writtenBytes = entry.writtenBytes;
+        ioCalls = entry.ioCalls;
+    } else if (!entry.ioUnreadable) {
         const bool hadIO = entry.ioFd >= 0;
         length = readFile(entry.ioFd, pid, "io", buffer, sizeof buffer, keep);
         if (length < 0) {
@@ -427,6 +501,10 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
             readBytes = 0;
             writtenBytes = 0;
         }
+        entry.readBytes = readBytes;
+        entry.writtenBytes = writtenBytes;
+        entry.ioCalls = ioCalls;
+        entry.hasIO = true;
     }
 
     // Wakeups: the main task's run count from `schedstat`. Summing the voluntary switches of
@@ -438,7 +516,10 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     // write call for a while) it lags by kRunCountRefreshPeriod listings. Every wakeup is one
     // run, and so is a preemption, which only a process keeping a CPU busy sees in numbers;
     // its CPU time outweighs them.
-    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
+    if (const std::uint64_t activity = ticks + ioCalls; activity != entry.activity) {
+        entry.activity = activity;  // wraps harmlessly: only compared for change
+        entry.lastActiveScan = m_scanCount;
+    }
     const bool runCountDue = !keep || !entry.hasRunCount || ticks != entry.ticksAtRunCount
         || ioCalls != entry.ioCallsAtRunCount
         || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
@@ -467,7 +548,7 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     }
 
     usage.processStartTime = fields.startTicks;
-    usage.energyNanojoules = ticks > kMax / m_nanojoulesPerTick ? kMax : ticks * m_nanojoulesPerTick;
+    usage.energyNanojoules = m_energyModel.energyNanojoules(fields.userTicks, fields.systemTicks);
     usage.diskBytesRead = readBytes;
     usage.diskBytesWritten = writtenBytes;
     usage.packageIdleWakeups = 0;
@@ -484,7 +565,7 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     Entry* entry = findEntry(pid);
     int transientFd = -1;
     int& fd = entry ? entry->statFd : transientFd;
-    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, entry && entry->hasStartTime);
+    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, entry && entry->hasStartTime && entry->keeps);
     StatFields fields;
     if (length < 0 || !parseStat(std::string_view(buffer, static_cast<std::size_t>(length)), fields)) {
         return 0;
@@ -505,10 +586,9 @@ int ProcKernelProcessInfo::path(std::int32_t pid, char* buffer, std::uint32_t bu
     if (pid <= 0) {
         return 0;
     }
-    char link[32];
-    relativePath(pid, "exe", link);
+    const ProcessFilePath link(pid, "exe");
     ++m_systemCalls;
-    const ssize_t linkLength = ::readlinkat(m_rootFd, link, buffer, bufferSize - 1);
+    const ssize_t linkLength = ::readlinkat(m_rootFd, link.c_str(), buffer, bufferSize - 1);
     if (linkLength <= 0 || static_cast<std::uint32_t>(linkLength) >= bufferSize - 1) {
         buffer[0] = '\0';
         return 0;  // unreadable (kernel thread, not dumpable, gone) or possibly cut short
@@ -551,7 +631,10 @@ int ProcKernelProcessInfo::name(std::int32_t pid, char* buffer, std::uint32_t bu
 std::size_t ProcKernelProcessInfo::heapBytes() const
 {
     return (m_entries.capacity() + m_spareEntries.capacity()) * sizeof(Entry)
-        + (m_listedPIDs.capacity() + m_otherPIDs.capacity() + m_spareOtherPIDs.capacity()) * sizeof(std::int32_t)
+        + (m_listedPIDs.capacity() + m_otherPIDs.capacity() + m_spareOtherPIDs.capacity()
+           + m_kernelThreadPIDs.capacity() + m_spareKernelThreadPIDs.capacity())
+            * sizeof(std::int32_t)
+        + m_activityScratch.capacity() * sizeof(std::uint64_t)
         + kDirectoryBufferSize;
 }
 
@@ -569,9 +652,7 @@ long ProcKernelProcessInfo::readFile(int& fd, std::int32_t pid, const char* leaf
         errno = error;
         return -1;
     }
-    char relative[32];
-    relativePath(pid, leaf, relative);
-    const int opened = openRelative(relative);
+    const int opened = openRelative(ProcessFilePath(pid, leaf).c_str());
     if (opened < 0) {
         return -1;
     }
@@ -591,32 +672,32 @@ long ProcKernelProcessInfo::readFile(int& fd, std::int32_t pid, const char* leaf
 
 int ProcKernelProcessInfo::openRelative(const char* relativePath)
 {
-    ++m_systemCalls;
-    int fd = ::openat(m_rootFd, relativePath, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) {
-        return fd;
-    }
-    // Out of descriptors: hold no more than now and give one back for this read.
-    m_keptDescriptorLimit = m_keptDescriptors > 0 ? m_keptDescriptors - 1 : 0;
-    if (!releaseOneKeptDescriptor()) {
-        return -1;
-    }
-    ++m_systemCalls;
-    fd = ::openat(m_rootFd, relativePath, O_RDONLY | O_CLOEXEC);
-    return fd;
+    m_systemCalls += 2;  // the open and the check that it is a regular file
+    return openRegularFile(m_rootFd, relativePath).release();
 }
 
-bool ProcKernelProcessInfo::releaseOneKeptDescriptor()
+// Out of descriptors somewhere in the process: keep an eighth fewer than now (at least 16)
+// from now on, closing those of the processes listed last. During a walk the new listing is
+// still being built in m_spareEntries, so both lists are trimmed.
+bool ProcKernelProcessInfo::releaseDescriptors()
 {
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
-        for (int* fd : {&entry->schedFd, &entry->ioFd, &entry->statFd}) {
-            if (*fd >= 0) {
-                closeDescriptor(*fd);
-                return true;
-            }
+    const std::size_t before = m_keptDescriptors;
+    const std::size_t release = std::min(before, std::max<std::size_t>(16, before / 8));
+    m_keptDescriptorLimit = before - release;
+    for (std::vector<Entry>* entries : {&m_spareEntries, &m_entries}) {
+        for (auto entry = entries->rbegin(); entry != entries->rend() && m_keptDescriptors > m_keptDescriptorLimit;
+             ++entry) {
+            closeDescriptors(*entry);
         }
     }
-    return false;
+    return m_keptDescriptors < before;
+}
+
+void ProcKernelProcessInfo::closeDescriptors(Entry& entry)
+{
+    closeDescriptor(entry.statFd);
+    closeDescriptor(entry.ioFd);
+    closeDescriptor(entry.schedFd);
 }
 
 void ProcKernelProcessInfo::closeDescriptor(int& fd)
@@ -631,13 +712,12 @@ void ProcKernelProcessInfo::closeDescriptor(int& fd)
 
 void ProcKernelProcessInfo::closeEntry(Entry& entry)
 {
-    closeDescriptor(entry.statFd);
-    closeDescriptor(entry.ioFd);
-    closeDescriptor(entry.schedFd);
+    closeDescriptors(entry);
     entry.hasStartTime = false;
     entry.ioUnreadable = false;
     entry.schedUnreadable = false;
     entry.hasRunCount = false;
+    entry.hasIO = false;
 }
 
 } // namespace voltari

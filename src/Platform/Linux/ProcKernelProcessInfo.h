@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/KernelProcessInfo.h"
+#include "Platform/Linux/CpuTimeEnergyModel.h"
+#include "Platform/Linux/FileDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,39 +12,36 @@
 
 namespace voltari {
 
-// Raises the soft limit on open descriptors to the hard limit (the kernel's nr_open default
-// when the hard limit is unlimited). Returns the soft limit in force afterwards.
-std::uint64_t raiseOpenFileLimit();
-
 // The kernel's process information read from a /proc tree. A process is the user's when
-// the user owns its /proc/PID directory (its effective user, dumpable or not).
+// the user owns its /proc/PID directory (its effective user, dumpable or not). Kernel
+// threads (PF_KTHREAD in `stat`'s flags) are never listed: only root sees them as its own,
+// and they are no application.
 //
 // Hot path, one refresh: one directory walk of the root, then for every listed process one
 // pread each of `stat` and `io`, and of `schedstat` when the process may have run, through
 // descriptors kept open from refresh to refresh. A kept descriptor stays bound to the
 // process instance it was opened for: once that process is reaped its reads fail with
-// ESRCH, even when the pid has been reused. Measured on a 15-CPU VM with 2,000 idle
-// processes (µs per process): pread of stat 5.6, io 3.0, schedstat 1.7, status 11.7;
-// open/read/close of stat 10.5, of schedstat 8.1; fstatat of /proc/PID 1.8; the directory
-// walk 0.5. Each kept descriptor also pins one 4 KB seq_file buffer in the kernel
-// (kmalloc-cg-4k, charged to our memory cgroup): about 12 KB per tracked process.
+// ESRCH, even when the pid has been reused. The README's "Cost" section has the measured
+// figures behind these choices.
+//
+// What is kept open is bounded twice. Each kept descriptor pins about 4.4 KB of kernel
+// memory (its seq_file buffer and records), so only the most recently active
+// kMaximumKeptProcesses processes keep theirs; the others open, read and close their files
+// on each read. And a fixed reserve of the descriptor limit stays free for everything else
+// in the process (sysfs, D-Bus, desktop entries, the UI); should an open anywhere still run
+// out, this adapter gives kept descriptors back (a DescriptorCache) and keeps fewer.
 //
 // Not thread-safe; the refresh runs on one thread.
-class ProcKernelProcessInfo final : public KernelProcessInfo {
+class ProcKernelProcessInfo final : public KernelProcessInfo, private DescriptorCache {
 public:
-    // Power of one CPU kept busy by a process, watts: the default "cpu-consumption"
-    // coefficient of powertop's model (1.56 W per CPU-second per second; fenrus75/powertop
-    // src/main.cpp, applied in src/process/powerconsumer.cpp). Unprivileged users get no
-    // per-process energy counter on Linux (RAPL's energy_uj is root-only), so energy is CPU
-    // time times this figure. It was fitted on Intel laptops of about 2010; it ignores the
-    // clock frequency, turbo, SMT and the package's idle states, and CPU time itself comes
-    // in 10 ms ticks. The rules' calibration scales the estimates toward the measured power.
-    static constexpr double kWattsPerBusyCPU = 1.56;
+    static constexpr std::size_t kMaximumKeptProcesses = 1024;
+    // Descriptors below the soft limit that kept files never take.
+    static constexpr std::size_t kReservedDescriptors = 64;
 
-    // Raises the descriptor limit (raiseOpenFileLimit) and keeps up to three quarters of it
-    // for the per-process descriptors; beyond that, and whenever the process runs out of
-    // descriptors, files are opened, read and closed on each call instead.
-    explicit ProcKernelProcessInfo(std::filesystem::path procRoot = "/proc");
+    // Keeps descriptors within the soft limit in force now (raising it is the executable's
+    // decision: raiseOpenFileLimit in ProcessLimits.h).
+    explicit ProcKernelProcessInfo(std::filesystem::path procRoot = "/proc",
+                                   std::size_t maximumKeptProcesses = kMaximumKeptProcesses);
     ~ProcKernelProcessInfo() override;
     ProcKernelProcessInfo(const ProcKernelProcessInfo&) = delete;
     ProcKernelProcessInfo& operator=(const ProcKernelProcessInfo&) = delete;
@@ -64,9 +63,11 @@ public:
     std::size_t trackedProcessCount() const { return m_entries.size(); }
     // Heap bytes the adapter holds, not counting the kernel's side of the descriptors.
     std::size_t heapBytes() const;
+    // Whether a listed process may keep its files open (it is among the most recently active).
+    bool keepsDescriptors(std::int32_t pid) const;
 
 private:
-    // One tracked process: 56 bytes, plus the kernel's side of its descriptors.
+    // One tracked process: 96 bytes, plus the kernel's side of its descriptors.
     struct Entry {
         std::int32_t pid = 0;
         int statFd = -1;
@@ -76,27 +77,38 @@ private:
         std::uint64_t runCount = 0;           // last read from schedstat
         std::uint64_t ticksAtRunCount = 0;    // CPU ticks when it was read
         std::uint64_t ioCallsAtRunCount = 0;  // syscr + syscw when it was read
+        std::uint64_t activity = 0;           // CPU ticks + syscr + syscw when last read
+        std::uint64_t lastActiveScan = 0;     // the listing in which `activity` last moved
+        std::uint64_t readBytes = 0;          // `io` as last read
+        std::uint64_t writtenBytes = 0;
+        std::uint64_t ioCalls = 0;
         bool hasStartTime = false;
         bool hasRunCount = false;
+        bool hasIO = false;
         bool ioUnreadable = false;     // disk bytes reported as 0 for this instance
         bool schedUnreadable = false;  // wakeups reported as 0 for this instance
         bool recheckOwner = false;
+        bool keeps = true;  // may keep its descriptors open
     };
     struct StatFields;
 
     bool scan(std::uint32_t uid);
+    bool isKernelThread(std::int32_t pid);
+    void chooseKeptProcesses();
+    bool releaseDescriptors() override;
     bool ownedBy(std::int32_t pid, std::uint32_t uid);
     Entry* findEntry(std::int32_t pid);
     int readUsage(Entry& entry, KernelResourceUsage& usage, bool keep);
     long readFile(int& fd, std::int32_t pid, const char* leaf, char* buffer, std::size_t size, bool keep);
     int openRelative(const char* relativePath);
-    bool releaseOneKeptDescriptor();
     void closeDescriptor(int& fd);
+    void closeDescriptors(Entry& entry);
     void closeEntry(Entry& entry);
 
     std::filesystem::path m_procRoot;
     int m_rootFd = -1;
-    std::uint64_t m_nanojoulesPerTick = 0;
+    CpuTimeEnergyModel m_energyModel;
+    std::size_t m_maximumKeptProcesses = 0;
     std::size_t m_keptDescriptorLimit = 0;
     std::size_t m_keptDescriptors = 0;
     std::uint64_t m_systemCalls = 0;
@@ -108,6 +120,10 @@ private:
     // Other users' pids in the last walk, ascending.
     std::vector<std::int32_t> m_otherPIDs;
     std::vector<std::int32_t> m_spareOtherPIDs;
+    // Kernel threads in the last walk, ascending; never read again.
+    std::vector<std::int32_t> m_kernelThreadPIDs;
+    std::vector<std::int32_t> m_spareKernelThreadPIDs;
+    std::vector<std::uint64_t> m_activityScratch;
     std::vector<std::int32_t> m_listedPIDs;
     std::unique_ptr<char[]> m_directoryBuffer;
     std::size_t m_cursor = 0;

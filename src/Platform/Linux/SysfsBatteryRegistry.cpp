@@ -1,16 +1,15 @@
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 
+#include "Platform/Linux/FileDescriptor.h"
+#include "Platform/Linux/PowerSupplyMapping.h"
+
 #include <array>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,142 +18,21 @@ namespace voltari {
 namespace {
 
 // Every attribute we read is a number or a short enum text; anything longer is not ours.
-constexpr std::size_t kAttributeBufferSize = 128;
-using AttributeBuffer = std::array<char, kAttributeBufferSize>;
+// Attributes go through the file module: absent when the file is missing, is not a regular
+// file, cannot be read (sysfs answers ENODATA or ENODEV for an unknown value), is empty, or
+// does not fit.
+using AttributeBuffer = std::array<char, 128>;
 
-// The registry's "no estimate" time.
-constexpr std::int64_t kNoTimeEstimate = 65535;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-class Directory {
-public:
-    explicit Directory(const char* path) : m_dir(::opendir(path)) {}
-    // Takes ownership of fd, also on failure.
-    explicit Directory(int fd) : m_dir(fd >= 0 ? ::fdopendir(fd) : nullptr)
-    {
-        if (fd >= 0 && m_dir == nullptr) {
-            ::close(fd);
-        }
-    }
-    ~Directory()
-    {
-        if (m_dir != nullptr) {
-            ::closedir(m_dir);
-        }
-    }
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-
-    bool valid() const { return m_dir != nullptr; }
-    int fd() const { return ::dirfd(m_dir); }
-
-    // The next entry's name, skipping ".", ".." and hidden entries; null at the end.
-    const char* next()
-    {
-        while (const dirent* entry = ::readdir(m_dir)) {
-            if (entry->d_name[0] != '.') {
-                return entry->d_name;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    DIR* m_dir;
-};
-
-bool isSpace(char c)
+std::optional<std::int64_t> readInteger(int dirFd, const char* name)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    return readNumber<std::int64_t>(dirFd, name);
 }
 
-// One attribute's text, trimmed. Absent when the file is missing, cannot be read (sysfs
-// answers ENODATA or ENODEV for an unknown value), is empty, or does not fit the buffer.
-// `exists` tells a missing file from one that is present but gave no value.
-std::optional<std::string_view> readAttribute(int dirFd, const char* name, AttributeBuffer& buffer,
-                                              bool* exists = nullptr)
-{
-    const FileDescriptor file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (exists != nullptr) {
-        *exists = file.valid();
-    }
-    if (!file.valid()) {
-        return std::nullopt;
-    }
-    ssize_t count = 0;
-    do {
-        count = ::read(file.get(), buffer.data(), buffer.size());
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0 || static_cast<std::size_t>(count) >= buffer.size()) {
-        return std::nullopt;
-    }
-    std::string_view text(buffer.data(), static_cast<std::size_t>(count));
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-std::optional<std::int64_t> readInteger(int dirFd, const char* name, bool* exists = nullptr)
+std::optional<std::string> readText(int dirFd, const char* name)
 {
     AttributeBuffer buffer;
-    const auto text = readAttribute(dirFd, name, buffer, exists);
-    if (!text) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const char* end = text->data() + text->size();
-    const auto [ptr, error] = std::from_chars(text->data(), end, value);
-    if (error != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// value / divisor rounded to nearest, halves away from zero; divisor > 0. Cannot overflow.
-std::int64_t divideRounded(std::int64_t value, std::int64_t divisor)
-{
-    std::int64_t quotient = value / divisor;
-    const std::int64_t remainder = value % divisor;
-    if (remainder >= 0 ? 2 * remainder >= divisor : -2 * remainder >= divisor) {
-        quotient += remainder >= 0 ? 1 : -1;
-    }
-    return quotient;
-}
-
-// A computed value back to an integer; absent when it is not finite or far outside any
-// plausible reading.
-std::optional<std::int64_t> roundedInteger(double value)
-{
-    constexpr double kLimit = 1e15;
-    if (!std::isfinite(value) || std::fabs(value) > kLimit) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(std::llround(value));
+    const auto text = readTrimmed(dirFd, name, buffer);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 enum class SupplyKind { Battery, LinePower, Other };
@@ -171,275 +49,71 @@ SupplyKind supplyKind(std::string_view type)
     return SupplyKind::Other;
 }
 
-enum class BatteryStatus { Other, Charging, Discharging };
-
-BatteryStatus batteryStatus(std::optional<std::string_view> status)
-{
-    if (status == "Charging") {
-        return BatteryStatus::Charging;
-    }
-    if (status == "Discharging") {
-        return BatteryStatus::Discharging;
-    }
-    return BatteryStatus::Other;
-}
-
-// A current or power with its sign from the status. Most drivers (ACPI) report magnitudes
-// while the ABI wants negative for discharging, so only the status tells the direction.
-// In the other states (Full, Not charging, Unknown) a magnitude driver's non-zero rate has
-// no direction (firmware may report the system's draw), and the battery neither takes nor
-// gives meaningful power: 0.
-std::optional<std::int64_t> signedByStatus(std::optional<std::int64_t> value, BatteryStatus status)
-{
-    if (!value || *value == std::numeric_limits<std::int64_t>::min()) {
-        return std::nullopt;
-    }
-    const std::int64_t magnitude = *value < 0 ? -*value : *value;
-    switch (status) {
-    case BatteryStatus::Charging:
-        return magnitude;
-    case BatteryStatus::Discharging:
-        return -magnitude;
-    case BatteryStatus::Other:
-        break;
-    }
-    return 0;
-}
-
 // A supply whose scope is Device powers a peripheral (a mouse's battery, a USB-C port that
 // only feeds an accessory), not this system.
 bool isDeviceScoped(int supplyFd)
 {
     AttributeBuffer buffer;
-    return readAttribute(supplyFd, "scope", buffer) == "Device";
+    return readTrimmed(supplyFd, "scope", buffer) == "Device";
 }
 
-// A sum over the system batteries that knows whether every battery contributed.
-struct Total {
-    std::int64_t sum = 0;
-    int count = 0;
-    bool overflowed = false;
-
-    void add(std::optional<std::int64_t> value)
-    {
-        if (!value) {
-            return;
-        }
-        if (__builtin_add_overflow(sum, *value, &sum)) {
-            overflowed = true;
-        }
-        ++count;
-    }
-
-    // The sum when all `batteries` contributed, else absent.
-    std::optional<std::int64_t> ofAll(int batteries) const
-    {
-        if (overflowed || batteries == 0 || count != batteries) {
-            return std::nullopt;
-        }
-        return sum;
-    }
-
-    // The mean of those that contributed.
-    std::optional<std::int64_t> mean() const
-    {
-        if (overflowed || count == 0) {
-            return std::nullopt;
-        }
-        return divideRounded(sum, count);
-    }
-};
-
-std::optional<std::int64_t> percent(std::optional<std::int64_t> now, std::optional<std::int64_t> full)
+BatteryAttributes readBattery(int fd, bool wantDetails)
 {
-    if (!now || !full || *full <= 0) {
-        return std::nullopt;
-    }
-    return roundedInteger(100.0 * static_cast<double>(*now) / static_cast<double>(*full));
-}
-
-// Hours to fill `missing` (µWh or µAh) at `rate` (µW or µA), in minutes. Past the
-// registry's 16-bit field it is no estimate.
-std::int64_t minutesToFill(std::optional<std::int64_t> missing, std::optional<std::int64_t> rate)
-{
-    if (!missing || !rate || *missing < 0 || *rate <= 0) {
-        return kNoTimeEstimate;
-    }
-    const auto minutes = roundedInteger(60.0 * static_cast<double>(*missing) / static_cast<double>(*rate));
-    if (!minutes || *minutes > kNoTimeEstimate) {
-        return kNoTimeEstimate;
-    }
-    return *minutes;
-}
-
-std::optional<std::int64_t> difference(std::optional<std::int64_t> full, std::optional<std::int64_t> now)
-{
-    std::int64_t result = 0;
-    if (!full || !now || __builtin_sub_overflow(*full, *now, &result)) {
-        return std::nullopt;
-    }
-    return result;
-}
-
-// Everything read from the system batteries, combined as one.
-struct Batteries {
-    int count = 0;
-    bool anyCharging = false;
-    bool anyDischarging = false;
-
-    std::optional<std::int64_t> singleLevelPercent;
-    Total levelPercent;
-    Total energyNowMicrowattHours;
-    Total energyFullMicrowattHours;
-    Total chargeNowMicroampHours;
-    Total chargeFullMicroampHours;
-    Total voltageMicrovolts;
-    Total currentMicroamps;
-    Total averageCurrentMicroamps;
-    Total powerMicrowatts;
-    std::optional<std::int64_t> temperatureDeciCelsius;
-    bool hasTimeToFull = false;
-    std::optional<std::int64_t> timeToFullAverageSeconds;
-    std::optional<std::int64_t> timeToFullNowSeconds;
-};
-
-std::optional<std::int64_t> larger(std::optional<std::int64_t> a, std::optional<std::int64_t> b)
-{
-    if (!a) {
-        return b;
-    }
-    if (!b) {
-        return a;
-    }
-    return *a > *b ? a : b;
-}
-
-// The driver's own time to full; 0 means it has no estimate (macsmc maps 0xFFFF to 0).
-std::optional<std::int64_t> positiveSeconds(std::optional<std::int64_t> seconds)
-{
-    if (!seconds || *seconds <= 0) {
-        return std::nullopt;
-    }
-    return seconds;
-}
-
-void readBattery(int fd, Batteries& batteries)
-{
-    AttributeBuffer buffer;
-    const BatteryStatus status = batteryStatus(readAttribute(fd, "status", buffer));
-    ++batteries.count;
-    batteries.anyCharging = batteries.anyCharging || status == BatteryStatus::Charging;
-    batteries.anyDischarging = batteries.anyDischarging || status == BatteryStatus::Discharging;
-
-    const auto energyNow = readInteger(fd, "energy_now");
-    const auto energyFull = readInteger(fd, "energy_full");
-    const auto chargeNow = readInteger(fd, "charge_now");
-    const auto chargeFull = readInteger(fd, "charge_full");
-    auto level = readInteger(fd, "capacity");
-    if (!level) {
-        level = percent(energyNow, energyFull);
-    }
-    if (!level) {
-        level = percent(chargeNow, chargeFull);
-    }
-    batteries.singleLevelPercent = level;
-    batteries.levelPercent.add(level);
-    batteries.energyNowMicrowattHours.add(energyNow);
-    batteries.energyFullMicrowattHours.add(energyFull);
-    batteries.chargeNowMicroampHours.add(chargeNow);
-    batteries.chargeFullMicroampHours.add(chargeFull);
-
-    const auto voltage = readInteger(fd, "voltage_now");
-    const auto current = signedByStatus(readInteger(fd, "current_now"), status);
-    batteries.voltageMicrovolts.add(voltage);
-    batteries.currentMicroamps.add(current);
-    batteries.averageCurrentMicroamps.add(signedByStatus(readInteger(fd, "current_avg"), status));
-
-    // Energy-based drivers report power_now; charge-based ones only voltage and current, whose
-    // product is what several batteries need to be added up.
-    auto power = signedByStatus(readInteger(fd, "power_now"), status);
-    if (!power && voltage && current) {
-        power = roundedInteger(static_cast<double>(*voltage) * static_cast<double>(*current) / 1e6);
-    }
-    batteries.powerMicrowatts.add(power);
-
-    batteries.temperatureDeciCelsius = larger(batteries.temperatureDeciCelsius, readInteger(fd, "temp"));
-
-    bool averageExists = false;
-    bool nowExists = false;
-    const auto average = positiveSeconds(readInteger(fd, "time_to_full_avg", &averageExists));
-    const auto now = positiveSeconds(readInteger(fd, "time_to_full_now", &nowExists));
-    batteries.hasTimeToFull = batteries.hasTimeToFull || averageExists || nowExists;
-    batteries.timeToFullAverageSeconds = larger(batteries.timeToFullAverageSeconds, average);
-    batteries.timeToFullNowSeconds = larger(batteries.timeToFullNowSeconds, now);
-}
-
-// What the online line-power supplies tell.
-struct LinePower {
-    bool anyKnown = false;
-    bool anyOnline = false;
-    std::optional<std::int64_t> ratedMilliwatts;
-    std::optional<std::int64_t> inputMilliwatts;
-};
-
-std::optional<std::int64_t> milliwattsFromProduct(std::optional<std::int64_t> microvolts,
-                                                  std::optional<std::int64_t> microamps)
-{
-    if (!microvolts || !microamps || *microvolts <= 0 || *microamps <= 0) {
-        return std::nullopt;
-    }
-    return roundedInteger(static_cast<double>(*microvolts) * static_cast<double>(*microamps) / 1e9);
-}
-
-void readLinePower(int fd, LinePower& linePower, bool wantDetails)
-{
-    const auto online = readInteger(fd, "online");
-    if (!online) {
-        return;
-    }
-    linePower.anyKnown = true;
-    if (*online == 0) {
-        return;
-    }
-    linePower.anyOnline = true;
+    BatteryAttributes battery;
+    battery.status = readText(fd, "status");
     if (!wantDetails) {
-        return;
+        return battery;
     }
-    // The rating: USB-PD (UCSI) gives the last source PDO as voltage_max × current_max;
-    // ChromeOS's EC charger gives voltage_max_design × current_max (−1 when unknown).
-    auto maximumVoltage = readInteger(fd, "voltage_max");
-    if (!maximumVoltage) {
-        maximumVoltage = readInteger(fd, "voltage_max_design");
-    }
-    linePower.ratedMilliwatts = larger(linePower.ratedMilliwatts,
-                                       milliwattsFromProduct(maximumVoltage, readInteger(fd, "current_max")));
-    // UCSI's voltage_now × current_now is the negotiated contract, the input it draws at most.
-    linePower.inputMilliwatts = larger(linePower.inputMilliwatts,
-                                       milliwattsFromProduct(readInteger(fd, "voltage_now"),
-                                                             readInteger(fd, "current_now")));
+    battery.capacity = readInteger(fd, "capacity");
+    battery.energyNow = readInteger(fd, "energy_now");
+    battery.energyFull = readInteger(fd, "energy_full");
+    battery.chargeNow = readInteger(fd, "charge_now");
+    battery.chargeFull = readInteger(fd, "charge_full");
+    battery.voltageNow = readInteger(fd, "voltage_now");
+    battery.currentNow = readInteger(fd, "current_now");
+    battery.currentAverage = readInteger(fd, "current_avg");
+    battery.powerNow = readInteger(fd, "power_now");
+    battery.temp = readInteger(fd, "temp");
+    battery.timeToFullAverage = readInteger(fd, "time_to_full_avg");
+    battery.timeToFullNow = readInteger(fd, "time_to_full_now");
+    // The driver may have the file but no value; only then is its presence asked apart.
+    battery.hasTimeToFull = battery.timeToFullAverage || battery.timeToFullNow
+        || ::faccessat(fd, "time_to_full_avg", F_OK, 0) == 0 || ::faccessat(fd, "time_to_full_now", F_OK, 0) == 0;
+    return battery;
 }
 
-struct PowerSupplies {
-    Batteries batteries;
-    LinePower linePower;
-};
+LinePowerAttributes readLinePower(int fd, bool wantDetails)
+{
+    LinePowerAttributes supply;
+    supply.online = readInteger(fd, "online");
+    if (!wantDetails || supply.online.value_or(0) == 0) {
+        return supply;
+    }
+    supply.voltageMax = readInteger(fd, "voltage_max");
+    if (!supply.voltageMax) {
+        supply.voltageMaxDesign = readInteger(fd, "voltage_max_design");
+    }
+    supply.currentMax = readInteger(fd, "current_max");
+    supply.voltageNow = readInteger(fd, "voltage_now");
+    supply.currentNow = readInteger(fd, "current_now");
+    return supply;
+}
 
 // One pass over <root>/class/power_supply. On a real machine its entries are symlinks to the
 // devices; openat follows them. An entry that vanished meanwhile just fails to open.
-PowerSupplies scanPowerSupplies(const std::string& directoryPath, bool wantDetails)
+void scanPowerSupplies(const std::string& directoryPath, bool wantDetails, PowerSupplyAttributes& attributes)
 {
-    PowerSupplies supplies;
-    Directory directory(directoryPath.c_str());
+    DirectoryListing directory(openDirectory(AT_FDCWD, directoryPath.c_str()));
     if (!directory.valid()) {
-        return supplies;
+        return;
     }
     while (const char* name = directory.next()) {
-        const FileDescriptor supply(::openat(directory.fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FileDescriptor supply = openDirectory(directory.fd(), name);
         if (!supply.valid()) {
             continue;
         }
         AttributeBuffer buffer;
-        const auto type = readAttribute(supply.get(), "type", buffer);
+        const auto type = readTrimmed(supply.get(), "type", buffer);
         if (!type) {
             continue;
         }
@@ -448,29 +122,16 @@ PowerSupplies scanPowerSupplies(const std::string& directoryPath, bool wantDetai
             continue;
         }
         if (kind == SupplyKind::LinePower) {
-            readLinePower(supply.get(), supplies.linePower, wantDetails);
+            attributes.linePowers.push_back(readLinePower(supply.get(), wantDetails));
             continue;
         }
         // An empty battery bay.
         if (readInteger(supply.get(), "present") == 0) {
             continue;
         }
-        if (wantDetails) {
-            readBattery(supply.get(), supplies.batteries);
-        } else {
-            const BatteryStatus status = batteryStatus(readAttribute(supply.get(), "status", buffer));
-            ++supplies.batteries.count;
-            supplies.batteries.anyDischarging =
-                supplies.batteries.anyDischarging || status == BatteryStatus::Discharging;
-        }
+        attributes.batteries.push_back(readBattery(supply.get(), wantDetails));
     }
-    return supplies;
 }
-
-struct SMCPowerSensors {
-    std::optional<std::int64_t> acInputMicrowatts;
-    std::optional<std::int64_t> totalSystemMicrowatts;
-};
 
 // "power<N>_label" → "power<N>_input" in `out`; false when the name is not a power label.
 bool powerInputName(std::string_view labelName, std::array<char, 32>& out)
@@ -492,24 +153,22 @@ bool powerInputName(std::string_view labelName, std::array<char, 32>& out)
 }
 
 // Apple Silicon's SMC hwmon: PDTR "AC Input Power" and PSTR "Total System Power", in µW.
-SMCPowerSensors readSMCPowerSensors(const std::string& hwmonPath)
+void readSMCPowerSensors(const std::string& hwmonPath, PowerSupplyAttributes& attributes)
 {
-    SMCPowerSensors sensors;
-    Directory hwmons(hwmonPath.c_str());
+    DirectoryListing hwmons(openDirectory(AT_FDCWD, hwmonPath.c_str()));
     if (!hwmons.valid()) {
-        return sensors;
+        return;
     }
     while (const char* name = hwmons.next()) {
-        const int deviceFd = ::openat(hwmons.fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (deviceFd < 0) {
+        FileDescriptor deviceFd = openDirectory(hwmons.fd(), name);
+        if (!deviceFd.valid()) {
             continue;
         }
         AttributeBuffer buffer;
-        if (readAttribute(deviceFd, "name", buffer) != "macsmc_hwmon") {
-            ::close(deviceFd);
+        if (readTrimmed(deviceFd.get(), "name", buffer) != "macsmc_hwmon") {
             continue;
         }
-        Directory device(deviceFd);
+        DirectoryListing device(std::move(deviceFd));
         if (!device.valid()) {
             continue;
         }
@@ -518,74 +177,28 @@ SMCPowerSensors readSMCPowerSensors(const std::string& hwmonPath)
             if (!powerInputName(attribute, inputName)) {
                 continue;
             }
-            const auto label = readAttribute(device.fd(), attribute, buffer);
+            const auto label = readTrimmed(device.fd(), attribute, buffer);
             if (label == "AC Input Power") {
-                sensors.acInputMicrowatts = readInteger(device.fd(), inputName.data());
+                attributes.smcACInputMicrowatts = readInteger(device.fd(), inputName.data());
             } else if (label == "Total System Power") {
-                sensors.totalSystemMicrowatts = readInteger(device.fd(), inputName.data());
+                attributes.smcTotalSystemMicrowatts = readInteger(device.fd(), inputName.data());
             }
         }
         break;
     }
-    return sensors;
 }
 
-void setInteger(PropertyMap& map, std::string_view key, std::optional<std::int64_t> value)
+bool readAppleLaptop(const std::filesystem::path& sysfsRoot)
 {
-    if (value) {
-        map.emplace(std::string(key), PropertyValue(*value));
+    const std::string dmi = (sysfsRoot / "class" / "dmi" / "id").string();
+    const FileDescriptor directory = openDirectory(AT_FDCWD, dmi.c_str());
+    if (!directory.valid()) {
+        return false;
     }
-}
-
-std::optional<std::int64_t> thousandths(std::optional<std::int64_t> value)
-{
-    if (!value) {
-        return std::nullopt;
-    }
-    return divideRounded(*value, 1000);
-}
-
-std::int64_t minutesOrNoEstimate(std::optional<std::int64_t> seconds)
-{
-    if (!seconds) {
-        return kNoTimeEstimate;
-    }
-    return std::min(divideRounded(*seconds, 60), kNoTimeEstimate);
-}
-
-// The level of the combined battery: one battery's own capacity; for several, the summed
-// energy (or charge) over the summed full energy (or charge), else the mean of the levels.
-std::optional<std::int64_t> combinedLevelPercent(const Batteries& batteries)
-{
-    if (batteries.count == 1) {
-        return batteries.singleLevelPercent;
-    }
-    const int n = batteries.count;
-    if (auto level = percent(batteries.energyNowMicrowattHours.ofAll(n), batteries.energyFullMicrowattHours.ofAll(n))) {
-        return level;
-    }
-    if (auto level = percent(batteries.chargeNowMicroampHours.ofAll(n), batteries.chargeFullMicroampHours.ofAll(n))) {
-        return level;
-    }
-    return batteries.levelPercent.mean();
-}
-
-// Drivers without time_to_full_* (ACPI): while charging, what is missing over the rate.
-std::int64_t estimatedMinutesToFull(const Batteries& batteries)
-{
-    if (batteries.hasTimeToFull || !batteries.anyCharging) {
-        return kNoTimeEstimate;
-    }
-    const int n = batteries.count;
-    const auto missingEnergy = difference(batteries.energyFullMicrowattHours.ofAll(n),
-                                          batteries.energyNowMicrowattHours.ofAll(n));
-    const auto power = batteries.powerMicrowatts.ofAll(n);
-    if (missingEnergy && power) {
-        return minutesToFill(missingEnergy, power);
-    }
-    const auto missingCharge = difference(batteries.chargeFullMicroampHours.ofAll(n),
-                                          batteries.chargeNowMicroampHours.ofAll(n));
-    return minutesToFill(missingCharge, batteries.currentMicroamps.ofAll(n));
+    AttributeBuffer vendor;
+    AttributeBuffer product;
+    return isAppleLaptop(readTrimmed(directory.get(), "sys_vendor", vendor),
+                         readTrimmed(directory.get(), "product_name", product));
 }
 
 } // namespace
@@ -593,67 +206,27 @@ std::int64_t estimatedMinutesToFull(const Batteries& batteries)
 SysfsBatteryRegistry::SysfsBatteryRegistry(const std::filesystem::path& sysfsRoot)
     : m_powerSupplyDir((sysfsRoot / "class" / "power_supply").string())
     , m_hwmonDir((sysfsRoot / "class" / "hwmon").string())
+    , m_appleLaptop(readAppleLaptop(sysfsRoot))
 {
 }
 
 std::optional<PropertyMap> SysfsBatteryRegistry::batteryProperties()
 {
-    const PowerSupplies supplies = scanPowerSupplies(m_powerSupplyDir, true);
-    const Batteries& batteries = supplies.batteries;
-    if (batteries.count == 0) {
+    PowerSupplyAttributes attributes;
+    attributes.appleLaptop = m_appleLaptop;
+    scanPowerSupplies(m_powerSupplyDir, true, attributes);
+    if (attributes.batteries.empty()) {
         return std::nullopt;
     }
-    const int n = batteries.count;
-    PropertyMap properties;
-
-    setInteger(properties, "CurrentCapacity", combinedLevelPercent(batteries));
-    if (supplies.linePower.anyKnown) {
-        properties.emplace("ExternalConnected", PropertyValue(supplies.linePower.anyOnline));
-    }
-    properties.emplace("IsCharging", PropertyValue(batteries.anyCharging));
-    setInteger(properties, "Voltage", thousandths(batteries.voltageMicrovolts.mean()));
-    setInteger(properties, "InstantAmperage", thousandths(batteries.currentMicroamps.ofAll(n)));
-    setInteger(properties, "Amperage", thousandths(batteries.averageCurrentMicroamps.ofAll(n)));
-    if (batteries.temperatureDeciCelsius) {
-        // 0.1 °C to 0.1 K always leaves a half; a double keeps it exact.
-        properties.emplace("Temperature",
-                           PropertyValue(static_cast<double>(*batteries.temperatureDeciCelsius) + 2731.5));
-    }
-    properties.emplace("AvgTimeToFull", PropertyValue(minutesOrNoEstimate(batteries.timeToFullAverageSeconds)));
-    properties.emplace("InstantTimeToFull", PropertyValue(minutesOrNoEstimate(batteries.timeToFullNowSeconds)));
-    properties.emplace("BatteryData",
-                       PropertyValue(PropertyMap{{"AvgTimeToFull", PropertyValue(estimatedMinutesToFull(batteries))}}));
-
-    const SMCPowerSensors smc = readSMCPowerSensors(m_hwmonDir);
-    PropertyMap telemetry;
-    setInteger(telemetry, "SystemPowerIn", thousandths(smc.acInputMicrowatts));
-    setInteger(telemetry, "BatteryPower", thousandths(batteries.powerMicrowatts.ofAll(n)));
-    setInteger(telemetry, "SystemLoad", thousandths(smc.totalSystemMicrowatts));
-    if (!telemetry.empty()) {
-        properties.emplace("PowerTelemetryData", PropertyValue(std::move(telemetry)));
-    }
-
-    if (const auto rated = supplies.linePower.ratedMilliwatts) {
-        PropertyMap adapter{{"Watts", PropertyValue(divideRounded(*rated, 1000))}};
-        properties.emplace("AdapterDetails", PropertyValue(std::move(adapter)));
-    }
-    if (const auto input = supplies.linePower.inputMilliwatts) {
-        PropertyMap distribution{{"IPDInputPower", PropertyValue(*input)}};
-        properties.emplace("PowerDistribution", PropertyValue(std::move(distribution)));
-    }
-    return properties;
+    readSMCPowerSensors(m_hwmonDir, attributes);
+    return registryProperties(attributes);
 }
 
 std::optional<std::string> SysfsBatteryRegistry::providingPowerSourceType()
 {
-    const PowerSupplies supplies = scanPowerSupplies(m_powerSupplyDir, false);
-    if (supplies.linePower.anyOnline) {
-        return std::string("AC Power");
-    }
-    if (supplies.batteries.anyDischarging) {
-        return std::string("Battery Power");
-    }
-    return std::nullopt;
+    PowerSupplyAttributes attributes;
+    scanPowerSupplies(m_powerSupplyDir, false, attributes);
+    return voltari::providingPowerSourceType(attributes);
 }
 
 } // namespace voltari

@@ -9,8 +9,9 @@ namespace voltari {
 
 // The battery registry read from sysfs: <root>/class/power_supply for the batteries and the
 // line-power supplies, <root>/class/hwmon for the SMC's input and system power sensors on
-// Apple Silicon. Translates into the registry's keys and units and nothing more; every value
-// is read fresh on each call. A missing or unreadable attribute is an absent key.
+// Apple Silicon, and once <root>/class/dmi/id for whether this is an Apple laptop. Reads the
+// attributes fresh on each call and leaves their translation into the registry's keys and
+// units to PowerSupplyMapping. A missing or unreadable attribute is an absent key.
 class SysfsBatteryRegistry final : public BatteryRegistry {
 public:
     // sysfsRoot is "/sys" on a real machine, a fixture tree in tests.
@@ -26,6 +27,7 @@ public:
 private:
     std::string m_powerSupplyDir;
     std::string m_hwmonDir;
+    bool m_appleLaptop = false;
 };
 
 } // namespace voltari

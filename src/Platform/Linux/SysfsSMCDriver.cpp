@@ -1,7 +1,10 @@
 #include "Platform/Linux/SysfsSMCDriver.h"
 
-#include <dirent.h>
+#include "Platform/Linux/FileDescriptor.h"
+
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace voltari {
 
@@ -33,7 +37,7 @@ constexpr std::uint8_t kResultError = 1;
 constexpr std::uint8_t kResultKeyNotFound = 0x84;
 
 constexpr std::size_t kMaximumDataSize = 32;
-constexpr int kMaximumTemperatureChannels = 256;
+constexpr std::size_t kMaximumTemperatureChannels = 256;
 
 constexpr std::uint32_t pack(std::string_view text)
 {
@@ -66,54 +70,16 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-// Up to `buffer.size()` bytes of a sysfs attribute; absent when it cannot be read.
-std::optional<std::size_t> readAttribute(const std::string& path, std::span<char> buffer)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t count = ::read(fd, buffer.data() + total, buffer.size() - total);
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(count);
-    }
-    ::close(fd);
-    return total;
-}
-
 // A one-line text attribute without its newline; empty when unreadable.
 std::string_view readLine(const std::string& path, std::span<char> buffer)
 {
-    const auto size = readAttribute(path, buffer);
-    if (!size) {
-        return {};
-    }
-    std::string_view text(buffer.data(), *size);
-    if (!text.empty() && text.back() == '\n') {
-        text.remove_suffix(1);
-    }
-    return text;
+    return voltari::readLine(AT_FDCWD, path.c_str(), buffer).value_or(std::string_view());
 }
 
 template <typename Number>
 std::optional<Number> readNumber(const std::string& path)
 {
-    std::array<char, 32> buffer{};
-    const std::string_view text = readLine(path, buffer);
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return voltari::readNumber<Number>(AT_FDCWD, path.c_str());
 }
 
 // applesmc hands integers over as the SMC keeps them, most significant byte first; the record
@@ -135,10 +101,63 @@ std::string temperaturePath(const std::string& dir, int channel, std::string_vie
     return path;
 }
 
+// The N of every temp<N>_input in `dir`, ascending. Listed rather than counted up to the
+// first gap: hwmon drivers may leave holes in the numbering.
+std::vector<int> temperatureChannels(const std::string& dir)
+{
+    std::vector<int> channels;
+    DirectoryListing listing(openDirectory(AT_FDCWD, dir.c_str()));
+    if (!listing.valid()) {
+        return channels;
+    }
+    constexpr std::string_view kPrefix = "temp";
+    constexpr std::string_view kSuffix = "_input";
+    while (const char* entry = listing.next()) {
+        std::string_view name(entry);
+        if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
+            continue;
+        }
+        name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        const auto channel = parseNumber<int>(name);
+        if (channel && *channel >= 0 && channels.size() < kMaximumTemperatureChannels) {
+            channels.push_back(*channel);
+        }
+    }
+    std::sort(channels.begin(), channels.end());
+    return channels;
+}
+
+// `path` below `root` with no symbolic link on the way, or invalid (also on kernels before
+// 5.6, which lack openat2: no key interface there rather than an unchecked write).
+FileDescriptor openDirectoryBeneath(const std::filesystem::path& root, const char* path)
+{
+    const FileDescriptor rootFd = openDirectory(AT_FDCWD, root.c_str());
+    if (!rootFd.valid()) {
+        return {};
+    }
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return FileDescriptor(static_cast<int>(::syscall(SYS_openat2, rootFd.get(), path, &how, sizeof how)));
+}
+
+// Opens key_at_index in the driver's directory for writing: never through a link, never a
+// FIFO or device, and only the directory's own file (a hard link may point anywhere).
+FileDescriptor openKeyIndexForWriting(int directoryFd)
+{
+    FileDescriptor file(openWithRetry(directoryFd, "key_at_index", O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (file.valid() && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1)) {
+        file.reset();
+    }
+    return file;
+}
+
 } // namespace
 
 SysfsSMCDriver::SysfsSMCDriver(std::filesystem::path sysfsRoot)
-    : m_appleSMCDir((sysfsRoot / "devices" / "platform" / "applesmc.768").string())
+    : m_sysfsRoot(sysfsRoot)
+    , m_appleSMCDir((sysfsRoot / "devices" / "platform" / "applesmc.768").string())
     , m_macSMCModuleDir((sysfsRoot / "module" / "macsmc_hwmon").string())
     , m_hwmonClassDir((sysfsRoot / "class" / "hwmon").string())
     , m_macSMCBatteryTempPath((sysfsRoot / "class" / "power_supply" / "macsmc-battery" / "temp").string())
@@ -200,20 +219,24 @@ void SysfsSMCDriver::reset()
     m_source = Source::None;
     m_connection = 0;
     m_keyCount = 0;
+    m_keyDirectory.reset();
     m_keyIndexes.clear();
     m_sensors.clear();
 }
 
 bool SysfsSMCDriver::openKeyInterface()
 {
-    // key_at_index is mode 0644: only root may select a key.
-    if (::faccessat(AT_FDCWD, m_keyIndexPath.c_str(), W_OK, AT_EACCESS) != 0) {
+    // key_at_index is mode 0644: only root may select a key. It is written to, so it must be
+    // the driver's own file, inside the tree; anything else reads as no key interface.
+    FileDescriptor directory = openDirectoryBeneath(m_sysfsRoot, "devices/platform/applesmc.768");
+    if (!directory.valid() || !openKeyIndexForWriting(directory.get()).valid()) {
         return false;
     }
     const auto count = readNumber<std::uint32_t>(m_keyCountPath);
     if (!count || *count == 0) {
         return false;
     }
+    m_keyDirectory = std::move(directory);
     m_keyCount = *count;
     m_source = Source::AppleSMCKeys;
     return true;
@@ -223,11 +246,8 @@ bool SysfsSMCDriver::openAppleSMCTemperatures()
 {
     // applesmc labels each temperature with its key (drivers/hwmon/applesmc.c).
     std::array<char, 16> buffer{};
-    for (int channel = 1; channel <= kMaximumTemperatureChannels; ++channel) {
+    for (const int channel : temperatureChannels(m_appleSMCDir)) {
         std::string input = temperaturePath(m_appleSMCDir, channel, "_input");
-        if (!exists(input)) {
-            break;
-        }
         const std::string_view label = readLine(temperaturePath(m_appleSMCDir, channel, "_label"), buffer);
         if (label.size() == 4) {
             m_sensors.push_back({pack(label), std::move(input)});
@@ -242,32 +262,25 @@ bool SysfsSMCDriver::openAppleSMCTemperatures()
 
 bool SysfsSMCDriver::openMacSMCTemperatures()
 {
-    DIR* classDir = ::opendir(m_hwmonClassDir.c_str());
-    if (classDir == nullptr) {
+    DirectoryListing classDir(openDirectory(AT_FDCWD, m_hwmonClassDir.c_str()));
+    if (!classDir.valid()) {
         return false;
     }
     std::string hwmonDir;
     std::array<char, 64> buffer{};
-    while (const dirent* entry = ::readdir(classDir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::string candidate = m_hwmonClassDir + "/" + entry->d_name;
+    while (const char* name = classDir.next()) {
+        std::string candidate = m_hwmonClassDir + "/" + name;
         if (readLine(candidate + "/name", buffer) == "macsmc_hwmon") {
             hwmonDir = std::move(candidate);
             break;
         }
     }
-    ::closedir(classDir);
     if (hwmonDir.empty()) {
         return false;
     }
 
-    for (int channel = 1; channel <= kMaximumTemperatureChannels; ++channel) {
+    for (const int channel : temperatureChannels(hwmonDir)) {
         std::string input = temperaturePath(hwmonDir, channel, "_input");
-        if (!exists(input)) {
-            break;
-        }
         const std::string_view label = readLine(temperaturePath(hwmonDir, channel, "_label"), buffer);
         const auto known = std::find_if(kMacSMCTemperatureLabels.begin(), kMacSMCTemperatureLabels.end(),
                                         [&](const LabelledKey& entry) { return entry.label == label; });
@@ -353,7 +366,7 @@ std::uint8_t SysfsSMCDriver::readKeyBytes(std::uint32_t key, Record& output)
             return kResultError;
         }
         std::array<char, kMaximumDataSize + 1> data{};
-        const auto size = readAttribute(m_keyDataPath, data);
+        const auto size = readSmallFile(AT_FDCWD, m_keyDataPath.c_str(), data);
         if (!size || *size != description->dataSize || !selectedKeyIs(key)) {
             return kResultError;
         }
@@ -370,7 +383,8 @@ std::uint8_t SysfsSMCDriver::readKeyBytes(std::uint32_t key, Record& output)
     }
     if (sensor->batteryGauge) {
         const auto decidegrees = readNumber<long>(sensor->inputPath);
-        if (!decidegrees || *decidegrees + 2732 < 0 || *decidegrees + 2732 > 0xFFFF) {
+        // The range is checked before the sum, which could overflow.
+        if (!decidegrees || *decidegrees < -2732 || *decidegrees > 0xFFFF - 2732) {
             return kResultError;
         }
         const auto decikelvin = static_cast<std::uint16_t>(*decidegrees + 2732);
@@ -403,15 +417,16 @@ std::uint8_t SysfsSMCDriver::readKeyBytes(std::uint32_t key, Record& output)
 
 bool SysfsSMCDriver::writeKeyIndex(std::uint32_t index)
 {
-    const int fd = ::open(m_keyIndexPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor file = openKeyIndexForWriting(m_keyDirectory.get());
+    if (!file.valid()) {
         return false;
     }
+    // Truncated only once it is known to be the driver's file (sysfs ignores the size).
+    (void)::ftruncate(file.get(), 0);
     std::array<char, 16> text{};
     const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), index);
     const auto size = static_cast<std::size_t>(end - text.data());
-    const bool written = error == std::errc() && ::write(fd, text.data(), size) == static_cast<ssize_t>(size);
-    return ::close(fd) == 0 && written;
+    return error == std::errc() && ::write(file.get(), text.data(), size) == static_cast<ssize_t>(size);
 }
 
 std::uint8_t SysfsSMCDriver::selectKey(std::uint32_t key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/SMCDriver.h"
+#include "Platform/Linux/FileDescriptor.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +36,8 @@ public:
     void close(ConnectionHandle connection) override;
 
 protected:
-    // Points applesmc's key_at_index_* files at one key: its index, in decimal, into key_at_index.
+    // Points applesmc's key_at_index_* files at one key: its index, in decimal, into
+    // key_at_index, which must be a regular file of the driver's directory (no link).
     virtual bool writeKeyIndex(std::uint32_t index);
 
 private:
@@ -72,6 +74,7 @@ private:
 
     const Sensor* sensorFor(std::uint32_t key) const;
 
+    std::filesystem::path m_sysfsRoot;
     std::string m_appleSMCDir;     // devices/platform/applesmc.768
     std::string m_macSMCModuleDir; // module/macsmc_hwmon
     std::string m_hwmonClassDir;   // class/hwmon
@@ -86,6 +89,7 @@ private:
     Source m_source = Source::None;
     ConnectionHandle m_connection = 0;
     std::uint32_t m_keyCount = 0;
+    FileDescriptor m_keyDirectory;  // the applesmc directory, reached without links
     std::vector<KeyIndex> m_keyIndexes;  // learnt per connection; applesmc's key table is fixed
     std::vector<Sensor> m_sensors;
 };

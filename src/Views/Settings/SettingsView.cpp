@@ -101,6 +101,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     connect(m_temperatureUnit, &QButtonGroup::idClicked, this, [this](int segment) {
         m_preferences.setTemperatureUnit(segment == fahrenheitSegment ? TemperatureUnitPreference::fahrenheit
                                                                       : TemperatureUnitPreference::celsius);
+        showSelectedSegment();  // also when the store already held that unit
     });
     // Writes from anywhere (this window included) come back through the store's signals.
     for (auto changed : {&PreferenceStore::showsPercentageInMenuBarChanged, &PreferenceStore::showsPowerUsageInMenuBarChanged,
@@ -214,8 +215,9 @@ void SettingsView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        // Setting the button's palette sends it, not this view, a PaletteChange: no recursion.
+        // Setting a button's palette sends it, not this view, a PaletteChange: no recursion.
         applyQuitColour();
+        showSelectedSegment();
     }
 }
 
@@ -235,6 +237,21 @@ void SettingsView::showPreferences()
     m_temperatureUnit->button(celsiusSegment)->setChecked(unit == TemperatureUnitPreference::celsius);
     m_temperatureUnit->button(fahrenheitSegment)->setChecked(unit == TemperatureUnitPreference::fahrenheit);
     m_temperatureUnit->setExclusive(true);
+    showSelectedSegment();
+}
+
+void SettingsView::showSelectedSegment()
+{
+    // The chosen segment in the selection colour: a pressed look alone is hard to tell apart
+    // on dark palettes.
+    for (QAbstractButton* segment : m_temperatureUnit->buttons()) {
+        QPalette colours = palette();
+        if (segment->isChecked()) {
+            colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
+            colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+        }
+        segment->setPalette(colours);
+    }
 }
 
 void SettingsView::showLaunchAtLogin()

@@ -60,6 +60,7 @@ private:
     QWidget* makeFooter();
     void bringToFront();
     void applyQuitColour();
+    void showSelectedSegment();
 
     void showPreferences();
     void showLaunchAtLogin();

@@ -1,0 +1,25 @@
+#include "Platform/Linux/CpuTimeEnergyModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace voltari {
+
+CpuTimeEnergyModel::CpuTimeEnergyModel(long ticksPerSecond)
+{
+    if (ticksPerSecond <= 0) {
+        ticksPerSecond = 100;
+    }
+    nanojoulesPerTick = static_cast<std::uint64_t>(
+        std::max(1LL, std::llround(kWattsPerBusyCPU * 1e9 / static_cast<double>(ticksPerSecond))));
+}
+
+std::uint64_t CpuTimeEnergyModel::energyNanojoules(std::uint64_t userTicks, std::uint64_t systemTicks) const
+{
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t ticks = userTicks > kMax - systemTicks ? kMax : userTicks + systemTicks;
+    return ticks > kMax / nanojoulesPerTick ? kMax : ticks * nanojoulesPerTick;
+}
+
+} // namespace voltari

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace voltari {
+
+// The energy a process has used, estimated from its CPU time. Unprivileged users get no
+// per-process energy counter on Linux (RAPL's energy_uj is root-only), so energy is CPU time
+// times the power of one CPU kept busy (the README's "Process energy" section gives the
+// figure's origin and limits).
+struct CpuTimeEnergyModel {
+    // Watts per busy CPU: the default "cpu-consumption" coefficient of powertop's model
+    // (1.56 W per CPU-second per second; fenrus75/powertop src/main.cpp, applied in
+    // src/process/powerconsumer.cpp).
+    static constexpr double kWattsPerBusyCPU = 1.56;
+
+    // `ticksPerSecond` is the kernel's USER_HZ (sysconf(_SC_CLK_TCK)); 100 when unknown.
+    explicit CpuTimeEnergyModel(long ticksPerSecond);
+
+    // The energy of `ticks` of CPU time (user + system), nJ; saturates instead of wrapping.
+    std::uint64_t energyNanojoules(std::uint64_t userTicks, std::uint64_t systemTicks) const;
+
+    std::uint64_t nanojoulesPerTick = 0;
+};
+
+} // namespace voltari

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace voltari {
+
+// Raises this process's soft limit on open descriptors to its hard limit (the kernel's
+// nr_open default, 2^20, when the hard limit is unlimited) and returns the soft limit in
+// force afterwards. A process-wide decision: each executable makes it once at start, before
+// building the monitor; the /proc adapter keeps descriptors within whatever limit it finds.
+std::uint64_t raiseOpenFileLimit();
+
+// The soft limit on open descriptors now (2^20 when unlimited).
+std::uint64_t openFileLimit();
+
+} // namespace voltari

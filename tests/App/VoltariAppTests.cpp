@@ -1,0 +1,325 @@
+#include "App/VoltariApp.h"
+
+#include "App/AppDelegate.h"
+#include "App/DashboardWindow.h"
+#include "App/LaunchOptions.h"
+#include "ViewModels/BatteryMonitor.h"
+
+#include "Fakes/FakeApplicationCatalog.h"
+#include "Fakes/FakeBatteryRegistry.h"
+#include "Fakes/FakeKernelProcessInfo.h"
+#include "Fakes/FakeLoginItemService.h"
+#include "Fakes/FakeLowPowerModeSystem.h"
+#include "Fakes/FakeWallClock.h"
+#include "Fakes/GuiApplication.h"
+#include "Fakes/ManualDeadlineTimer.h"
+#include "Fakes/PrivateSessionBus.h"
+#include "Fakes/RecordingSMCDriver.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <unistd.h>
+
+namespace voltari {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The least of a panel: owns the watcher name and says a host is registered.
+class MinimalWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    explicit MinimalWatcher(QDBusConnection bus)
+        : m_bus(std::move(bus))
+    {
+        m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
+                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+        m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+    ~MinimalWatcher() override
+    {
+        m_bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        m_bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+    QStringList registeredItems() const { return m_items; }
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& item) { m_items.append(item); }
+
+private:
+    QDBusConnection m_bus;
+    QStringList m_items;
+};
+
+// A monitor on fakes, whose loop never ticks by itself, and the application around it on a
+// private session bus, with or without a panel on it, or on no bus at all.
+struct ShellHarness {
+    enum class Bus { withHost, withoutHost, none };
+
+    explicit ShellHarness(bool withHost) : ShellHarness(withHost ? Bus::withHost : Bus::withoutHost) {}
+    explicit ShellHarness(Bus kind)
+    {
+        testing::ensureGuiApplication();
+        if (kind != Bus::none) {
+            bus.emplace();
+            EXPECT_FALSE(bus->address().isEmpty()) << "dbus-daemon is needed for these tests";
+        }
+        if (kind == Bus::withHost) {
+            watcher = std::make_unique<MinimalWatcher>(bus->connect());
+        }
+        BatteryMonitor::Services services;
+        services.batteryReader = std::make_unique<BatteryReader>(
+            std::make_unique<testing::FakeBatteryRegistry>(std::nullopt),
+            std::make_unique<testing::RecordingSMCDriver>(std::make_shared<testing::RecordingSMCDriver::State>()));
+        services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
+            std::make_unique<testing::FakeKernelProcessInfo>(), std::make_unique<testing::FakeApplicationCatalog>(),
+            std::make_unique<testing::FakeWallClock>());
+        auto lowPowerModeOwned = std::make_unique<testing::FakeLowPowerModeSystem>();
+        lowPowerMode = lowPowerModeOwned.get();
+        services.lowPowerModeController = std::make_unique<LowPowerModeController>(std::move(lowPowerModeOwned));
+        services.timer = std::make_unique<testing::ManualDeadlineTimer>();
+        monitor = std::make_unique<BatteryMonitor>(std::move(services));
+    }
+
+    ~ShellHarness()
+    {
+        app.reset();
+        lowPowerMode->setGateOpen(true);  // a change held by a test ends before the monitor goes
+    }
+
+    std::unique_ptr<VoltariApp> makeApp()
+    {
+        VoltariApp::Environment environment;
+        environment.monitor = monitor.get();
+        environment.sessionBus = bus ? bus->connect()
+                                     : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                     QStringLiteral("no-session-bus"));
+        environment.preferences = std::make_unique<PreferenceStore>(
+            std::make_unique<QSettings>(settings.filePath(QStringLiteral("Voltari.conf")), QSettings::IniFormat));
+        environment.makeLoginItemService = [] { return std::make_unique<FakeLoginItemService>(); };
+        environment.machineKind = MachineKind::Other;
+        environment.hostGracePeriod = 0ms;
+        environment.followsUserLocale = false;
+        return std::make_unique<VoltariApp>(std::move(environment));
+    }
+
+    // Launches the application under test.
+    void launch(std::vector<std::string> arguments = {"voltari"})
+    {
+        app = makeApp();
+        ASSERT_EQ(app->launch(arguments), std::nullopt);
+        if (watcher) {
+            // Registering with the watcher takes two round trips.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayItem()->host() != TrayItem::Host::None; }, 5000));
+        }
+        QCoreApplication::processEvents();  // the loop starts from the event loop
+    }
+
+    std::optional<testing::PrivateSessionBus> bus;
+    std::unique_ptr<MinimalWatcher> watcher;
+    QTemporaryDir settings;
+    testing::FakeLowPowerModeSystem* lowPowerMode = nullptr;
+    std::unique_ptr<BatteryMonitor> monitor;
+    std::unique_ptr<VoltariApp> app;
+};
+
+TEST(VoltariApp, OnlyAnArgumentThatIsExactlyThePreviewOptionCounts)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool preview;
+    } cases[] = {
+        {{"voltari"}, false},
+        {{"voltari", "--preview-window"}, true},
+        {{"voltari", "-x", "--preview-window", "more"}, true},
+        {{"--preview-window"}, true},  // the program path counts too
+        {{"voltari", "--preview-window=1"}, false},
+        {{"voltari", "--Preview-Window"}, false},
+        {{"voltari", "--preview-windows"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasPreviewWindowOption(c.arguments), c.preview) << c.arguments.back();
+    }
+}
+
+TEST(VoltariApp, WithATrayHostNothingOpensAtLaunchAndEachOpeningOfThePopupRefreshesOnce)
+{
+    ShellHarness h(true);
+    h.launch();
+    ASSERT_NE(h.app->trayItem()->host(), TrayItem::Host::None);
+    EXPECT_TRUE(h.monitor->isRunning()) << "the item's appearance starts the loop";
+    EXPECT_EQ(h.app->standaloneWindow(), nullptr);
+    const std::int64_t afterStart = h.monitor->refreshCount();
+
+    h.app->toggleDashboard(QRect(600, 10, 22, 22));
+    ASSERT_NE(h.app->dashboardPopup(), nullptr);
+    EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
+    EXPECT_TRUE(h.app->dashboardPopup()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(h.monitor->refreshCount(), afterStart + 1);
+
+    h.app->toggleDashboard(QRect(600, 10, 22, 22));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.app->dashboardPopup() == nullptr || !h.app->dashboardPopup()->isVisible());
+
+    QTest::qWait(350);  // past the click that closed it
+    h.app->toggleDashboard(QRect());
+    EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
+    EXPECT_EQ(h.monitor->refreshCount(), afterStart + 2);
+    EXPECT_TRUE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, TheSettingsWindowIsOneWindowBroughtBackWhenOpenedAgain)
+{
+    ShellHarness h(true);
+    h.launch();
+    h.app->showDashboard(QRect(600, 10, 22, 22));
+    // The dashboard's settings button: the popup makes way for the settings window.
+    emit h.app->dashboardPopup()->settingsRequested();
+    QCoreApplication::processEvents();
+    SettingsView* settings = h.app->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_TRUE(h.app->dashboardPopup() == nullptr || !h.app->dashboardPopup()->isVisible());
+
+    h.app->openSettings();
+    EXPECT_EQ(h.app->settingsWindow(), settings);
+    settings->close();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(h.app->settingsWindow(), nullptr) << "a closed settings window is released with its controller";
+    h.app->openSettings();
+    EXPECT_TRUE(h.app->settingsWindow()->isVisible());
+}
+
+TEST(VoltariApp, WithoutAHostTheDashboardOpensAsTheWindowVoltariAndClosingItQuits)
+{
+    ShellHarness h(false);
+    h.launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() != nullptr; }, 5000));
+    QCoreApplication::processEvents();
+    DashboardWindow* window = h.app->standaloneWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Voltari"));
+    EXPECT_EQ(window->size(), QSize(380, 550));
+    EXPECT_TRUE(h.monitor->isRunning()) << "no item started the loop: the window does";
+    EXPECT_GE(h.monitor->refreshCount(), 1);
+    // A click on the item's stand-in asks for the dashboard: the same window.
+    h.app->showDashboard(QRect());
+    EXPECT_EQ(h.app->standaloneWindow(), window);
+    EXPECT_EQ(h.app->dashboardPopup(), nullptr);
+
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.app->isQuitting());
+    EXPECT_FALSE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithoutQuitting)
+{
+    ShellHarness h(false);
+    h.launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() != nullptr; }, 5000));
+    h.watcher = std::make_unique<MinimalWatcher>(h.bus->connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() != TrayItem::Host::None; }, 5000));
+
+    h.app->standaloneWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(h.app->isQuitting());
+    EXPECT_TRUE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, ThePreviewWindowIsFixedAt380By550BesideTheItemWithOneLoop)
+{
+    ShellHarness h(true);
+    QSignalSpy refreshes(h.monitor.get(), &BatteryMonitor::refreshCountChanged);
+    h.launch({"/usr/bin/voltari", "--verbose", "--preview-window"});
+    DashboardWindow* preview = h.app->appDelegate().previewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Voltari Preview"));
+    EXPECT_EQ(preview->size(), QSize(380, 550));
+    EXPECT_EQ(preview->minimumSize(), preview->maximumSize()) << "not resizable";
+    EXPECT_NE(h.app->trayItem()->host(), TrayItem::Host::None) << "the item is there too";
+    // The preview and the item both start the loop; one runs, with one first refresh.
+    EXPECT_TRUE(h.monitor->isRunning());
+    EXPECT_EQ(refreshes.count(), 1);
+
+    preview->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(h.app->isQuitting());
+}
+
+TEST(VoltariApp, ASecondStartHandsItsRequestToTheFirstAndEnds)
+{
+    ShellHarness h(true);
+    h.launch();
+    ASSERT_EQ(h.app->appDelegate().previewWindow(), nullptr);
+
+    // The real executable as the second start, on the same session bus.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), h.bus->address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(VOLTARI_APP_PATH), {QStringLiteral("--preview-window")});
+    // It waits for this process's answer, which comes from this thread's events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_NE(h.app->appDelegate().previewWindow(), nullptr);
+    EXPECT_TRUE(h.app->appDelegate().previewWindow()->isVisible());
+}
+
+TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)
+{
+    ShellHarness h(true);
+    h.launch();
+    h.app->openSettings();
+    h.app->quit();
+    EXPECT_FALSE(h.monitor->isRunning());
+    EXPECT_EQ(h.app->trayItem()->host(), TrayItem::Host::None);
+    EXPECT_FALSE(h.app->settingsWindow()->isVisible());
+}
+
+// A low power mode change waiting in the system's prompt never ends by itself: quitting must
+// not wait for it, in the process's own teardown either.
+TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // a hang ends by SIGALRM, failing the test
+            // No bus daemon: a child of this process would keep the test's pipe open.
+            ShellHarness h(ShellHarness::Bus::none);
+            h.launch();
+            h.lowPowerMode->setGateOpen(false);  // the user has not answered the prompt
+            h.monitor->setLowPowerMode(true);
+            h.lowPowerMode->waitForChangesStarted(1);
+            h.app->quit();
+            const int status = h.app->finish(0);
+            // Only reached when nothing waits; then teardown would join the worker.
+            std::exit(status == 0 ? 3 : status);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace voltari
+
+#include "VoltariAppTests.moc"

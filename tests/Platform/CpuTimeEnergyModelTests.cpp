@@ -1,0 +1,38 @@
+#include "Platform/Linux/CpuTimeEnergyModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace voltari {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+TEST(CpuTimeEnergyModelTest, ChargesEachTickOfCPUTimeAtTheBusyCPUsPower)
+{
+    struct Case {
+        long ticksPerSecond;
+        std::uint64_t userTicks;
+        std::uint64_t systemTicks;
+        std::uint64_t nanojoules;
+    };
+    const Case cases[] = {
+        {100, 0, 0, 0},
+        {100, 1, 0, 15'600'000},        // 1.56 W for 1/100 s
+        {100, 70, 30, 1'560'000'000},   // one CPU-second: 1.56 J
+        {0, 1, 0, 15'600'000},          // unknown USER_HZ: 100
+        {1000, 1, 0, 1'560'000},
+        {100, kMax, 1, kMax},           // saturates instead of wrapping
+        {100, kMax / 2, kMax / 2, kMax},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.ticksPerSecond);
+        EXPECT_EQ(CpuTimeEnergyModel(row.ticksPerSecond).energyNanojoules(row.userTicks, row.systemTicks), row.nanojoules);
+    }
+    EXPECT_DOUBLE_EQ(CpuTimeEnergyModel::kWattsPerBusyCPU, 1.56);
+}
+
+} // namespace
+} // namespace voltari

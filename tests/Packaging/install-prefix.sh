@@ -33,4 +33,13 @@ if [ "$with_tray_app" = 1 ]; then
   grep -qxF "Exec=\"$prefix/bin/voltari\"" "$entry" || fail "Exec does not name the installed voltari"
   grep -qxF "TryExec=$prefix/bin/voltari" "$entry" || fail "TryExec does not name the installed voltari"
 fi
+# What a systemd session makes of the entry at login: a unit starting the installed program.
+generator=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
+if [ -x "$generator" ]; then
+  mkdir -p "$work/units"
+  XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS=/nonexistent "$generator" "$work/units" "$work/units" "$work/units"
+  started=$([ "$with_tray_app" = 1 ] && echo voltari || echo voltari-login-item-probe)
+  grep -qxF "ExecStart=:\"$prefix/bin/$started\"" "$work/units/app-voltari@autostart.service" \
+    || fail "systemd's autostart generator made no unit starting $prefix/bin/$started"
+fi
 echo "install OK"

@@ -7,7 +7,8 @@ function(voltari_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VOLTARI_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    VOLTARI_CLI_PATH="$<TARGET_FILE:voltari-cli>")
+    VOLTARI_CLI_PATH="$<TARGET_FILE:voltari-cli>"
+    VOLTARI_PROJECT_VERSION="${PROJECT_VERSION}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

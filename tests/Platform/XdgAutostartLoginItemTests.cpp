@@ -1,5 +1,7 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 
+#include "Platform/Linux/DesktopEntry.h"
+
 #include "ViewModels/LaunchAtLoginController.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,8 @@ TEST_F(XdgAutostartLoginItemTest, RegisterWritesTheEntryAndUnregisterRemovesIt)
                                                 "Type=Application",
                                                 "Name=Voltari",
                                                 "Exec=/usr/bin/voltari",
+                                                "TryExec=/usr/bin/voltari",
+                                                "Icon=voltari",
                                             }));
     struct stat info {};
     ASSERT_EQ(::stat(autostartDirectory().c_str(), &info), 0);
@@ -276,9 +280,13 @@ TEST_F(XdgAutostartLoginItemTest, ExecSurvivesTheRoundTripThroughTheFile)
         XdgAutostartLoginItem item = makeItem(executable);
         ASSERT_EQ(item.registerItem(), std::nullopt);
         const std::vector<std::string> fileLines = lines(readFile(entryPath()));
-        ASSERT_EQ(fileLines.size(), 4u);  // an escaped newline must not break the entry
+        ASSERT_EQ(fileLines.size(), 6u);  // an escaped newline must not break the entry
         ASSERT_EQ(fileLines[3].rfind("Exec=", 0), 0u);
         EXPECT_EQ(parseExecValue(fileLines[3].substr(5)), std::vector<std::string>{executable});
+        // TryExec is a plain path: string escapes only, as the desktop entry reader decodes them.
+        const std::optional<DesktopEntry> entry = parseDesktopEntry(readFile(entryPath()), {});
+        ASSERT_TRUE(entry && entry->tryExec);
+        EXPECT_EQ(*entry->tryExec, executable);
     }
 }
 

@@ -45,6 +45,7 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
         {{"--sysfs-root"}, false},
         {{"--preview"}, false},
         {{"json"}, false},
+        {{"--version"}, true},
     };
     for (const Case& c : cases) {
         const ParseResult result = parseOptions(c.arguments);
@@ -101,6 +102,14 @@ CliRun runCli(const QStringList& arguments, const std::function<void(QProcess&)>
     process.waitForFinished(30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
+}
+
+TEST(VoltariCliRunTests, VersionPrintsTheProjectVersionAndExitsZero)
+{
+    const CliRun run = runCli({QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardOutput.toStdString(), versionText());
+    EXPECT_TRUE(run.standardOutput.startsWith("voltari-cli " VOLTARI_PROJECT_VERSION));
 }
 
 TEST(VoltariCliRunTests, AnUnknownOptionPrintsTheUsageAndExitsTwo)

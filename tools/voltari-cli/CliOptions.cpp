@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "VoltariVersion.h"
+
 #include <charconv>
 
 namespace voltari::cli {
@@ -8,13 +10,25 @@ std::string usage()
 {
     return "Usage: voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
            "       voltari-cli --low-power-mode on|off\n"
+           "       voltari-cli --version\n"
            "\n"
            "Shows the battery, the system's power draw and the applications drawing the most\n"
            "power, refreshed every 2 seconds.\n"
            "  --json             one JSON object per refresh\n"
            "  --count N          stop after N refreshes\n"
            "  --sysfs-root DIR   read DIR in place of /sys\n"
-           "  --low-power-mode   switch the low power mode on or off, then exit\n";
+           "  --low-power-mode   switch the low power mode on or off, then exit\n"
+           "  --version          print the version, then exit\n";
+}
+
+std::string versionText()
+{
+    std::string text = "voltari-cli ";
+    text += kVersion;
+    if (!kBuildNumber.empty()) {
+        text.append(" (").append(kBuildNumber).append(")");
+    }
+    return text + "\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& arguments)
@@ -27,6 +41,8 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             options.json = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--count") {
             if (!hasValue) {
                 return {std::nullopt, "--count needs a number"};

@@ -13,6 +13,7 @@ struct Options {
     std::filesystem::path sysfsRoot = "/sys";
     std::optional<bool> lowPowerMode;         // a one-shot change instead of monitoring
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {
@@ -22,5 +23,7 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& arguments);
 std::string usage();
+// "voltari-cli 0.1.0", with " (<build>)" when the build has a number; a newline ends it.
+std::string versionText();
 
 } // namespace voltari::cli

@@ -121,6 +121,10 @@ int main(int argc, char** argv)
     if (options.help) {
         return print(QString::fromStdString(cli::usage())) ? 0 : 1;
     }
+    if (options.version) {
+        std::printf("%s", cli::versionText().c_str());
+        return 0;
+    }
 
     raiseOpenFileLimit();
     QCoreApplication app(argc, argv);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kDesktopEntryGroup = "Desktop Entry";
 constexpr std::string_view kApplicationName = "Voltari";
+constexpr std::string_view kIconName = "voltari";  // the installed hicolor icon
 
 // "<path>: <the system's text for errno>", as the C library words it for the current locale.
 LoginItemError systemError(int errorNumber, const std::filesystem::path& path)
@@ -108,6 +109,23 @@ bool isReservedInExec(char c)
     }
 }
 
+// A string value as written in the file: backslash and control characters escaped.
+std::string escapedString(std::string_view text)
+{
+    std::string value;
+    value.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        default: value += c; break;
+        }
+    }
+    return value;
+}
+
 } // namespace
 
 std::string desktopEntryExecValue(const std::string& executablePath)
@@ -136,18 +154,7 @@ std::string desktopEntryExecValue(const std::string& executablePath)
     }
 
     // String level, undone by the reader first: a literal backslash ends up as four.
-    std::string value;
-    value.reserve(argument.size() + 8);
-    for (char c : argument) {
-        switch (c) {
-        case '\\': value += "\\\\"; break;
-        case '\n': value += "\\n"; break;
-        case '\t': value += "\\t"; break;
-        case '\r': value += "\\r"; break;
-        default: value += c; break;
-        }
-    }
-    return value;
+    return escapedString(argument);
 }
 
 std::filesystem::path xdgConfigHome(const char* xdgConfigHomeVariable, const char* homeVariable)
@@ -206,6 +213,10 @@ std::optional<LoginItemError> XdgAutostartLoginItem::registerItem()
     contents.append("Type=Application\n");
     contents.append("Name=").append(kApplicationName).append("\n");
     contents.append("Exec=").append(desktopEntryExecValue(m_executablePath.string())).append("\n");
+    // Once the program is gone (uninstalled, a build tree removed) the session skips the entry
+    // instead of failing to start it at every login.
+    contents.append("TryExec=").append(escapedString(m_executablePath.string())).append("\n");
+    contents.append("Icon=").append(kIconName).append("\n");
 
     // A temporary file beside the entry, flushed, then renamed over it: a reader sees the old
     // entry or the whole new one, also after a crash. A leftover temporary does not end in

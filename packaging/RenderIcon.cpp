@@ -1,0 +1,34 @@
+// Build-time tool: renders the application's SVG icon to a square PNG of the given size, for the
+// hosts that look up fixed-size icons in the hicolor theme.
+//   voltari-render-icon <input.svg> <size> <output.png>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: voltari-render-icon <input.svg> <size> <output.png>\n");
+        return 2;
+    }
+    const int size = std::atoi(argv[2]);
+    QSvgRenderer renderer{QString::fromLocal8Bit(argv[1])};
+    if (!renderer.isValid() || size < 1 || size > 4096) {
+        std::fprintf(stderr, "voltari-render-icon: cannot render %s at %s px\n", argv[1], argv[2]);
+        return 1;
+    }
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    if (!image.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+        std::fprintf(stderr, "voltari-render-icon: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
 #include "Views/Dashboard/ApplicationEnergyList.h"
+#include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Dashboard/MetricCard.h"
 
 #include <QPushButton>
@@ -111,6 +112,19 @@ TEST(DashboardViewTests, ThePowerSectionGrowsWhileConnected)
 
     Dashboard onAMac(onBattery(), MachineKind::Mac);
     EXPECT_EQ(onAMac.title("systemPowerCard"), "Mac power usage");
+}
+
+TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)
+{
+    Dashboard dashboard(std::nullopt);
+    EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "No battery");
+    EXPECT_EQ(dashboard.child<QLabel>("stateLabel").text().toStdString(), "");
+    EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "");
+
+    dashboard.fakes.registry->setProperties(onBattery());
+    dashboard.fakes.monitor->refreshNow();
+    EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "Battery \u2014 73%");
+    EXPECT_EQ(dashboard.child<QLabel>("stateLabel").text().toStdString(), "On battery");
 }
 
 TEST(DashboardViewTests, TheSpinnerStandsInForTheSwitchWhileAChangeRuns)

@@ -70,6 +70,11 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
             redrawSnapshot(Motion::roll);
         }
     });
+    connect(&m_monitor, &BatteryMonitor::hasBatteryChanged, this, [this] {
+        if (isVisible()) {
+            redrawSnapshot(Motion::replace);
+        }
+    });
     connect(&m_monitor, &BatteryMonitor::topApplicationsChanged, this, whileShown(&DashboardView::redrawApplications));
     // The window label has no announcement of its own; it follows from the duration.
     connect(&m_monitor, &BatteryMonitor::appEnergyWindowDurationChanged, this,
@@ -266,9 +271,16 @@ void DashboardView::redrawSnapshot(Motion motion)
     const bool rolls = motion == Motion::roll;
     const QString watts = DashboardTexts::wattUnit();
     m_glyph->setSnapshot(snapshot);  // repaints only when the picture changes
-    m_headline->setText(DashboardTexts::headline(snapshot), rolls);
-    m_state->setText(DashboardTexts::stateText(snapshot));
-    m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));
+    if (m_monitor.hasBattery()) {
+        m_headline->setText(DashboardTexts::headline(snapshot), rolls);
+        m_state->setText(DashboardTexts::stateText(snapshot));
+        m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));
+    } else {
+        // A desktop or a VM: "Battery — 0%, On battery" would be a reading that was never taken.
+        m_headline->setText(localizedText("No battery"), false);
+        m_state->setText(QString());
+        m_chargeTime->setText(QString());
+    }
 
     m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt"},
                           rolls);

@@ -1,6 +1,7 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 
 #include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,33 +71,8 @@ bool writeAll(int fd, std::string_view data)
     return true;
 }
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& path)
-{
-    // O_NONBLOCK: opening a FIFO left at our entry's path must not hang the UI thread.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> contents;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        contents.emplace();
-        char buffer[4096];
-        for (;;) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count > 0) {
-                contents->append(buffer, static_cast<std::size_t>(count));
-            } else if (count == 0) {
-                break;
-            } else if (errno != EINTR) {
-                contents.reset();
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return contents;
-}
+// A desktop entry is a few hundred bytes; a file far beyond that is not one we wrote.
+constexpr std::size_t kMaximumEntryBytes = 1 << 20;
 
 bool isReservedInExec(char c)
 {
@@ -190,7 +166,7 @@ LoginItemStatus XdgAutostartLoginItem::status()
     }
     // Enabled only when the session will start it: an entry it cannot read, one without a
     // [Desktop Entry] group or a usable Exec, and one switched off do not start.
-    const std::optional<std::string> contents = readRegularFile(m_entryPath);
+    const std::optional<std::string> contents = readWholeFile(AT_FDCWD, m_entryPath.c_str(), kMaximumEntryBytes);
     const std::optional<DesktopEntry> entry = contents ? parseDesktopEntry(*contents, {}) : std::nullopt;
     if (!entry || entry->hidden || !entry->autostartEnabled || !entry->exec || !execArguments(*entry->exec)) {
         return LoginItemStatus::notRegistered;

@@ -35,12 +35,12 @@ VoltariApp::VoltariApp()
 }
 
 VoltariApp::VoltariApp(Environment environment)
-    : m_monitor(environment.monitor ? *environment.monitor : BatteryMonitor::shared())
+    : m_monitor(environment.monitor)
     , m_sessionBus(environment.sessionBus.value_or(QDBusConnection::sessionBus()))
     , m_preferences(environment.preferences ? std::move(environment.preferences) : std::make_unique<PreferenceStore>())
     , m_makeLoginItemService(environment.makeLoginItemService ? std::move(environment.makeLoginItemService)
                                                               : SettingsView::LoginItemServiceFactory(makeLoginItemService))
-    , m_machineKind(environment.machineKind.value_or(readThisMachineKind(MachineRoots{})))
+    , m_machineKind(environment.machineKind)
     , m_powerSettings(environment.powerSettings ? std::move(environment.powerSettings)
                                                 : std::make_unique<DesktopPowerSettingsOpener>())
 {
@@ -78,19 +78,26 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
         std::fputs("voltari: another Voltari is running in this session but does not answer\n", stderr);
         return 1;
     }
+    // Only the session's first start builds the monitor and reads the machine.
+    if (!m_monitor) {
+        m_monitor = &BatteryMonitor::shared();
+    }
+    if (!m_machineKind) {
+        m_machineKind = readThisMachineKind(MachineRoots{});
+    }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
             [this] { showDashboard(m_lastAnchor); });
     connect(m_singleInstance.get(), &SingleInstance::showPreviewWindowRequested, this,
             [this] { m_appDelegate->showPreviewWindow(); });
 
-    m_appDelegate = std::make_unique<AppDelegate>(m_monitor, [this] { return makeDashboard(); });
+    m_appDelegate = std::make_unique<AppDelegate>(*m_monitor, [this] { return makeDashboard(); });
     connect(m_appDelegate.get(), &AppDelegate::settingsRequested, this, &VoltariApp::openSettings);
     // Queued: a window that announces its closing is still visible.
     connect(m_appDelegate.get(), &AppDelegate::previewWindowClosed, this, &VoltariApp::onLastWindowClosedWithoutHost,
             Qt::QueuedConnection);
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
-    m_trayItem = std::make_unique<TrayItem>(m_monitor, *m_preferences, m_sessionBus);
+    m_trayItem = std::make_unique<TrayItem>(*m_monitor, *m_preferences, m_sessionBus);
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
@@ -103,7 +110,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
 
 DashboardView* VoltariApp::makeDashboard()
 {
-    return new DashboardView(m_monitor, *m_preferences, m_machineKind, *m_powerSettings, m_icons);
+    return new DashboardView(*m_monitor, *m_preferences, *m_machineKind, *m_powerSettings, m_icons);
 }
 
 bool VoltariApp::hasHost() const
@@ -119,7 +126,7 @@ void VoltariApp::onHostChanged(TrayItem::Host host)
     if (host != TrayItem::Host::None) {
         m_hostGrace.stop();
         // The item is up: its appearance starts the loop (at once when one runs already).
-        QMetaObject::invokeMethod(&m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
         return;
     }
     // Nothing shows the item: after a grace period for a panel still starting, a window
@@ -136,7 +143,7 @@ void VoltariApp::showStandaloneWindow()
         return;
     }
     if (!m_standaloneWindow) {
-        m_standaloneWindow = new DashboardWindow(DashboardWindow::Role::standalone, m_monitor, makeDashboard());
+        m_standaloneWindow = new DashboardWindow(DashboardWindow::Role::standalone, *m_monitor, makeDashboard());
         m_standaloneWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_standaloneWindow, &DashboardWindow::settingsRequested, this, &VoltariApp::openSettings);
         connect(m_standaloneWindow, &DashboardWindow::closed, this, &VoltariApp::onLastWindowClosedWithoutHost,
@@ -144,7 +151,7 @@ void VoltariApp::showStandaloneWindow()
     }
     m_standaloneWindow->present();
     // No item started the loop: the window does.
-    QMetaObject::invokeMethod(&m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
 }
 
 void VoltariApp::onLastWindowClosedWithoutHost()
@@ -188,7 +195,7 @@ void VoltariApp::showDashboard(const QRect& anchor)
         return;
     }
     if (!m_popup) {
-        m_popup = new DashboardWindow(DashboardWindow::Role::popup, m_monitor, makeDashboard());
+        m_popup = new DashboardWindow(DashboardWindow::Role::popup, *m_monitor, makeDashboard());
         // Rebuilt for each opening: while closed, no dashboard follows the monitor's refreshes.
         m_popup->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_popup, &DashboardWindow::settingsRequested, this, [this] {
@@ -224,7 +231,9 @@ void VoltariApp::quit()
     }
     m_quitting = true;
     m_hostGrace.stop();
-    m_monitor.cancelRun();
+    if (m_monitor) {
+        m_monitor->cancelRun();
+    }
     if (m_trayItem) {
         m_trayItem->hide();
     }
@@ -242,7 +251,7 @@ void VoltariApp::quit()
 
 int VoltariApp::finish(int status)
 {
-    if (!m_monitor.isChangingLowPowerMode()) {
+    if (!m_monitor || !m_monitor->isChangingLowPowerMode()) {
         return status;
     }
     std::fflush(nullptr);

@@ -38,7 +38,8 @@ class VoltariApp : public QObject {
 public:
     // What the application is built from; the defaults are this machine's.
     struct Environment {
-        BatteryMonitor* monitor = nullptr;              // BatteryMonitor::shared() when absent
+        BatteryMonitor* monitor = nullptr;              // BatteryMonitor::shared() when absent, taken
+                                                        // by the session's first start only
         std::optional<QDBusConnection> sessionBus;     // the session bus when absent
         std::unique_ptr<PreferenceStore> preferences;   // the user's store when absent
         SettingsView::LoginItemServiceFactory makeLoginItemService;  // the XDG autostart entry when absent
@@ -64,7 +65,8 @@ public:
     // teardown, so the process then ends at once with `status`, the preferences stored.
     int finish(int status);
 
-    BatteryMonitor& monitor() const { return m_monitor; }
+    // Set once launch() has taken the session.
+    BatteryMonitor& monitor() const { return *m_monitor; }
     PreferenceStore& preferences() const { return *m_preferences; }
     AppDelegate& appDelegate() const { return *m_appDelegate; }
     TrayItem* trayItem() const { return m_trayItem.get(); }
@@ -90,11 +92,11 @@ private:
     bool hasHost() const;
     DashboardView* makeDashboard();
 
-    BatteryMonitor& m_monitor;
+    BatteryMonitor* m_monitor;
     QDBusConnection m_sessionBus;
     std::unique_ptr<PreferenceStore> m_preferences;
     SettingsView::LoginItemServiceFactory m_makeLoginItemService;
-    MachineKind m_machineKind;
+    std::optional<MachineKind> m_machineKind;
     std::unique_ptr<PowerSettingsOpener> m_powerSettings;
     ApplicationIconCache m_icons;  // kept across openings of the dashboard: each icon is looked up once
     std::unique_ptr<UserLocale> m_userLocale;

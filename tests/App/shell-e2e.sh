@@ -5,7 +5,9 @@
 #  3. --preview-window gives the window "Voltari Preview", 380 × 550;
 #  4. SIGTERM and SIGINT end it within a second;
 #  5. with xfce4-panel as the host (when installed): no window at start, a click on the item
-#     opens the dashboard popup, a second click closes it.
+#     opens the dashboard popup, a second click closes it;
+#  6. with FAKE_POWER_PROFILES_DAEMON set: SIGTERM ends it within a second while a low power
+#     mode change waits for an answer that never comes (the authorization prompt left open).
 # Usage: shell-e2e.sh VOLTARI [SCREENSHOT-DIR]   (run inside xvfb-run and dbus-run-session)
 set -uo pipefail
 voltari=$1
@@ -82,6 +84,32 @@ if command -v xfce4-panel >/dev/null; then
   if xdotool search --onlyvisible --name '^Voltari$' >/dev/null 2>&1; then fail "a second click left the popup open"; fi
   stop_within_a_second "$app"
   kill "$panel" 2>/dev/null
+fi
+
+# 6: a power-profiles-daemon on a system bus of our own that never answers a change.
+if [ -n "${FAKE_POWER_PROFILES_DAEMON:-}" ]; then
+  coproc SYSTEM_BUS { exec dbus-daemon --session --nofork --nopidfile --print-address; }
+  read -r system_bus <&"${SYSTEM_BUS[0]}"
+  coproc PROFILES { exec "$FAKE_POWER_PROFILES_DAEMON" --bus "$system_bus" --silent-set; }
+  read -r ready <&"${PROFILES[0]}"
+  [ "$ready" = ready ] || fail "the fake power-profiles-daemon did not start"
+  DBUS_SYSTEM_BUS_ADDRESS=$system_bus "$voltari" --preview-window & app=$!
+  if id=$(find_window "Voltari Preview"); then
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    # The Low Power Mode switch, at the trailing end of its row.
+    xdotool mousemove $((X + 332)) $((Y + 208)) click 1
+    if read -r -t 5 pending <&"${PROFILES[0]}" && [ "$pending" = "set pending" ]; then
+      stop_within_a_second "$app"
+    else
+      fail "the switch did not start a change"
+      kill "$app"
+    fi
+  else
+    fail "no preview window"
+    kill "$app"
+  fi
+  kill "$PROFILES_PID" "$SYSTEM_BUS_PID" 2>/dev/null
 fi
 
 [ "$failures" -eq 0 ] && echo "shell end-to-end: all passed"

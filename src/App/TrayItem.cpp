@@ -219,7 +219,6 @@ public:
     std::optional<uint> colorScheme;
     std::optional<bool> xfcePanelDarkMode;
 
-    TrayPresenter::GlyphKey glyphKey{};
     std::optional<TrayPresenter::GlyphKey> renderedKey;
     StatusNotifierPixmaps pixmaps;
     QIcon icon;

@@ -5,14 +5,10 @@
 #include "Desktop/PreferenceStore.h"
 #include "ViewModels/BatteryMonitor.h"
 
-#include "Fakes/FakeApplicationCatalog.h"
-#include "Fakes/FakeBatteryRegistry.h"
-#include "Fakes/FakeKernelProcessInfo.h"
-#include "Fakes/FakeLowPowerModeSystem.h"
-#include "Fakes/FakeWallClock.h"
+#include "Fakes/FakeStatusNotifierWatcher.h"
 #include "Fakes/GuiApplication.h"
-#include "Fakes/ManualDeadlineTimer.h"
-#include "Fakes/RecordingSMCDriver.h"
+#include "Fakes/MonitorHarness.h"
+#include "Fakes/PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -29,94 +25,19 @@
 namespace voltari {
 namespace {
 
-using testing::FakeBatteryRegistry;
-using testing::ManualDeadlineTimer;
-
 const QString kFigureSpace = QString(QChar(0x2007));
 
 // A private session bus for the whole program: never the user's, whose watcher name has a
 // single owner.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000)) {
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
-    }
-
-    const QString& address() const { return m_address; }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(m_address, name); }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
-
-PrivateBus& privateBus()
+testing::PrivateSessionBus& privateBus()
 {
-    static PrivateBus bus;
+    static testing::PrivateSessionBus bus;
     return bus;
 }
 
-// Stands in for a panel: owns org.kde.StatusNotifierWatcher, accepts registrations the way the
-// real hosts resolve them, and says a host is present.
-class FakeWatcher : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    explicit FakeWatcher(const QString& connectionName)
-        : m_connectionName(connectionName), m_connection(privateBus().connect(connectionName))
-    {
-        m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
-                                        | QDBusConnection::ExportAllSignals);
-        m_isOwner = m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
-    }
-    ~FakeWatcher() override
-    {
-        m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-        QDBusConnection::disconnectFromBus(m_connectionName);
-    }
-
-    bool isOwner() const { return m_isOwner; }
-    QStringList registeredItems() const { return m_items; }
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    // (sender, argument) of each registration.
-    const QList<QPair<QString, QString>>& registrations() const { return m_registrations; }
-
-public slots:
-    void RegisterStatusNotifierItem(const QString& serviceOrPath)
-    {
-        m_registrations.append({message().service(), serviceOrPath});
-        const QString item = serviceOrPath.startsWith(QLatin1Char('/')) ? message().service() + serviceOrPath
-                                                                        : serviceOrPath + "/StatusNotifierItem";
-        m_items.append(item);
-        emit StatusNotifierItemRegistered(item);
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-signals:
-    void StatusNotifierItemRegistered(const QString& item);
-
-private:
-    QString m_connectionName;
-    QDBusConnection m_connection;
-    bool m_isOwner = false;
-    QStringList m_items;
-    QList<QPair<QString, QString>> m_registrations;
+// A panel: the watcher on a connection of its own, as another process would have it.
+struct FakeWatcher : testing::FakeStatusNotifierWatcher {
+    FakeWatcher() : testing::FakeStatusNotifierWatcher(privateBus().connect()) {}
 };
 
 // Records every signal the item sends, by name.
@@ -159,28 +80,14 @@ PropertyMap batteryAt(std::int64_t level, int systemMilliwatts, int batteryMilli
 struct TrayHarness {
     TrayHarness()
     {
-        testing::ensureGuiApplication();
-        BatteryMonitor::Services services;
-        auto registryOwned = std::make_unique<FakeBatteryRegistry>(batteryAt(87, 12'500, 10'000));
-        registry = registryOwned.get();
-        services.batteryReader = std::make_unique<BatteryReader>(
-            std::move(registryOwned),
-            std::make_unique<testing::RecordingSMCDriver>(std::make_shared<testing::RecordingSMCDriver::State>()));
-        services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
-            std::make_unique<testing::FakeKernelProcessInfo>(), std::make_unique<testing::FakeApplicationCatalog>(),
-            std::make_unique<testing::FakeWallClock>());
-        services.lowPowerModeController = std::make_unique<LowPowerModeController>(
-            std::make_unique<testing::FakeLowPowerModeSystem>());
-        auto timerOwned = std::make_unique<ManualDeadlineTimer>();
-        timer = timerOwned.get();
-        services.timer = std::move(timerOwned);
-        monitor = std::make_unique<BatteryMonitor>(std::move(services));
+        registry = monitorHarness.registry;
+        monitor = monitorHarness.monitor.get();
+        registry->setProperties(batteryAt(87, 12'500, 10'000));
         monitor->refreshNow();
-
         preferences = std::make_unique<PreferenceStore>(
             std::make_unique<QSettings>(settingsDir.filePath("Voltari.conf"), QSettings::IniFormat));
-        itemBus = privateBus().connect(QStringLiteral("tray-item-%1").arg(++s_instances));
-        hostBus = privateBus().connect(QStringLiteral("tray-host-%1").arg(s_instances));
+        itemBus = privateBus().connect();
+        hostBus = privateBus().connect();
         item = std::make_unique<TrayItem>(*monitor, *preferences, itemBus);
     }
 
@@ -242,11 +149,10 @@ struct TrayHarness {
         }
     }
 
-    static inline int s_instances = 0;
     QTemporaryDir settingsDir;
-    FakeBatteryRegistry* registry = nullptr;
-    ManualDeadlineTimer* timer = nullptr;
-    std::unique_ptr<BatteryMonitor> monitor;
+    testing::MonitorHarness monitorHarness;
+    testing::FakeBatteryRegistry* registry = nullptr;
+    BatteryMonitor* monitor = nullptr;
     std::unique_ptr<PreferenceStore> preferences;
     QDBusConnection itemBus{QString()};
     QDBusConnection hostBus{QString()};
@@ -274,13 +180,15 @@ class TrayItemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before the monitor's harness, which would otherwise make a plain QCoreApplication.
+        testing::ensureGuiApplication();
         ASSERT_FALSE(privateBus().address().isEmpty()) << "dbus-daemon did not start";
     }
 };
 
 TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-a"));
+    FakeWatcher watcher;
     ASSERT_TRUE(watcher.isOwner());
     TrayHarness harness;
     harness.showRegistered(watcher);
@@ -318,7 +226,7 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
 
 TEST_F(TrayItemTest, MenuAnswersGetLayoutAndItsEntriesReachTheShell)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-b"));
+    FakeWatcher watcher;
     TrayHarness harness;
     harness.showRegistered(watcher);
 
@@ -354,11 +262,11 @@ TEST_F(TrayItemTest, MenuAnswersGetLayoutAndItsEntriesReachTheShell)
 
 TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-c"));
+    FakeWatcher watcher;
     TrayHarness harness;
     harness.showRegistered(watcher);
     // As the shell wires it: each appearance of the dashboard refreshes once.
-    QObject::connect(harness.item.get(), &TrayItem::activated, harness.monitor.get(), &BatteryMonitor::refreshNow);
+    QObject::connect(harness.item.get(), &TrayItem::activated, harness.monitor, &BatteryMonitor::refreshNow);
     QSignalSpy activated(harness.item.get(), &TrayItem::activated);
     const std::int64_t refreshes = harness.monitor->refreshCount();
 
@@ -372,7 +280,7 @@ TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)
 
 TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-d"));
+    FakeWatcher watcher;
     TrayHarness harness;
     harness.showRegistered(watcher);
     SignalRecorder recorder;
@@ -411,7 +319,7 @@ TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
 
 TEST_F(TrayItemTest, MenuBarPreferencesChangeTheLabelAtOnce)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-e"));
+    FakeWatcher watcher;
     TrayHarness harness;
     harness.showRegistered(watcher);
     SignalRecorder recorder;
@@ -436,7 +344,7 @@ TEST_F(TrayItemTest, MenuBarPreferencesChangeTheLabelAtOnce)
 
 TEST_F(TrayItemTest, DrainOnTheAdapterTintsTheGlyphWhileHighlightingIsOn)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-f"));
+    FakeWatcher watcher;
     TrayHarness harness;
     harness.registry->setProperties(batteryAt(60, 30'000, -5'000));
     harness.monitor->refreshNow();
@@ -455,7 +363,7 @@ TEST_F(TrayItemTest, DrainOnTheAdapterTintsTheGlyphWhileHighlightingIsOn)
 
 TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-g"));
+    FakeWatcher watcher;
     TrayHarness harness;
     harness.showRegistered(watcher);
     SignalRecorder recorder;
@@ -478,8 +386,8 @@ TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
 // The desktop's colour scheme as the settings portal announces it: dark, then light again.
 TEST_F(TrayItemTest, FollowsTheDesktopColorSchemeLive)
 {
-    FakeWatcher watcher(QStringLiteral("watcher-i"));
-    QDBusConnection portal = privateBus().connect(QStringLiteral("portal-i"));
+    FakeWatcher watcher;
+    QDBusConnection portal = privateBus().connect();
     ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     TrayHarness harness;
     harness.showRegistered(watcher);
@@ -502,12 +410,11 @@ TEST_F(TrayItemTest, FollowsTheDesktopColorSchemeLive)
     EXPECT_EQ(recorder.names, (QStringList{"NewIcon", "NewIcon"}));
 
     portal.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal-i"));
 }
 
 TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherRestarts)
 {
-    auto watcher = std::make_unique<FakeWatcher>(QStringLiteral("watcher-h1"));
+    auto watcher = std::make_unique<FakeWatcher>();
     TrayHarness harness;
     harness.showRegistered(*watcher);
     QSignalSpy hostChanged(harness.item.get(), &TrayItem::hostChanged);
@@ -518,7 +425,7 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherRestarts)
     EXPECT_EQ(hostChanged.takeFirst().front().value<TrayItem::Host>(), TrayItem::Host::None);
 
     // ... and comes back under a new owner: the item registers with it.
-    watcher = std::make_unique<FakeWatcher>(QStringLiteral("watcher-h2"));
+    watcher = std::make_unique<FakeWatcher>();
     ASSERT_TRUE(watcher->isOwner());
     ASSERT_TRUE(hostChanged.wait(5000));
     EXPECT_EQ(hostChanged.takeFirst().front().value<TrayItem::Host>(), TrayItem::Host::StatusNotifier);

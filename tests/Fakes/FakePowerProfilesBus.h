@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fakes/PrivateSessionBus.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -11,29 +13,18 @@ namespace voltari::testing {
 // started with DBUS_SYSTEM_BUS_ADDRESS set to address() takes it for the system bus.
 class FakePowerProfilesBus {
 public:
-    FakePowerProfilesBus()
-    {
-        m_busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (m_busDaemon.waitForStarted(5000)) {
-            m_address = readLine(m_busDaemon);
-        }
-    }
-    ~FakePowerProfilesBus()
-    {
-        stop(m_fakeDaemon);
-        stop(m_busDaemon);
-    }
+    FakePowerProfilesBus() = default;
+    ~FakePowerProfilesBus() { stop(m_fakeDaemon); }
     FakePowerProfilesBus(const FakePowerProfilesBus&) = delete;
     FakePowerProfilesBus& operator=(const FakePowerProfilesBus&) = delete;
 
     // Empty when dbus-daemon could not be started.
-    const QString& address() const { return m_address; }
+    const QString& address() const { return m_bus.address(); }
 
     // Starts the fake daemon with these options; true once it owns its names.
     bool startFakeDaemon(QStringList options)
     {
-        options.prepend(m_address);
+        options.prepend(m_bus.address());
         options.prepend(QStringLiteral("--bus"));
         m_fakeDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_fakeDaemon.start(QStringLiteral(VOLTARI_FAKE_POWER_PROFILES_DAEMON), options);
@@ -68,9 +59,8 @@ private:
         }
     }
 
-    QProcess m_busDaemon;
+    PrivateSessionBus m_bus;
     QProcess m_fakeDaemon;
-    QString m_address;
 };
 
 } // namespace voltari::testing

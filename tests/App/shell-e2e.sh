@@ -18,7 +18,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-shot() { [ -n "$shots" ] && /usr/bin/import -window root "$shots/$1"; }
+# A window is mapped before it is first painted: give it a moment, or the picture is black.
+shot() { [ -n "$shots" ] && sleep 1 && /usr/bin/import -window root "$shots/$1"; }
 
 # The visible windows titled exactly $1, waiting up to 5 s for one.
 find_window() {

@@ -6,6 +6,7 @@
 #include "App/TrayPresenter.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/Localization.h"
+#include "Views/MenuBar/MenuBarBatteryImage.h"
 #include "Models/TextKey.h"
 
 #include <QApplication>
@@ -219,7 +220,9 @@ public:
     std::optional<uint> colorScheme;
     std::optional<bool> xfcePanelDarkMode;
 
-    std::optional<TrayPresenter::GlyphKey> renderedKey;
+    // What the pixmaps show: drawn again only when the picture would differ.
+    std::optional<BatterySnapshot> renderedSnapshot;
+    QRgb renderedColor = 0;
     StatusNotifierPixmaps pixmaps;
     QIcon icon;
 };
@@ -452,16 +455,18 @@ void TrayItem::Private::refreshContent()
         return;
     }
     const PanelShade shade = panelShade(panelShadeInputs());
-    const TrayPresenter::GlyphKey key = presenter.glyphKey(shade);
-    if (key != renderedKey) {
+    const BatterySnapshot& snapshot = presenter.snapshot();
+    const QRgb color = presenter.glyphColor(shade);
+    if (!renderedSnapshot || color != renderedColor || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
         for (int side : kPixmapSides) {
-            const QImage image = presenter.renderGlyph(key, side);
+            const QImage image = TrayPresenter::renderGlyph(snapshot, color, side);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
         }
-        renderedKey = key;
+        renderedSnapshot = snapshot;
+        renderedColor = color;
         if (xembedIcon) {
             xembedIcon->setIcon(icon);
         }

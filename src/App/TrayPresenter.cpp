@@ -17,6 +17,11 @@ TrayPresenter::TrayPresenter(BatteryMonitor& monitor, PreferenceStore& preferenc
     connect(&m_preferences, &PreferenceStore::menuBarPreferencesChanged, this, &TrayPresenter::changed);
 }
 
+const BatterySnapshot& TrayPresenter::snapshot() const
+{
+    return m_monitor.snapshot();
+}
+
 TrayTexts TrayPresenter::texts() const
 {
     const BatterySnapshot& snapshot = m_monitor.snapshot();
@@ -32,26 +37,16 @@ QString TrayPresenter::plainToolTip() const
                               : current.accessibilityText;
 }
 
-TrayPresenter::GlyphKey TrayPresenter::glyphKey(PanelShade shade) const
+QRgb TrayPresenter::glyphColor(PanelShade shade) const
 {
-    const BatterySnapshot& snapshot = m_monitor.snapshot();
-    const MenuBarLabel label(snapshot, m_preferences.menuBarPreferences());
-    return {snapshot.level, snapshot.isConnectedToPower, snapshot.isCharging,
-            snapshot.batteryPowerWatts.value_or(0) > 0, label.statusTextColor(panelPalette(shade)).rgba()};
+    const MenuBarLabel label(m_monitor.snapshot(), m_preferences.menuBarPreferences());
+    return label.statusTextColor(panelPalette(shade)).rgba();
 }
 
-QImage TrayPresenter::renderGlyph(const GlyphKey& key, int side)
+QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
 {
-    // The glyph reads only these fields; a positive battery power stands for "takes power".
-    BatterySnapshot snapshot = BatterySnapshot::empty();
-    snapshot.level = key.level;
-    snapshot.isConnectedToPower = key.isConnectedToPower;
-    snapshot.isCharging = key.isCharging;
-    snapshot.batteryPowerWatts = key.batteryTakesPower ? std::optional<double>(1.0) : std::nullopt;
-
     const qreal ratio = side / MenuBarBatteryImage::kWidth;
-    QImage glyph =
-        MenuBarBatteryImage::render(snapshot, MenuBarBatteryImage::kWidth, ratio, QColor::fromRgba(key.color));
+    QImage glyph = MenuBarBatteryImage::render(snapshot, MenuBarBatteryImage::kWidth, ratio, QColor::fromRgba(color));
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
     // Placed pixel for pixel: the square carries no device pixel ratio of its own.

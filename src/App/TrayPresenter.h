@@ -6,11 +6,10 @@
 #include <QObject>
 #include <QRgb>
 
-#include <cstdint>
-
 namespace voltari {
 
 class BatteryMonitor;
+struct BatterySnapshot;
 class PreferenceStore;
 
 // What the tray item shows, from the monitor's snapshot and the three menu bar preferences:
@@ -20,25 +19,17 @@ class TrayPresenter : public QObject {
     Q_OBJECT
 
 public:
-    // Everything the glyph's picture depends on, so it is drawn again only when it would differ.
-    struct GlyphKey {
-        std::int64_t level = 0;
-        bool isConnectedToPower = false;
-        bool isCharging = false;
-        bool batteryTakesPower = false;  // battery power present and above 0 W
-        QRgb color = 0;
-
-        bool operator==(const GlyphKey&) const = default;
-    };
-
     TrayPresenter(BatteryMonitor& monitor, PreferenceStore& preferences, QObject* parent = nullptr);
 
+    const BatterySnapshot& snapshot() const;
     TrayTexts texts() const;
     // The tooltip as plain text, for the XEmbed icon.
     QString plainToolTip() const;
-    GlyphKey glyphKey(PanelShade shade) const;
-    // The glyph centred in a transparent square of `side` pixels, tinted with the key's colour.
-    static QImage renderGlyph(const GlyphKey& key, int side);
+    // The glyph's colour on a panel of this shade: the label's text colour, yellow while the
+    // drain is highlighted.
+    QRgb glyphColor(PanelShade shade) const;
+    // The snapshot's glyph centred in a transparent square of `side` pixels, in `color`.
+    static QImage renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side);
 
 signals:
     void changed();

@@ -17,7 +17,6 @@ public:
 
     void setSnapshot(const BatterySnapshot& snapshot);  // repaints only when the picture changes
     const BatterySnapshot& snapshot() const { return m_snapshot; }
-    double iconWidth() const { return m_width; }
     QSizeF iconSize() const;
 
     QSize sizeHint() const override;

@@ -38,9 +38,6 @@ public:
                  QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    // Absent until the view is first shown.
-    LaunchAtLoginController* launchAtLogin() const { return m_launchAtLogin.get(); }
-
     // For a request to open the window while it is open already: refreshes the login item
     // and brings the window to the front, as a new showing would.
     void present();

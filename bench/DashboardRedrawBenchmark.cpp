@@ -1,3 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
 // What a refresh costs the dashboard: the same refresh (a new reading, five ranked
 // applications) with no dashboard, with it hidden, and with it shown on the offscreen platform,
 // where Qt paints into an image as it would into a window.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Makes docs/dashboard-{en,de}-{light,dark}.png: the dashboard alone on an X server of its own
 # size, fed by a fixture battery and this machine's processes, after 25 s of refreshes (the
 # energy window full). Needs a build (cmake --build --preset default).

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Sets everything up, builds, and runs Voltari: the tray application when there is a display
 # (DISPLAY or WAYLAND_DISPLAY set), else voltari-cli in this terminal. Arguments go to
 # voltari-cli (for example --json or --count 5), which then runs even with a display;

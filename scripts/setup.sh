@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Installs every Debian package the build, the tests and the app need; skips what is present.
 # Idempotent: a second run installs nothing.
 set -euo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Regenerates the German string table from every key in src/ and tools/: keys looked up as
 # localizedText("...") and keys marked VOLTARI_TEXT("..."). New keys arrive unfinished with an
 # empty translation; fill in <translation> (Qt Linguist or any editor) and commit the file.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # The tray item end to end under Xvfb with real hosts: xfce4-panel (StatusNotifierItem) inside
 # its own D-Bus session, and trayer (XEmbed) with no watcher on the bus. Writes the screenshots
 # under docs/ and prints what the item carries; look at the pictures afterwards.

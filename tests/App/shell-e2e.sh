@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # The voltari executable on a real X server (Xvfb) and a private session bus:
 #  1. with no tray host the dashboard opens as the window "Voltari", 380 × 550;
 #  2. a second start hands over to the first and exits 0;

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Runs a command in a bare desktop session: an empty environment, a fresh home and runtime
 # directory under <dir>, no session bus, no system bus (so no power-profiles-daemon), and an X
 # server of its own with no tray host. NAME=value arguments before the command add to the

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Builds the .deb with CPack, lists it, checks its control fields, unpacks it into a throwaway
 # root and runs the programs from there.
 #   deb-package.sh <build dir> <fixtures dir> <tray app built: 0|1> <project version>

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Inside an X server with no tray host: starts the given voltari, opens the settings window from
 # its window's Settings button, turns "Launch at Login" on with the mouse, and waits for the
 # autostart entry under $XDG_CONFIG_HOME. Clicks go to places relative to each window's size:

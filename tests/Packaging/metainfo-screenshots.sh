@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
 # Every screenshot the metainfo names is a file in the repository's docs/, once there is one.
 #   metainfo-screenshots.sh <metainfo.xml.in> <docs dir>
 set -euo pipefail

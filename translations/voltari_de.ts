@@ -183,5 +183,15 @@
         <source></source>
         <translation>Einstellungen…</translation>
     </message>
+    <message id="Time remaining">
+        <source></source>
+        <extracomment>Over the time the battery lasts at the present draw, such as &quot;2 hours, 5 minutes&quot;.</extracomment>
+        <translation>Verbleibende Zeit</translation>
+    </message>
+    <message id="Not measured">
+        <source></source>
+        <extracomment>The charger card&apos;s value on a laptop that has no sensor for the charger&apos;s output.</extracomment>
+        <translation>Nicht gemessen</translation>
+    </message>
 </context>
 </TS>

@@ -24,6 +24,7 @@ struct BatterySnapshot {
     std::optional<double> adapterCapacityWatts{};    // 0...250
     std::optional<double> temperatureCelsius{};
     std::optional<std::int64_t> timeToFullMinutes{}; // 0...1440
+    std::optional<std::int64_t> timeToEmptyMinutes{}; // 0...1440, only while on battery
     bool isConnectedToPower = false;
     bool isCharging = false;
     WallClockTime updatedAt{};
@@ -38,6 +39,18 @@ struct BatterySnapshot {
     // Every field equal; absent equals only absent; NaN equals nothing (std::optional<double>
     // compares the doubles with ==).
     friend bool operator==(const BatterySnapshot& lhs, const BatterySnapshot& rhs) = default;
+};
+
+// Which sources this machine has, learnt from the readings: a source counts from its first
+// reading on (a key present, even with an implausible value), so a reading missed for a moment
+// stays a gap in a source that exists, while a source never seen is one the machine lacks.
+struct MeasuredSources {
+    bool temperature = false;  // any battery temperature: SMC keys or the battery's own
+    // The system's draw on the charger: a system load or charger input sensor (Apple's SMC).
+    // Without one (x86) only the battery's own power is known while the charger is in.
+    bool systemPower = false;
+
+    friend bool operator==(const MeasuredSources&, const MeasuredSources&) = default;
 };
 
 } // namespace voltari

@@ -6,6 +6,7 @@
 #include "Services/BatteryReader.h"
 
 #include "Models/PlausibilityLimits.h"
+#include "Services/RollingWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,11 @@ std::optional<bool> BatteryReader::isDrawingFromExternalPower()
 BatterySnapshot BatteryReader::read()
 {
     const std::optional<PropertyMap> properties = batteryProperties();
+    const WallClockTime now = m_wallClock->now();
+    m_lastReadAt = now;
     m_hasBattery = properties.has_value();
     if (!properties) {
+        m_discharge.clear();
         return BatterySnapshot::empty();
     }
     const PropertyMap& map = *properties;
@@ -111,6 +115,9 @@ BatterySnapshot BatteryReader::read()
 
     const PropertyMap* telemetry = nestedMap(map, "PowerTelemetryData");
     const std::optional<double> systemPowerInWatts = wattsFromMilliwatts(find(telemetry, "SystemPowerIn"));
+    if (find(telemetry, "SystemLoad") != nullptr || find(telemetry, "SystemPowerIn") != nullptr) {
+        m_sources.systemPower = true;
+    }
     snapshot.batteryPowerWatts = signedWattsFromMilliwatts(find(telemetry, "BatteryPower"));
     if (!snapshot.batteryPowerWatts) {
         snapshot.batteryPowerWatts = electricalWatts;
@@ -142,19 +149,30 @@ BatterySnapshot BatteryReader::read()
         if (systemPowerInWatts) {
             snapshot.adapterWatts = systemPowerInWatts;
         } else {
-            if (snapshot.systemWatts || snapshot.batteryPowerWatts) {
-                const double sum = snapshot.systemWatts.value_or(0.0) + snapshot.batteryPowerWatts.value_or(0.0);
-                if (plausibility::isPlausibleWatts(sum)) {
-                    snapshot.adapterWatts = sum;
+            if (!m_sources.systemPower) {
+                // Without a system sensor the system's draw on the charger is unknown, so
+                // neither the battery's charging power alone (0 W on a full battery while the
+                // laptop runs from the charger) nor the rating is the charger's output: only
+                // an input reading of the charger's own is.
+                snapshot.adapterWatts = adapterInputWatts;
+            } else {
+                if (snapshot.systemWatts || snapshot.batteryPowerWatts) {
+                    const double sum = snapshot.systemWatts.value_or(0.0) + snapshot.batteryPowerWatts.value_or(0.0);
+                    if (plausibility::isPlausibleWatts(sum)) {
+                        snapshot.adapterWatts = sum;
+                    }
                 }
-            }
-            if (!snapshot.adapterWatts) {
-                snapshot.adapterWatts = adapterInputWatts ? adapterInputWatts : snapshot.adapterCapacityWatts;
+                if (!snapshot.adapterWatts) {
+                    snapshot.adapterWatts = adapterInputWatts ? adapterInputWatts : snapshot.adapterCapacityWatts;
+                }
             }
         }
     }
 
     snapshot.temperatureCelsius = m_smcReader.batteryTemperatureCelsius();
+    if (snapshot.temperatureCelsius || find(&map, "Temperature") != nullptr) {
+        m_sources.temperature = true;
+    }
     if (!snapshot.temperatureCelsius) {
         snapshot.temperatureCelsius = temperatureFromRegistry(find(&map, "Temperature"));
     }
@@ -162,8 +180,53 @@ BatterySnapshot BatteryReader::read()
     snapshot.timeToFullMinutes = validTimeEstimate({find(&map, "AvgTimeToFull"), find(&map, "InstantTimeToFull"),
                                                     find(nestedMap(map, "BatteryData"), "AvgTimeToFull")});
 
-    snapshot.updatedAt = m_wallClock->now();
+    snapshot.timeToEmptyMinutes = timeToEmpty(map, snapshot, now);
+    snapshot.updatedAt = now;
     return snapshot;
+}
+
+std::optional<std::int64_t> BatteryReader::timeToEmpty(const PropertyMap& map, const BatterySnapshot& snapshot,
+                                                        WallClockTime now)
+{
+    if (snapshot.isConnectedToPower || snapshot.isCharging) {
+        m_discharge.clear();
+        return std::nullopt;
+    }
+    if (!m_discharge.empty() && now < m_discharge.back().date) {
+        m_discharge.clear();  // the clock was set back: the old dates no longer measure a span
+    }
+    if (snapshot.batteryPowerWatts && *snapshot.batteryPowerWatts < -kChargingThresholdWatts) {
+        m_discharge.push_back({now, -*snapshot.batteryPowerWatts});
+        dropExpired(m_discharge, now - plausibility::kWindowDuration);
+    }
+    if (const auto driver = validTimeEstimate({find(&map, "AvgTimeToEmpty"), find(&map, "InstantTimeToEmpty")})) {
+        return driver;
+    }
+    if (m_discharge.size() < 2) {
+        return std::nullopt;
+    }
+    double total = 0;
+    for (const DischargeSample& sample : m_discharge) {
+        total += sample.watts;
+    }
+    const std::optional<double> milliampHours = doubleValue(find(&map, "AppleRawCurrentCapacity"));
+    const std::optional<double> millivolts = doubleValue(find(&map, "Voltage"));
+    if (!milliampHours || !millivolts) {
+        return std::nullopt;
+    }
+    return minutesUntilEmpty(*milliampHours * *millivolts / 1e6, total / static_cast<double>(m_discharge.size()));
+}
+
+std::optional<std::int64_t> BatteryReader::minutesUntilEmpty(double remainingWattHours, double averageWatts)
+{
+    if (!(remainingWattHours > 0) || !(averageWatts > 0)) {
+        return std::nullopt;
+    }
+    const double minutes = std::round(60.0 * remainingWattHours / averageWatts);
+    if (!(minutes >= 0 && minutes <= static_cast<double>(kMaximumTimeEstimateMinutes))) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(minutes);
 }
 
 std::optional<double> BatteryReader::estimatedSystemWatts(bool externalConnected, std::optional<double> adapterWatts,

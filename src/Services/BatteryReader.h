@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace voltari {
 
@@ -38,6 +39,11 @@ public:
     // a battery (a desktop, a virtual machine) and while the battery is removed. True before
     // the first read, so that nothing claims a missing battery before looking.
     bool hasBattery() const { return m_hasBattery; }
+    // The sources the readings so far came from (see MeasuredSources); none before the first.
+    const MeasuredSources& sources() const { return m_sources; }
+    // The wall-clock time of the last read(), also when it found no battery (the snapshot is
+    // then empty(), whose time stays that of its first use). Zero before the first read.
+    WallClockTime lastReadAt() const { return m_lastReadAt; }
 
     // A fresh copy of the registry entry's properties; absent when there is no readable entry.
     std::optional<PropertyMap> batteryProperties();
@@ -70,11 +76,28 @@ public:
     // Degrees Celsius of a value in tenths of a kelvin; absent outside -10...80 °C.
     static std::optional<double> temperatureFromRegistry(const PropertyValue* value);
 
+    // Minutes until `remainingWattHours` run out at `averageWatts`; absent unless both are
+    // positive and the result lies within one day.
+    static std::optional<std::int64_t> minutesUntilEmpty(double remainingWattHours, double averageWatts);
+
 private:
+    struct DischargeSample {
+        WallClockTime date;
+        double watts;  // drawn from the battery, positive
+    };
+
+    // On battery: the driver's own estimate, else the charge left over the power drawn on
+    // average over the last 20 s (so one spike does not move the figure). Absent otherwise,
+    // and until two readings on battery give an average.
+    std::optional<std::int64_t> timeToEmpty(const PropertyMap& map, const BatterySnapshot& snapshot, WallClockTime now);
+
     std::unique_ptr<BatteryRegistry> m_registry;
     SMCReader m_smcReader;
     std::unique_ptr<WallClock> m_wallClock;
     bool m_hasBattery = true;
+    MeasuredSources m_sources;
+    WallClockTime m_lastReadAt{};
+    std::vector<DischargeSample> m_discharge;  // oldest first, while on battery only
 };
 
 } // namespace voltari

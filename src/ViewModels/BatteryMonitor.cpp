@@ -102,6 +102,8 @@ void BatteryMonitor::refreshNow()
     BatterySnapshot snapshot = m_batteryReader->read();
     // Before the snapshot, so that whoever redraws on it already knows which lines to show.
     assign(m_hasBattery, m_batteryReader->hasBattery(), &BatteryMonitor::hasBatteryChanged);
+    assign(m_sources, m_batteryReader->sources(), &BatteryMonitor::sourcesChanged);
+    m_refreshedAt = m_batteryReader->lastReadAt();
     assign(m_snapshot, std::move(snapshot), &BatteryMonitor::snapshotChanged);
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));

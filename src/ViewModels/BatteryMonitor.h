@@ -68,6 +68,11 @@ public:
     // False when the last refresh found no battery; the snapshot is then empty. True before
     // the first refresh.
     bool hasBattery() const { return m_hasBattery; }
+    // Which sources this machine has (a temperature, a system power sensor), as the readings
+    // so far showed; announced before the snapshot that first shows one.
+    const MeasuredSources& sources() const { return m_sources; }
+    // The wall-clock time of the last refresh, also on a machine without a battery.
+    WallClockTime refreshedAt() const { return m_refreshedAt; }
     const std::vector<AppEnergy>& topApplications() const { return m_topApplications; }
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
@@ -84,6 +89,7 @@ public:
 signals:
     void snapshotChanged();
     void hasBatteryChanged();
+    void sourcesChanged();
     void topApplicationsChanged();
     void appEnergyWindowDurationChanged();
     void isLowPowerModeEnabledChanged();
@@ -115,6 +121,8 @@ private:
 
     BatterySnapshot m_snapshot = BatterySnapshot::empty();
     bool m_hasBattery = true;
+    MeasuredSources m_sources;
+    WallClockTime m_refreshedAt{};
     std::vector<AppEnergy> m_topApplications;
     double m_appEnergyWindowDuration = 0;
     bool m_isLowPowerModeEnabled = false;

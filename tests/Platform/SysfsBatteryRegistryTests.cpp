@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool false"},
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 11873"},
+                          // 38.15 Wh at 11.873 V; the reader multiplies back to the energy.
+                          {"AppleRawCurrentCapacity", "int 3213"},
                           {"PowerTelemetryData.BatteryPower", "int -9845"}}),
                     "Battery Power"},
         // 12.35 V × 1.85 A = 22847.5 mW; (4.400 − 2.112 Ah) / 1.85 A = 74.2 min.
@@ -78,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool true"},
                           {"IsCharging", "bool true"},
                           {"Voltage", "int 12350"},
+                          {"AppleRawCurrentCapacity", "int 2112"},
                           {"InstantAmperage", "int 1850"},
                           {"PowerTelemetryData.BatteryPower", "int 22848"},
                           {"AvgTimeToFull", "int 65535"},
@@ -91,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool false"},
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 3812"},
+                          {"AppleRawCurrentCapacity", "int 1857"},
+                          // Its own time to empty: 22800 s and 22260 s.
+                          {"AvgTimeToEmpty", "int 380"},
+                          {"InstantTimeToEmpty", "int 371"},
                           {"InstantAmperage", "int -612"},
                           {"Amperage", "int -598"},
                           {"PowerTelemetryData.BatteryPower", "int -2333"},
@@ -102,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool false"},
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 11950"},
+                          // 51.54 Wh over the mean voltage.
+                          {"AppleRawCurrentCapacity", "int 4313"},
                           {"PowerTelemetryData.BatteryPower", "int -8120"}}),
                     "Battery Power"},
         // Energy and charge do not add up: the mean of 80 and 61 %. BAT1's power is V × I.
@@ -119,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool true"},
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 13050"},
+                          {"AppleRawCurrentCapacity", "int 3862"},
                           {"PowerTelemetryData.BatteryPower", "int 0"},
                           {"AdapterDetails.Watts", "int 65"},
                           {"PowerDistribution.IPDInputPower", "int 65000"}}),
@@ -129,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool true"},
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 12980"},
+                          {"AppleRawCurrentCapacity", "int 3538"},
                           {"PowerTelemetryData.BatteryPower", "int 0"}}),
                     "AC Power"},
         // The SMC's own time to full (49 min) and the hwmon's input and system power.
@@ -137,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool true"},
                           {"IsCharging", "bool true"},
                           {"Voltage", "int 12701"},
+                          // Its time_to_empty_now is 0 while charging: no estimate, no key.
+                          {"AppleRawCurrentCapacity", "int 2313"},
                           {"InstantAmperage", "int 2350"},
                           {"Temperature", "double 3039.50"},
                           {"PowerTelemetryData.SystemPowerIn", "int 48600"},

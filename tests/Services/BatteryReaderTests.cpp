@@ -462,8 +462,9 @@ TEST(BatteryReaderTests, ReadPicksAndConvertsEachField)
           .adapterWatts = 96.0,
           .adapterCapacityWatts = 96.0,
           .isConnectedToPower = true}},
-        {"only the rating known",
-         {{"AdapterDetails", PropertyMap{{"Watts", 96}}}},
+        // A system sensor (its reading out of range this time) keeps the rating as the last resort.
+        {"only the rating known on a machine with a system sensor",
+         {{"AdapterDetails", PropertyMap{{"Watts", 96}}}, {"PowerTelemetryData", PropertyMap{{"SystemLoad", 300'000}}}},
          "AC Power",
          {.adapterWatts = 96.0, .adapterCapacityWatts = 96.0, .isConnectedToPower = true}},
         {"SystemLoad is a magnitude",
@@ -592,8 +593,135 @@ TEST(BatteryReaderTests, DisappearingEntryGivesEmptyAndReadsNothingElse)
     EXPECT_NE(second, first);
     EXPECT_EQ(harness.registry().batteryPropertiesCalls(), 3);
     EXPECT_EQ(harness.registry().providingPowerSourceTypeCalls(), powerSourceCalls);
-    EXPECT_EQ(harness.clock().calls(), clockCalls);
+    // The clock alone is still read: each refresh has its time, battery or not.
+    EXPECT_EQ(harness.clock().calls(), clockCalls + 2);
+    EXPECT_EQ(harness.reader().lastReadAt(), harness.clock().now());
     EXPECT_EQ(harness.smcDriver().serviceMatchingCalls(), smcCalls);
+}
+
+// A laptop without a system power sensor knows on the charger only the battery's own power:
+// the charger's output is then its own input reading or nothing, never that power alone nor
+// the rating. A machine with the sensor keeps the sum.
+TEST(BatteryReaderTests, WithoutASystemSensorTheChargerOutputIsOnlyTheChargersOwnReading)
+{
+    const PropertyMap rating{{"Watts", 65}};
+    struct Case {
+        const char* name;
+        PropertyMap properties;
+        std::optional<double> adapterWatts;
+        bool systemPower;
+    };
+    const std::vector<Case> cases = {
+        {"full on the charger", {{"AdapterDetails", rating}, {"PowerTelemetryData", PropertyMap{{"BatteryPower", 0}}}},
+         std::nullopt, false},
+        {"charging at 20 W", {{"AdapterDetails", rating}, {"PowerTelemetryData", PropertyMap{{"BatteryPower", 20'000}}}},
+         std::nullopt, false},
+        {"a USB-PD contract",
+         {{"AdapterDetails", rating},
+          {"PowerDistribution", PropertyMap{{"IPDInputPower", 45'000}}},
+          {"PowerTelemetryData", PropertyMap{{"BatteryPower", 20'000}}}},
+         45.0, false},
+        {"a system load sensor",
+         {{"AdapterDetails", rating}, {"PowerTelemetryData", PropertyMap{{"BatteryPower", 20'000}, {"SystemLoad", 9'000}}}},
+         29.0, true},
+        {"a charger input sensor",
+         {{"AdapterDetails", rating}, {"PowerTelemetryData", PropertyMap{{"BatteryPower", 0}, {"SystemPowerIn", 12'000}}}},
+         12.0, true},
+    };
+    for (const Case& testCase : cases) {
+        Harness harness(testCase.properties, "AC Power");
+        const BatterySnapshot snapshot = harness.reader().read();
+        EXPECT_TRUE(nearlyEqual(snapshot.adapterWatts, testCase.adapterWatts)) << testCase.name;
+        EXPECT_TRUE(nearlyEqual(snapshot.adapterCapacityWatts, 65.0)) << testCase.name;
+        EXPECT_EQ(harness.reader().sources().systemPower, testCase.systemPower) << testCase.name;
+    }
+}
+
+// A source counts from its first reading on, so a later gap stays a gap and does not hide it.
+TEST(BatteryReaderTests, SourcesAreThoseTheReadingsHaveShown)
+{
+    Harness harness(PropertyMap{{"CurrentCapacity", 80}}, "Battery Power");
+    harness.reader().read();
+    EXPECT_EQ(harness.reader().sources(), MeasuredSources{});
+
+    // An out-of-range temperature is still a sensor; a system load that appears is one too.
+    harness.registry().setProperties(
+        PropertyMap{{"Temperature", 3'731}, {"PowerTelemetryData", PropertyMap{{"SystemLoad", 7'000}}}});
+    EXPECT_EQ(harness.reader().read().temperatureCelsius, std::nullopt);
+    EXPECT_EQ(harness.reader().sources(), (MeasuredSources{.temperature = true, .systemPower = true}));
+
+    harness.registry().setProperties(PropertyMap{{"CurrentCapacity", 80}});
+    harness.reader().read();
+    harness.registry().setProperties(std::nullopt);
+    harness.reader().read();
+    EXPECT_EQ(harness.reader().sources(), (MeasuredSources{.temperature = true, .systemPower = true}));
+}
+
+// On battery: the driver's own time to empty first; else the charge left (mAh × V) over the
+// power drawn on average over the last 20 s, once two readings give an average.
+TEST(BatteryReaderTests, TimeToEmptyOnBattery)
+{
+    const auto battery = [](std::int64_t milliwatts, std::optional<std::int64_t> driverMinutes = std::nullopt) {
+        // 4000 mAh at 12 V: 48 Wh.
+        PropertyMap map{{"AppleRawCurrentCapacity", 4'000},
+                        {"Voltage", 12'000},
+                        {"PowerTelemetryData", PropertyMap{{"BatteryPower", -milliwatts}}}};
+        if (driverMinutes) {
+            map.emplace("AvgTimeToEmpty", PropertyValue(65'535));
+            map.emplace("InstantTimeToEmpty", PropertyValue(*driverMinutes));
+        }
+        return map;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PropertyMap> readings;  // 2 s apart
+        std::optional<std::string> providingType;
+        std::optional<std::int64_t> expected;  // after the last reading
+    };
+    const std::vector<Case> cases = {
+        {"one reading gives no average yet", {battery(12'000)}, "Battery Power", std::nullopt},
+        {"the driver's estimate at once", {battery(12'000, 95)}, "Battery Power", 95},
+        {"48 Wh at 12 W", {battery(12'000), battery(12'000)}, "Battery Power", 240},
+        // A 60 W spike after four 12 W readings: 21.6 W on average, 133 min, not the 48 of 60 W.
+        {"a spike is averaged",
+         {battery(12'000), battery(12'000), battery(12'000), battery(12'000), battery(60'000)},
+         "Battery Power",
+         133},
+        // Eleven readings span 20 s: the first, at 60 W, has left the window.
+        {"only the last 20 s count",
+         {battery(60'000), battery(12'000), battery(12'000), battery(12'000), battery(12'000), battery(12'000),
+          battery(12'000), battery(12'000), battery(12'000), battery(12'000), battery(12'000), battery(12'000)},
+         "Battery Power",
+         240},
+        {"on the charger there is none", {battery(12'000), battery(12'000)}, "AC Power", std::nullopt},
+        {"more than a day is no estimate", {battery(1'000), battery(1'000)}, "Battery Power", std::nullopt},
+        {"no charge reading", {PropertyMap{{"PowerTelemetryData", PropertyMap{{"BatteryPower", -12'000}}}},
+                               PropertyMap{{"PowerTelemetryData", PropertyMap{{"BatteryPower", -12'000}}}}},
+         "Battery Power", std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        Harness harness(testCase.readings.front(), testCase.providingType);
+        BatterySnapshot snapshot;
+        for (const PropertyMap& reading : testCase.readings) {
+            harness.registry().setProperties(reading);
+            snapshot = harness.reader().read();
+            harness.clock().advance(std::chrono::seconds{2});
+        }
+        EXPECT_EQ(snapshot.timeToEmptyMinutes, testCase.expected) << testCase.name;
+        EXPECT_EQ(snapshot.timeToFullMinutes, std::nullopt) << testCase.name;
+    }
+
+    // Plugging in clears the average: after unplugging it starts again.
+    Harness harness(battery(12'000), "Battery Power");
+    harness.reader().read();
+    harness.clock().advance(std::chrono::seconds{2});
+    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, 240);
+    harness.registry().setProvidingPowerSourceType("AC Power");
+    harness.registry().setProperties(battery(-20'000));
+    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, std::nullopt);
+    harness.registry().setProvidingPowerSourceType("Battery Power");
+    harness.registry().setProperties(battery(12'000));
+    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, std::nullopt);
 }
 
 TEST(BatteryReaderTests, ReadingsAreEqualOnlyAtTheSameMoment)

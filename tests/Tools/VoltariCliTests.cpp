@@ -9,6 +9,7 @@
 #include "Fakes/FakePowerProfilesBus.h"
 #include "Fakes/MonitorHarness.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,6 +138,7 @@ struct FixtureCase {
     std::optional<std::int64_t> timeToFullMinutes;
     bool isConnectedToPower;
     bool isCharging;
+    std::optional<std::int64_t> timeToEmptyMinutes = std::nullopt;  // on the first refresh
     bool hasBattery = true;
 };
 
@@ -158,12 +160,16 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
     const double intelMacRootTemperature = ::geteuid() == 0 ? 29.95 : 30.5;
     const FixtureCase cases[] = {
         {"acpi-energy-discharging", 73, 9.845, -9.845, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"acpi-charge-charging", 48, std::nullopt, 22.848, 22.848, std::nullopt, std::nullopt, 74, true, true},
-        {"bq27xxx-signed", 64, 2.333, -2.333, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false},
+        {"acpi-charge-charging", 48, std::nullopt, 22.848, std::nullopt, std::nullopt, std::nullopt, 74, true, true},
+        // The driver's own time to empty (22800 s) at once; ACPI needs a second reading to average.
+        {"bq27xxx-signed", 64, 2.333, -2.333, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false, 380},
         {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false},
-        {"full-on-ac", 100, std::nullopt, 0, 0, 65, std::nullopt, std::nullopt, true, false},
-        {"not-charging-limit", 80, std::nullopt, 0, 0, std::nullopt, std::nullopt, std::nullopt, true, false},
+        {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false,
+         std::nullopt, false},
+        // x86 on the charger: the USB-PD contract is the charger's figure, never the 0 W the
+        // full battery takes; without one there is none.
+        {"full-on-ac", 100, std::nullopt, 0, 65, 65, std::nullopt, std::nullopt, true, false},
+        {"not-charging-limit", 80, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false},
         {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
         {"garbage", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
         {"intel-mac-root", 64, 14.52, -14.52, std::nullopt, std::nullopt, intelMacRootTemperature, std::nullopt, false, false},
@@ -178,7 +184,19 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         ASSERT_EQ(lines.size(), 1) << c.fixture;
         const QJsonObject object = QJsonDocument::fromJson(lines[0]).object();
 
-        EXPECT_EQ(object.value(QLatin1String("level")).toInteger(), c.level) << c.fixture;
+        expectNumber(object, "timeToEmptyMinutes",
+                     c.timeToEmptyMinutes ? std::optional<double>(static_cast<double>(*c.timeToEmptyMinutes)) : std::nullopt,
+                     c.fixture);
+        if (!c.hasBattery) {
+            // Nothing was read: no level, no power state.
+            for (const char* key : {"level", "isConnectedToPower", "isCharging"}) {
+                EXPECT_TRUE(object.value(QLatin1String(key)).isNull()) << c.fixture << " " << key;
+            }
+        } else {
+            EXPECT_EQ(object.value(QLatin1String("level")).toInteger(), c.level) << c.fixture;
+            EXPECT_EQ(object.value(QLatin1String("isConnectedToPower")).toBool(), c.isConnectedToPower) << c.fixture;
+            EXPECT_EQ(object.value(QLatin1String("isCharging")).toBool(), c.isCharging) << c.fixture;
+        }
         expectNumber(object, "systemWatts", c.systemWatts, c.fixture);
         expectNumber(object, "batteryPowerWatts", c.batteryPowerWatts, c.fixture);
         expectNumber(object, "adapterWatts", c.adapterWatts, c.fixture);
@@ -187,8 +205,6 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         expectNumber(object, "timeToFullMinutes",
                      c.timeToFullMinutes ? std::optional<double>(static_cast<double>(*c.timeToFullMinutes)) : std::nullopt,
                      c.fixture);
-        EXPECT_EQ(object.value(QLatin1String("isConnectedToPower")).toBool(), c.isConnectedToPower) << c.fixture;
-        EXPECT_EQ(object.value(QLatin1String("isCharging")).toBool(), c.isCharging) << c.fixture;
         ASSERT_TRUE(object.value(QLatin1String("hasBattery")).isBool()) << c.fixture;
         EXPECT_EQ(object.value(QLatin1String("hasBattery")).toBool(), c.hasBattery) << c.fixture;
         EXPECT_TRUE(object.value(QLatin1String("updatedAt")).toString().endsWith(QLatin1Char('Z'))) << c.fixture;
@@ -220,9 +236,34 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     ASSERT_EQ(run.exitCode, 0);
     const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     // The second refresh covers the 2 s wait between them.
     EXPECT_GE(second.value(QLatin1String("appEnergyWindowDuration")).toDouble(), 1.9);
+    // Each refresh carries its own time, also without a battery.
+    const QDateTime firstTime = QDateTime::fromString(first.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);
+    const QDateTime secondTime = QDateTime::fromString(second.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);
+    ASSERT_TRUE(firstTime.isValid() && secondTime.isValid());
+    EXPECT_GE(firstTime.msecsTo(secondTime), 1900);
+}
+
+// Without a time of the driver's own, the time left comes from the energy over the power
+// averaged across the refreshes: none on the first, 38.15 Wh at 9.845 W on the second.
+TEST(VoltariCliRunTests, TheTimeLeftOnBatteryNeedsASecondReadingWithoutTheDriversOwn)
+{
+    const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging");
+    const CliRun json = runCli({QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("2"),
+                                QStringLiteral("--sysfs-root"), root});
+    ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
+    const QList<QByteArray> lines = json.standardOutput.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(QJsonDocument::fromJson(lines[0]).object().value(QLatin1String("timeToEmptyMinutes")).isNull());
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("timeToEmptyMinutes")).toInteger(-1), 232);
+
+    const CliRun text = runCli({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--sysfs-root"), root});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.standardOutput.contains("Time left        \xE2\x80\x94 min")) << text.standardOutput.toStdString();
+    EXPECT_TRUE(text.standardOutput.contains("Time left        232 min")) << text.standardOutput.toStdString();
 }
 
 TEST(VoltariCliRunTests, OutputThatCannotBeWrittenIsAnError)

@@ -43,9 +43,11 @@ protected:
 };
 UserLocale* DashboardTextsTests::s_locale = nullptr;
 
-BatterySnapshot reading(std::int64_t level, bool connected, bool charging, std::optional<std::int64_t> timeToFull = {})
+BatterySnapshot reading(std::int64_t level, bool connected, bool charging, std::optional<std::int64_t> timeToFull = {},
+                        std::optional<std::int64_t> timeToEmpty = {})
 {
     BatterySnapshot snapshot;
+    snapshot.timeToEmptyMinutes = timeToEmpty;
     snapshot.level = level;
     snapshot.isConnectedToPower = connected;
     snapshot.isCharging = charging;
@@ -67,9 +69,13 @@ TEST_F(DashboardTextsTests, HeadlineAndChargeTime)
         const char* german;
     };
     const Case cases[] = {
-        {reading(87, false, false), "Battery — 87%", "Not charging", "Wird nicht geladen"},
+        // On battery: how long the charge lasts, at every level, once there is an estimate.
+        {reading(87, false, false), "Battery — 87%", "Calculating time…", "Zeit wird berechnet …"},
+        {reading(38, false, false, {}, 125), "Battery — 38%", "Time remaining\n2 hours, 5 minutes",
+         "Verbleibende Zeit\n2 Stunden, 5 Minuten"},
+        {reading(100, false, false, {}, 300), "Battery — 100%", "Time remaining\n5 hours", "Verbleibende Zeit\n5 Stunden"},
         {reading(100, true, true, 30), "Battery — 100%", "Battery is fully charged", "Batterie ist vollständig geladen"},
-        {reading(100, false, false), "Battery — 100%", "Battery is fully charged", "Batterie ist vollständig geladen"},
+        {reading(100, true, false), "Battery — 100%", "Battery is fully charged", "Batterie ist vollständig geladen"},
         {reading(99, true, true), "Battery — 99%", "Calculating time…", "Zeit wird berechnet …"},
         {reading(42, true, true, 65), "Battery — 42%", "Until fully charged\n1 hour, 5 minutes",
          "Bis vollständig geladen\n1 Stunde, 5 Minuten"},

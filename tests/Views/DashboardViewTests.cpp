@@ -95,7 +95,7 @@ TEST(DashboardViewTests, ThePowerSectionGrowsWhileConnected)
     EXPECT_EQ(dashboard.title("systemPowerCard"), "System power usage");
     EXPECT_EQ(dashboard.value("systemPowerCard"), "9.8 W");
     EXPECT_FALSE(connectedCards.isVisible());
-    EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "Not charging");
+    EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "Calculating time\u2026");
 
     dashboard.fakes.registry->setProperties(charging());
     dashboard.fakes.monitor->refreshNow();
@@ -117,6 +117,55 @@ TEST(DashboardViewTests, ThePowerSectionGrowsWhileConnected)
 
     Dashboard onAMac(onBattery(), MachineKind::Mac);
     EXPECT_EQ(onAMac.title("systemPowerCard"), "Mac power usage");
+}
+
+// Rows show only what the machine can measure: an x86 laptop has no temperature and, on the
+// charger, no system power; its charger card says that its output is not measured. A reading
+// missing for a moment from a source the machine has keeps the dash.
+TEST(DashboardViewTests, RowsWhoseSourceTheMachineLacksAreHiddenOrSaySo)
+{
+    const PropertyMap x86OnBattery{{"CurrentCapacity", 100},
+                                   {"AppleRawCurrentCapacity", 4'000},
+                                   {"Voltage", 12'000},
+                                   {"PowerTelemetryData", PropertyMap{{"BatteryPower", -12'000}}}};
+    const PropertyMap x86Full{{"CurrentCapacity", 100},
+                              {"ExternalConnected", true},
+                              {"AdapterDetails", PropertyMap{{"Watts", 65}}},
+                              {"PowerTelemetryData", PropertyMap{{"BatteryPower", 0}}}};
+    struct Case {
+        const char* name;
+        std::vector<PropertyMap> readings;
+        bool systemRow;
+        bool temperatureRow;
+        const char* charger;  // the charger card's value, when it is shown
+        const char* chargeTime;
+    };
+    // The Mac's sensors give nothing usable this time (300 W is out of range).
+    PropertyMap macGap = charging();
+    macGap.insert_or_assign("PowerTelemetryData", PropertyValue(PropertyMap{{"SystemPowerIn", 300'000}}));
+    macGap.erase("AdapterDetails");
+    const Case cases[] = {
+        {"x86 on battery", {x86OnBattery, x86OnBattery}, true, false, nullptr, "Time remaining\n4 hours"},
+        {"x86 full on the charger", {x86Full}, false, false, "Not measured", "Battery is fully charged"},
+        {"Mac charging", {charging()}, true, true, "48.6 W", "Until fully charged\n1 hour, 5 minutes"},
+        {"Mac with a gap", {charging(), macGap}, true, true, "\u2014 W", "Until fully charged\n1 hour, 5 minutes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dashboard dashboard(c.readings.front());
+        for (const PropertyMap& reading : c.readings) {
+            dashboard.fakes.clock->advanceSeconds(2);
+            dashboard.fakes.registry->setProperties(reading);
+            dashboard.fakes.monitor->refreshNow();
+        }
+        EXPECT_EQ(dashboard.card("systemPowerCard").isVisible(), c.systemRow);
+        EXPECT_EQ(dashboard.child<DashboardRow>("temperatureRow").isVisible(), c.temperatureRow);
+        EXPECT_EQ(dashboard.card("chargerCard").isVisible(), c.charger != nullptr);
+        if (c.charger != nullptr) {
+            EXPECT_EQ(dashboard.value("chargerCard"), c.charger);
+        }
+        EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), c.chargeTime);
+    }
 }
 
 TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)

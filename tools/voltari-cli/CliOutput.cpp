@@ -41,6 +41,16 @@ QJsonValue jsonNumber(const std::optional<double>& value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonValue jsonMinutes(const std::optional<std::int64_t>& value)
+{
+    return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+QString minutes(const std::optional<std::int64_t>& value)
+{
+    return value ? QStringLiteral("%1 min").arg(*value) : kAbsent + QStringLiteral(" min");
+}
+
 QString row(const QString& caption, const QString& value)
 {
     return QStringLiteral("  %1 %2\n").arg(caption, -16).arg(value);
@@ -67,8 +77,9 @@ QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
 QString refreshText(const BatteryMonitor& monitor)
 {
     const BatterySnapshot& snapshot = monitor.snapshot();
+    // The refresh's own time: without a battery the snapshot keeps that of its first use.
     const QString time = QDateTime::fromMSecsSinceEpoch(
-                             std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.updatedAt.time_since_epoch())
+                             std::chrono::duration_cast<std::chrono::milliseconds>(monitor.refreshedAt().time_since_epoch())
                                  .count())
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!monitor.hasBattery()) {
@@ -78,9 +89,8 @@ QString refreshText(const BatteryMonitor& monitor)
     }
     QString text = QStringLiteral("%1  %2\n").arg(time, localizedText(snapshot.stateLabel()));
     text += row(QStringLiteral("Charge"), QStringLiteral("%1 %").arg(snapshot.level));
-    text += row(QStringLiteral("Time to full"), snapshot.timeToFullMinutes
-                                                    ? QStringLiteral("%1 min").arg(*snapshot.timeToFullMinutes)
-                                                    : kAbsent + QStringLiteral(" min"));
+    text += row(QStringLiteral("Time to full"), minutes(snapshot.timeToFullMinutes));
+    text += row(QStringLiteral("Time left"), minutes(snapshot.timeToEmptyMinutes));
     text += row(QStringLiteral("System"), watts(snapshot.systemWatts));
     text += row(QStringLiteral("Battery"), watts(snapshot.batteryPowerWatts, true));
     text += row(QStringLiteral("Charger"), watts(snapshot.adapterWatts));
@@ -103,20 +113,22 @@ QString refreshJson(const BatteryMonitor& monitor)
             {QStringLiteral("watts"), application.watts},
         });
     }
+    // Without a battery the snapshot holds no reading: its fields are null, not 0 and false.
+    const bool hasBattery = monitor.hasBattery();
+    const auto battery = [hasBattery](QJsonValue value) { return hasBattery ? value : QJsonValue(QJsonValue::Null); };
     const QJsonObject object{
-        {QStringLiteral("hasBattery"), monitor.hasBattery()},
-        {QStringLiteral("level"), static_cast<qint64>(snapshot.level)},
+        {QStringLiteral("hasBattery"), hasBattery},
+        {QStringLiteral("level"), battery(static_cast<qint64>(snapshot.level))},
         {QStringLiteral("systemWatts"), jsonNumber(snapshot.systemWatts)},
         {QStringLiteral("batteryPowerWatts"), jsonNumber(snapshot.batteryPowerWatts)},
         {QStringLiteral("adapterWatts"), jsonNumber(snapshot.adapterWatts)},
         {QStringLiteral("adapterCapacityWatts"), jsonNumber(snapshot.adapterCapacityWatts)},
         {QStringLiteral("temperatureCelsius"), jsonNumber(snapshot.temperatureCelsius)},
-        {QStringLiteral("timeToFullMinutes"), snapshot.timeToFullMinutes
-                                                  ? QJsonValue(static_cast<qint64>(*snapshot.timeToFullMinutes))
-                                                  : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("isConnectedToPower"), snapshot.isConnectedToPower},
-        {QStringLiteral("isCharging"), snapshot.isCharging},
-        {QStringLiteral("updatedAt"), isoDate(snapshot.updatedAt)},
+        {QStringLiteral("timeToFullMinutes"), jsonMinutes(snapshot.timeToFullMinutes)},
+        {QStringLiteral("timeToEmptyMinutes"), jsonMinutes(snapshot.timeToEmptyMinutes)},
+        {QStringLiteral("isConnectedToPower"), battery(snapshot.isConnectedToPower)},
+        {QStringLiteral("isCharging"), battery(snapshot.isCharging)},
+        {QStringLiteral("updatedAt"), isoDate(monitor.refreshedAt())},
         {QStringLiteral("topApplications"), applications},
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
         {QStringLiteral("isLowPowerModeEnabled"), monitor.isLowPowerModeEnabled()},

@@ -165,6 +165,8 @@ struct Batteries {
     bool hasTimeToFull = false;
     std::optional<std::int64_t> timeToFullAverageSeconds;
     std::optional<std::int64_t> timeToFullNowSeconds;
+    std::optional<std::int64_t> timeToEmptyAverageSeconds;
+    std::optional<std::int64_t> timeToEmptyNowSeconds;
 };
 
 std::optional<std::int64_t> larger(std::optional<std::int64_t> a, std::optional<std::int64_t> b)
@@ -234,6 +236,10 @@ void addBattery(const BatteryAttributes& battery, bool appleLaptop, Batteries& b
     batteries.timeToFullAverageSeconds =
         larger(batteries.timeToFullAverageSeconds, positiveSeconds(battery.timeToFullAverage));
     batteries.timeToFullNowSeconds = larger(batteries.timeToFullNowSeconds, positiveSeconds(battery.timeToFullNow));
+    // Only one battery's own figure means the machine's: batteries that drain one after the
+    // other (ThinkPads) last longer than either says. Several leave it to the reader's estimate.
+    batteries.timeToEmptyAverageSeconds = batteries.count == 1 ? positiveSeconds(battery.timeToEmptyAverage) : std::nullopt;
+    batteries.timeToEmptyNowSeconds = batteries.count == 1 ? positiveSeconds(battery.timeToEmptyNow) : std::nullopt;
 }
 
 // What the online line-power supplies tell.
@@ -319,6 +325,19 @@ std::optional<std::int64_t> combinedLevelPercent(const Batteries& batteries)
     return batteries.levelPercent.mean();
 }
 
+// The charge left in mAh, as the registry's "AppleRawCurrentCapacity": the charge itself, or
+// the energy over the terminal voltage so that the reader's mAh × V gives the energy back.
+std::optional<std::int64_t> remainingMilliampHours(const Batteries& batteries)
+{
+    const int n = batteries.count;
+    const auto energy = batteries.energyNowMicrowattHours.ofAll(n);
+    const auto voltage = batteries.voltageMicrovolts.mean();
+    if (energy && voltage && *voltage > 0) {
+        return roundedInteger(1000.0 * static_cast<double>(*energy) / static_cast<double>(*voltage));
+    }
+    return thousandths(batteries.chargeNowMicroampHours.ofAll(n));
+}
+
 // Drivers without time_to_full_* (ACPI): while charging, what is missing over the rate.
 std::int64_t estimatedMinutesToFull(const Batteries& batteries)
 {
@@ -366,6 +385,11 @@ std::optional<PropertyMap> registryProperties(const PowerSupplyAttributes& attri
     }
     properties.emplace("AvgTimeToFull", PropertyValue(minutesOrNoEstimate(batteries.timeToFullAverageSeconds)));
     properties.emplace("InstantTimeToFull", PropertyValue(minutesOrNoEstimate(batteries.timeToFullNowSeconds)));
+    setInteger(properties, "AppleRawCurrentCapacity", remainingMilliampHours(batteries));
+    if (batteries.timeToEmptyAverageSeconds || batteries.timeToEmptyNowSeconds) {
+        properties.emplace("AvgTimeToEmpty", PropertyValue(minutesOrNoEstimate(batteries.timeToEmptyAverageSeconds)));
+        properties.emplace("InstantTimeToEmpty", PropertyValue(minutesOrNoEstimate(batteries.timeToEmptyNowSeconds)));
+    }
     properties.emplace("BatteryData",
                        PropertyValue(PropertyMap{{"AvgTimeToFull", PropertyValue(estimatedMinutesToFull(batteries))}}));
 

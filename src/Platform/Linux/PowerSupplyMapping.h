@@ -40,6 +40,8 @@ struct BatteryAttributes {
     std::optional<std::int64_t> timeToFullNow;
     // The driver has a time_to_full_* file, even when it holds no estimate now.
     bool hasTimeToFull = false;
+    std::optional<std::int64_t> timeToEmptyAverage;
+    std::optional<std::int64_t> timeToEmptyNow;
 };
 
 // One system Mains or USB supply's attributes: µV and µA.

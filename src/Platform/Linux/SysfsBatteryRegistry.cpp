@@ -84,6 +84,8 @@ BatteryAttributes readBattery(int fd, bool wantDetails)
     // The driver may have the file but no value; only then is its presence asked apart.
     battery.hasTimeToFull = battery.timeToFullAverage || battery.timeToFullNow
         || ::faccessat(fd, "time_to_full_avg", F_OK, 0) == 0 || ::faccessat(fd, "time_to_full_now", F_OK, 0) == 0;
+    battery.timeToEmptyAverage = readInteger(fd, "time_to_empty_avg");
+    battery.timeToEmptyNow = readInteger(fd, "time_to_empty_now");
     return battery;
 }
 

@@ -31,6 +31,14 @@ QString stateText(const BatterySnapshot& snapshot)
 
 QString chargeTimeText(const BatterySnapshot& snapshot)
 {
+    // Before the level: a full battery just unplugged is already running down.
+    if (!snapshot.isConnectedToPower && !snapshot.isCharging) {
+        if (!snapshot.timeToEmptyMinutes) {
+            return localizedText("Calculating time\u2026");
+        }
+        //: Over the time the battery lasts at the present draw, such as "2 hours, 5 minutes".
+        return localizedText("Time remaining") + u'\n' + formattedChargeDuration(*snapshot.timeToEmptyMinutes);
+    }
     if (snapshot.level >= 100) {
         return localizedText("Battery is fully charged");
     }
@@ -64,6 +72,20 @@ BatteryFlow batteryFlow(const BatterySnapshot& snapshot)
 const char* systemPowerTitleKey(MachineKind machineKind)
 {
     return machineKind == MachineKind::Mac ? VOLTARI_TEXT("Mac power usage") : VOLTARI_TEXT("System power usage");
+}
+
+bool showsSystemPower(const BatterySnapshot& snapshot, const MeasuredSources& sources)
+{
+    return !snapshot.isConnectedToPower || sources.systemPower;
+}
+
+std::optional<QString> unmeasuredChargerText(const BatterySnapshot& snapshot, const MeasuredSources& sources)
+{
+    if (snapshot.adapterWatts || sources.systemPower) {
+        return std::nullopt;
+    }
+    //: The charger card's value on a laptop that has no sensor for the charger's output.
+    return localizedText("Not measured");
 }
 
 std::optional<QString> adapterCaption(const BatterySnapshot& snapshot)

@@ -25,9 +25,11 @@ QString headline(const BatterySnapshot& snapshot);
 // The power state ("Charging", "Power adapter", "On battery") in the user's language.
 QString stateText(const BatterySnapshot& snapshot);
 
+// On battery (neither connected nor charging) "Time remaining", a line break and the duration
+// the charge lasts, or "Calculating time…" without an estimate yet, at every level; else
 // "Battery is fully charged" at 100% or more; while charging on power "Calculating time…"
 // without an estimate, else "Until fully charged", a line break and the duration; otherwise
-// "Not charging".
+// (connected, not charging) "Not charging".
 QString chargeTimeText(const BatterySnapshot& snapshot);
 // Hours and minutes spelled out, at most two units: "1 hour, 5 minutes"; should the duration
 // formatter give nothing, the minutes as a spelled-out measurement ("45 minutes").
@@ -44,6 +46,13 @@ BatteryFlow batteryFlow(const BatterySnapshot& snapshot);
 
 // The system power card's title: "Mac power usage" on a Mac, "System power usage" elsewhere.
 const char* systemPowerTitleKey(MachineKind machineKind);
+
+// Whether the system power card has a figure to show: always on battery (the battery's own
+// discharge), on the charger only with a system power sensor.
+bool showsSystemPower(const BatterySnapshot& snapshot, const MeasuredSources& sources);
+// What the charger card says in place of a figure the machine cannot measure at all ("Not
+// measured"); absent where a missing figure is only a gap (the dash).
+std::optional<QString> unmeasuredChargerText(const BatterySnapshot& snapshot, const MeasuredSources& sources);
 
 // "Charger rated at 96 W" (the rating rounded half away from zero); absent without a rating.
 std::optional<QString> adapterCaption(const BatterySnapshot& snapshot);

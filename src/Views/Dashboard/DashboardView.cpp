@@ -75,6 +75,11 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
             redrawSnapshot(Motion::roll);
         }
     });
+    connect(&m_monitor, &BatteryMonitor::sourcesChanged, this, [this] {
+        if (isVisible()) {
+            redrawSnapshot(Motion::replace);
+        }
+    });
     connect(&m_monitor, &BatteryMonitor::hasBatteryChanged, this, [this] {
         if (isVisible()) {
             redrawSnapshot(Motion::replace);
@@ -152,7 +157,8 @@ QWidget* DashboardView::makeMiddle()
     auto* connected = new QVBoxLayout(m_connectedCards);
     connected->setContentsMargins(0, 0, 0, 0);
     connected->setSpacing(0);
-    connected->addWidget(new Divider(kInsetDividerLeading, 0, m_connectedCards));
+    m_connectedCardsLeadingDivider = new Divider(kInsetDividerLeading, 0, m_connectedCards);
+    connected->addWidget(m_connectedCardsLeadingDivider);
     m_flowCard = new MetricCardRow({VOLTARI_TEXT("To battery"), {}, watts, "arrow.down.to.line.compact"}, m_connectedCards);
     m_flowCard->setObjectName(QStringLiteral("batteryFlowCard"));
     connected->addWidget(m_flowCard);
@@ -171,7 +177,8 @@ QWidget* DashboardView::makeMiddle()
     m_temperatureRow = new DashboardRow("thermometer.medium", m_temperatureValue, content);
     m_temperatureRow->setObjectName(QStringLiteral("temperatureRow"));
     column->addWidget(m_temperatureRow);
-    column->addWidget(new Divider(kInsetDividerLeading, 0, content));
+    m_temperatureDivider = new Divider(kInsetDividerLeading, 0, content);
+    column->addWidget(m_temperatureDivider);
 
     // The switch, or the spinner in its place while a change runs.
     auto* control = new QWidget;
@@ -287,16 +294,25 @@ void DashboardView::redrawSnapshot(Motion motion)
         m_chargeTime->setText(QString());
     }
 
+    const MeasuredSources& sources = m_monitor.sources();
     m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt"},
                           rolls);
+    // No system sensor on the charger: the row would only ever show a dash.
+    const bool showsSystemPower = DashboardTexts::showsSystemPower(snapshot, sources);
+    m_systemCard->setVisible(showsSystemPower);
+    m_connectedCardsLeadingDivider->setVisible(showsSystemPower);
     m_connectedCards->setVisible(snapshot.isConnectedToPower);
     if (snapshot.isConnectedToPower) {
         const DashboardTexts::BatteryFlow flow = DashboardTexts::batteryFlow(snapshot);
         m_flowCard->setCard({flow.titleKey, flow.watts, watts, flow.symbol}, rolls);
         m_chargerCard->setCard({VOLTARI_TEXT("Charger output"), snapshot.adapterWatts, watts, "powerplug",
-                                DashboardTexts::adapterCaption(snapshot)},
+                                DashboardTexts::adapterCaption(snapshot),
+                                DashboardTexts::unmeasuredChargerText(snapshot, sources)},
                                rolls);
     }
+    // A machine without any temperature source has no row for it, nor its divider.
+    m_temperatureRow->setVisible(sources.temperature);
+    m_temperatureDivider->setVisible(sources.temperature);
     redrawTemperature();
 }
 

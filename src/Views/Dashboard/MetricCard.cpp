@@ -25,7 +25,7 @@ double rowSymbolPointSize()
 QString MetricCard::valueText() const
 {
     if (!value) {
-        return QStringLiteral("\u2014 ") + unit;
+        return unmeasuredText ? *unmeasuredText : QStringLiteral("\u2014 ") + unit;
     }
     return formatDecimal(*value, 1) + u' ' + unit;
 }

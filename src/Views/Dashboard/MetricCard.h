@@ -25,9 +25,12 @@ struct MetricCard {
     QString unit;  // already looked up ("W")
     std::string_view symbol;
     std::optional<QString> caption{};
+    // Shown without a reading in place of the dash, where the machine cannot measure the
+    // value at all ("Not measured").
+    std::optional<QString> unmeasuredText{};
 
     // One fraction digit in the user's locale and the unit ("12.3 W"); the sign is kept;
-    // "— W" without a reading.
+    // "— W" without a reading, or the unmeasured text when there is one.
     QString valueText() const;
 };
 

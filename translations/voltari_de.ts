@@ -193,5 +193,19 @@
         <extracomment>The charger card&apos;s value on a laptop that has no sensor for the charger&apos;s output.</extracomment>
         <translation>Nicht gemessen</translation>
     </message>
+    <message id="Needs power-profiles-daemon, which is not running">
+        <source></source>
+        <extracomment>Under the low power mode switch: the service that switches it is not installed or not running.</extracomment>
+        <translation>Benötigt power-profiles-daemon, der nicht läuft</translation>
+    </message>
+    <message id="Cannot reach the system's services">
+        <source></source>
+        <extracomment>Under the low power mode switch: the system bus cannot be reached.</extracomment>
+        <translation>Die Systemdienste sind nicht erreichbar</translation>
+    </message>
+    <message id="Not allowed to change the power mode">
+        <source></source>
+        <translation>Keine Berechtigung, den Energiemodus zu ändern</translation>
+    </message>
 </context>
 </TS>

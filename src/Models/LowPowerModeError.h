@@ -15,7 +15,10 @@ namespace voltari {
 struct LowPowerModeError {
     // outcomeUnknown: the system took the change but never said how it ended (no answer in
     // time); the mode may or may not have changed.
-    enum class Kind { launchFailed, cancelled, commandFailed, outcomeUnknown };
+    // serviceMissing: nothing on the system provides the mode (no power profiles service);
+    // systemUnreachable: no connection to the system's services (no system bus);
+    // notAuthorized: the system refused the change to this user.
+    enum class Kind { launchFailed, cancelled, commandFailed, outcomeUnknown, serviceMissing, systemUnreachable, notAuthorized };
 
     Kind kind = Kind::commandFailed;
     std::string commandMessage;  // commandFailed only: the command's own text, as received
@@ -23,6 +26,9 @@ struct LowPowerModeError {
     static LowPowerModeError launchFailed() { return {Kind::launchFailed, {}}; }
     static LowPowerModeError cancelled() { return {Kind::cancelled, {}}; }
     static LowPowerModeError outcomeUnknown() { return {Kind::outcomeUnknown, {}}; }
+    static LowPowerModeError serviceMissing() { return {Kind::serviceMissing, {}}; }
+    static LowPowerModeError systemUnreachable() { return {Kind::systemUnreachable, {}}; }
+    static LowPowerModeError notAuthorized() { return {Kind::notAuthorized, {}}; }
     static LowPowerModeError commandFailed(std::string message) { return {Kind::commandFailed, std::move(message)}; }
 
     // True when message() is a string-table key to look up, false when it is the system's
@@ -38,6 +44,14 @@ struct LowPowerModeError {
             return VOLTARI_TEXT("Change cancelled");
         case Kind::outcomeUnknown:
             return VOLTARI_TEXT("No answer in time; the outcome of the change is unknown");
+        case Kind::serviceMissing:
+            //: Under the low power mode switch: the service that switches it is not installed or not running.
+            return VOLTARI_TEXT("Needs power-profiles-daemon, which is not running");
+        case Kind::systemUnreachable:
+            //: Under the low power mode switch: the system bus cannot be reached.
+            return VOLTARI_TEXT("Cannot reach the system's services");
+        case Kind::notAuthorized:
+            return VOLTARI_TEXT("Not allowed to change the power mode");
         case Kind::commandFailed:
             break;
         }

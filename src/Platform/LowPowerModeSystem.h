@@ -11,7 +11,17 @@
 
 namespace voltari {
 
-// The operating system's low power mode: read it, change it. Both calls block until the
+// One read of the low power mode.
+struct LowPowerModeReading {
+    std::optional<bool> enabled;  // absent when it could not be read
+    // Nothing on this system provides the mode (no service to ask): a change cannot work.
+    // False when the mode was read, or the provider exists but did not answer in time.
+    bool unavailable = false;
+
+    friend bool operator==(const LowPowerModeReading&, const LowPowerModeReading&) = default;
+};
+
+// The operating system's low power mode: read it, change it. Every call blocks until the
 // system has answered.
 class LowPowerModeSystem {
 public:
@@ -19,6 +29,8 @@ public:
 
     // Absent when the mode cannot be read.
     virtual std::optional<bool> currentValue() = 0;
+    // The mode and whether anything provides it; a system that cannot tell says available.
+    virtual LowPowerModeReading read() { return {currentValue(), false}; }
     // No value on success.
     virtual std::optional<LowPowerModeError> setEnabled(bool enabled) = 0;
 };

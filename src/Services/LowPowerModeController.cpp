@@ -12,45 +12,62 @@ LowPowerModeController::LowPowerModeController(std::unique_ptr<LowPowerModeSyste
 {
 }
 
-LowPowerModeController::~LowPowerModeController()
-{
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_stopping = true;
-    }
-    m_queueChanged.notify_one();
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
-}
+LowPowerModeController::~LowPowerModeController() = default;
 
 std::optional<bool> LowPowerModeController::currentValue()
 {
     return m_system->currentValue();
 }
 
-void LowPowerModeController::setEnabled(bool enabled, Completion completion)
+void LowPowerModeController::read(ReadCompletion completion)
 {
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_queue.push_back([this, enabled, completion = std::move(completion)] {
-            const std::optional<LowPowerModeError> outcome = m_system->setEnabled(enabled);
-            if (completion) {
-                completion(outcome);
-            }
-        });
-        if (!m_worker.joinable()) {
-            m_worker = std::thread([this] { runQueue(); });
+    m_reads.post([this, completion = std::move(completion)] {
+        const LowPowerModeReading reading = m_system->read();
+        if (completion) {
+            completion(reading);
         }
-    }
-    m_queueChanged.notify_one();
+    });
 }
 
-void LowPowerModeController::runQueue()
+void LowPowerModeController::setEnabled(bool enabled, Completion completion)
 {
-    std::unique_lock lock(m_queueMutex);
+    m_changes.post([this, enabled, completion = std::move(completion)] {
+        const std::optional<LowPowerModeError> outcome = m_system->setEnabled(enabled);
+        if (completion) {
+            completion(outcome);
+        }
+    });
+}
+
+LowPowerModeController::SerialWorker::~SerialWorker()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_one();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void LowPowerModeController::SerialWorker::post(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { run(); });
+        }
+    }
+    m_changed.notify_one();
+}
+
+void LowPowerModeController::SerialWorker::run()
+{
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
         if (m_queue.empty()) {
             return;  // stopping, and nothing left to do
         }

@@ -19,14 +19,17 @@
 namespace voltari {
 
 // Reads and changes the system's low power mode. Changes run one at a time on the
-// controller's own worker thread, off the caller's.
+// controller's own worker thread, off the caller's; reads queued with read() on a second
+// worker, so that a read never waits behind a change held at an authorization prompt.
 class LowPowerModeController {
 public:
     using Completion = std::function<void(std::optional<LowPowerModeError>)>;
+    using ReadCompletion = std::function<void(LowPowerModeReading)>;
 
     explicit LowPowerModeController(std::unique_ptr<LowPowerModeSystem> system);
-    // Finishes every queued change, completions included, then joins the worker. A change
-    // waiting for the user's confirmation therefore holds up destruction until it is answered.
+    // Finishes every queued change and read, completions included, then joins the workers. A
+    // change waiting for the user's confirmation therefore holds up destruction until it is
+    // answered; a read, at most its short timeout.
     ~LowPowerModeController();
     LowPowerModeController(const LowPowerModeController&) = delete;
     LowPowerModeController& operator=(const LowPowerModeController&) = delete;
@@ -35,21 +38,34 @@ public:
     // a change is in progress on the worker.
     std::optional<bool> currentValue();
 
+    // Queues a read on the reading worker and returns at once; `completion` runs on that worker.
+    void read(ReadCompletion completion);
+
     // Queues the change on the controller's worker and returns at once; `completion` runs on
     // that worker with no value on success, else the error.
     void setEnabled(bool enabled, Completion completion);
 
 private:
-    void runQueue();
+    // One thread running its jobs in order; it starts with the first job.
+    class SerialWorker {
+    public:
+        ~SerialWorker();
+        void post(std::function<void()> job);
+
+    private:
+        void run();
+
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        std::deque<std::function<void()>> m_queue;
+        bool m_stopping = false;
+        std::thread m_thread;
+    };
 
     std::unique_ptr<LowPowerModeSystem> m_system;
-
-    // The serial executor: the worker starts with the first change.
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueChanged;
-    std::deque<std::function<void()>> m_queue;
-    bool m_stopping = false;
-    std::thread m_worker;
+    // Declared after the system: destroyed (joined) first, while the system still exists.
+    SerialWorker m_reads;
+    SerialWorker m_changes;
 };
 
 } // namespace voltari

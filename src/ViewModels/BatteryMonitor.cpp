@@ -108,16 +108,44 @@ void BatteryMonitor::refreshNow()
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));
     assign(m_appEnergyWindowDuration, report.collectedDuration, &BatteryMonitor::appEnergyWindowDurationChanged);
-    // Polled before the refresh is announced, so that every announced refresh carries the
-    // mode read in it.
-    const std::int64_t refresh = m_refreshCount + 1;
-    if (pollsLowPowerMode(refresh)) {
-        if (const std::optional<bool> enabled = m_lowPowerModeController->currentValue()) {
-            assign(m_isLowPowerModeEnabled, *enabled, &BatteryMonitor::isLowPowerModeEnabledChanged);
-        }
+    m_refreshCount += 1;
+    // The read runs on the controller's worker (a hung daemon must not hold the UI); the
+    // announcement waits for it, so that every announced refresh carries the mode read in it.
+    if (pollsLowPowerMode(m_refreshCount)) {
+        startLowPowerModeRead();
     }
-    m_refreshCount = refresh;
+    if (m_isReadingLowPowerMode) {
+        m_refreshAnnouncementPending = true;
+        return;
+    }
     emit refreshCountChanged();
+}
+
+void BatteryMonitor::startLowPowerModeRead()
+{
+    if (m_isReadingLowPowerMode) {
+        return;  // the read under way answers for this refresh too
+    }
+    m_isReadingLowPowerMode = true;
+    m_lowPowerModeController->read([this](LowPowerModeReading reading) {
+        // On the controller's worker: hand the reading to this object's thread untouched.
+        QMetaObject::invokeMethod(
+            this, [this, reading] { finishLowPowerModeRead(reading); }, Qt::QueuedConnection);
+    });
+}
+
+void BatteryMonitor::finishLowPowerModeRead(LowPowerModeReading reading)
+{
+    assertOwnThread();
+    m_isReadingLowPowerMode = false;
+    if (reading.enabled) {
+        assign(m_isLowPowerModeEnabled, *reading.enabled, &BatteryMonitor::isLowPowerModeEnabledChanged);
+    }
+    assign(m_isLowPowerModeAvailable, !reading.unavailable, &BatteryMonitor::isLowPowerModeAvailableChanged);
+    if (m_refreshAnnouncementPending) {
+        m_refreshAnnouncementPending = false;
+        emit refreshCountChanged();
+    }
 }
 
 QString BatteryMonitor::appEnergyWindowLabel() const
@@ -141,20 +169,25 @@ void BatteryMonitor::setLowPowerMode(bool enabled)
     assign(m_isChangingLowPowerMode, true, &BatteryMonitor::isChangingLowPowerModeChanged);
     assign(m_lowPowerModeError, std::optional<QString>(), &BatteryMonitor::lowPowerModeErrorChanged);
     m_lowPowerModeController->setEnabled(enabled, [this, enabled](std::optional<LowPowerModeError> error) {
-        // On the controller's worker: hand the outcome to this object's thread untouched.
+        // On the controller's worker, which may wait here: the read-back after a success, then
+        // the outcome handed to this object's thread untouched.
+        const std::optional<bool> readBack = error ? std::nullopt : m_lowPowerModeController->currentValue();
         QMetaObject::invokeMethod(
-            this, [this, enabled, error = std::move(error)] { finishLowPowerModeChange(enabled, error); },
+            this, [this, enabled, error = std::move(error), readBack] { finishLowPowerModeChange(enabled, error, readBack); },
             Qt::QueuedConnection);
     });
 }
 
-void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error)
+void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error,
+                                              std::optional<bool> readBack)
 {
     assertOwnThread();
     if (!error) {
-        assign(m_isLowPowerModeEnabled, m_lowPowerModeController->currentValue().value_or(requested),
-               &BatteryMonitor::isLowPowerModeEnabledChanged);
+        assign(m_isLowPowerModeEnabled, readBack.value_or(requested), &BatteryMonitor::isLowPowerModeEnabledChanged);
     } else {
+        if (error->kind == LowPowerModeError::Kind::serviceMissing) {
+            assign(m_isLowPowerModeAvailable, false, &BatteryMonitor::isLowPowerModeAvailableChanged);
+        }
         const std::string message = error->message();
         assign(m_lowPowerModeError,
                std::optional(error->isStringTableKey() ? localizedText(message) : QString::fromStdString(message)),

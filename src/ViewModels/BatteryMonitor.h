@@ -34,6 +34,7 @@ class BatteryMonitor : public QObject {
     Q_PROPERTY(double appEnergyWindowDuration READ appEnergyWindowDuration NOTIFY appEnergyWindowDurationChanged)
     Q_PROPERTY(bool isLowPowerModeEnabled READ isLowPowerModeEnabled NOTIFY isLowPowerModeEnabledChanged)
     Q_PROPERTY(bool isChangingLowPowerMode READ isChangingLowPowerMode NOTIFY isChangingLowPowerModeChanged)
+    Q_PROPERTY(bool isLowPowerModeAvailable READ isLowPowerModeAvailable NOTIFY isLowPowerModeAvailableChanged)
     Q_PROPERTY(QString lowPowerModeError READ lowPowerModeErrorText NOTIFY lowPowerModeErrorChanged)
 
 public:
@@ -77,6 +78,13 @@ public:
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
     bool isChangingLowPowerMode() const { return m_isChangingLowPowerMode; }
+    // False once a read found nothing on the system that provides the mode (no power profiles
+    // service): the switch cannot work. True before the first read says otherwise.
+    bool isLowPowerModeAvailable() const { return m_isLowPowerModeAvailable; }
+    // True while a read of the mode runs on the controller's worker. The refresh that started
+    // it, and any after it, is announced (refreshCountChanged) once the read has been handed
+    // back, so that every announced refresh carries the mode read in it.
+    bool isReadingLowPowerMode() const { return m_isReadingLowPowerMode; }
     const std::optional<QString>& lowPowerModeError() const { return m_lowPowerModeError; }
     QString lowPowerModeErrorText() const { return m_lowPowerModeError.value_or(QString()); }
 
@@ -94,6 +102,7 @@ signals:
     void appEnergyWindowDurationChanged();
     void isLowPowerModeEnabledChanged();
     void isChangingLowPowerModeChanged();
+    void isLowPowerModeAvailableChanged();
     void lowPowerModeErrorChanged();
     void refreshCountChanged();
     void runFinished();
@@ -102,7 +111,9 @@ private:
     void assertOwnThread() const;
     void scheduleNextRefresh();
     void finishRun();
-    void finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error);
+    void startLowPowerModeRead();
+    void finishLowPowerModeRead(LowPowerModeReading reading);
+    void finishLowPowerModeChange(bool requested, std::optional<LowPowerModeError> error, std::optional<bool> readBack);
 
     // Stores `value` and announces it through `changed`, only when it differs.
     template <typename T>
@@ -127,6 +138,9 @@ private:
     double m_appEnergyWindowDuration = 0;
     bool m_isLowPowerModeEnabled = false;
     bool m_isChangingLowPowerMode = false;
+    bool m_isLowPowerModeAvailable = true;
+    bool m_isReadingLowPowerMode = false;
+    bool m_refreshAnnouncementPending = false;
     std::optional<QString> m_lowPowerModeError;
 };
 

@@ -103,9 +103,17 @@ if [ -n "${FAKE_POWER_PROFILES_DAEMON:-}" ]; then
   if id=$(find_window "Voltari Preview"); then
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    # The Low Power Mode switch, at the trailing end of its row.
-    xdotool mousemove $((X + 332)) $((Y + 208)) click 1
-    if read -r -t 5 pending <&"${PROFILES[0]}" && [ "$pending" = "set pending" ]; then
+    # The Low Power Mode switch, at the trailing end of its row; one row higher on a machine
+    # without a battery temperature, whose row is then not shown.
+    started=""
+    for offset in 208 172; do
+      xdotool mousemove $((X + 332)) $((Y + offset)) click 1
+      if read -r -t 3 pending <&"${PROFILES[0]}" && [ "$pending" = "set pending" ]; then
+        started=yes
+        break
+      fi
+    done
+    if [ -n "$started" ]; then
       stop_within_a_second "$app"
     else
       fail "the switch did not start a change"

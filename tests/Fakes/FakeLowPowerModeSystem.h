@@ -33,6 +33,30 @@ public:
         return m_value;
     }
 
+    // As currentValue, held while the read gate is closed (a daemon that does not answer).
+    LowPowerModeReading read() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_readThreads.push_back(std::this_thread::get_id());
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_readGateOpen; });
+        return {m_value, m_unavailable};
+    }
+
+    // Reads say that nothing provides the mode.
+    void setUnavailable(bool unavailable)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_unavailable = unavailable;
+    }
+
+    void setReadGateOpen(bool open)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_readGateOpen = open;
+        m_changed.notify_all();
+    }
+
     std::optional<LowPowerModeError> setEnabled(bool enabled) override
     {
         std::unique_lock lock(m_mutex);
@@ -99,6 +123,8 @@ private:
     std::optional<bool> m_value;
     std::optional<LowPowerModeError> m_outcome;
     bool m_gateOpen = true;
+    bool m_readGateOpen = true;
+    bool m_unavailable = false;
     int m_changesInProgress = 0;
     int m_mostChangesAtOnce = 0;
     std::vector<Change> m_changes;
@@ -112,6 +138,7 @@ public:
     explicit SharedLowPowerModeSystem(std::shared_ptr<LowPowerModeSystem> system) : m_system(std::move(system)) {}
 
     std::optional<bool> currentValue() override { return m_system->currentValue(); }
+    LowPowerModeReading read() override { return m_system->read(); }
     std::optional<LowPowerModeError> setEnabled(bool enabled) override { return m_system->setEnabled(enabled); }
 
 private:

@@ -16,6 +16,9 @@
 #include "Fakes/QtApplication.h"
 #include "Fakes/RecordingSMCDriver.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +35,14 @@ public:
     {
         const std::optional<bool> value = m_system->currentValue();
         return m_forcedReadBack ? *m_forcedReadBack : value;
+    }
+    LowPowerModeReading read() override
+    {
+        LowPowerModeReading reading = m_system->read();
+        if (m_forcedReadBack) {
+            reading.enabled = *m_forcedReadBack;
+        }
+        return reading;
     }
     std::optional<LowPowerModeError> setEnabled(bool enabled) override
     {
@@ -76,6 +87,23 @@ struct MonitorHarness {
     }
 
     std::size_t lowPowerModeReads() const { return lowPowerMode->readThreads().size(); }
+
+    // Runs the event loop until the low power mode read under way (on the controller's
+    // worker) has been handed back to the monitor, at most a few seconds.
+    void settle() const
+    {
+        QDeadlineTimer deadline(5000);
+        while (monitor->isReadingLowPowerMode() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
+    // One refresh, its low power mode read included.
+    void refresh() const
+    {
+        monitor->refreshNow();
+        settle();
+    }
 
     // A process of a desktop application, `id` and `name` as its entry gives them.
     void addApplication(std::int32_t pid, const std::string& id, const std::string& name, IconRef icon = nullptr)

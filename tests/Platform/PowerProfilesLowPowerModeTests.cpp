@@ -6,6 +6,7 @@
 #include "Platform/Linux/PowerProfilesLowPowerMode.h"
 
 #include "Fakes/FakePowerProfilesBus.h"
+#include "Fakes/MonitorHarness.h"
 #include "Fakes/QtApplication.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 // Readable QString values in failure messages; found by argument-dependent lookup.
 inline void PrintTo(const QString& value, std::ostream* out)
@@ -125,29 +127,38 @@ TEST_F(PowerProfilesLowPowerModeTest, NoDaemonOrNoBusCannotBeReadNorChanged)
 {
     PowerProfilesLowPowerMode noDaemon(m_bus);
     EXPECT_EQ(noDaemon.currentValue(), std::nullopt);
-    EXPECT_EQ(setOnWorker(noDaemon, true), LowPowerModeError::launchFailed());
+    EXPECT_EQ(noDaemon.read(), (LowPowerModeReading{std::nullopt, true}));
+    EXPECT_EQ(setOnWorker(noDaemon, true), LowPowerModeError::serviceMissing());
 
     const QString name = QStringLiteral("power-profiles-test-no-bus");
     QDBusConnection noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/voltari-bus"), name);
     ASSERT_FALSE(noBus.isConnected());
     {
         PowerProfilesLowPowerMode mode(noBus);
-        EXPECT_EQ(mode.currentValue(), std::nullopt);
-        EXPECT_EQ(setOnWorker(mode, true), LowPowerModeError::launchFailed());
+        EXPECT_EQ(mode.read(), (LowPowerModeReading{std::nullopt, true}));
+        EXPECT_EQ(setOnWorker(mode, true), LowPowerModeError::systemUnreachable());
     }
     QDBusConnection::disconnectFromBus(name);
 }
 
-TEST_F(PowerProfilesLowPowerModeTest, RefusalCarriesTheDaemonsMessageAndChangesNothing)
+// A polkit refusal names an action id, which tells a user nothing: it reads as not allowed.
+// Any other refusal carries the daemon's own message.
+TEST_F(PowerProfilesLowPowerModeTest, RefusalsSayWhatFailedAndChangeNothing)
 {
-    startFakeDaemon({QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                     QStringLiteral("Not Authorized: org.freedesktop.UPower.PowerProfiles.switch-profile")});
-    PowerProfilesLowPowerMode mode(m_bus);
-
-    EXPECT_EQ(setOnWorker(mode, true),
-              LowPowerModeError::commandFailed("Not Authorized: org.freedesktop.UPower.PowerProfiles.switch-profile"));
-    EXPECT_EQ(upowerProfile(), QStringLiteral("balanced"));
-    EXPECT_EQ(mode.currentValue(), false);
+    const std::tuple<const char*, const char*, LowPowerModeError> cases[] = {
+        {"org.freedesktop.DBus.Error.AccessDenied", "Not Authorized: org.freedesktop.UPower.PowerProfiles.switch-profile",
+         LowPowerModeError::notAuthorized()},
+        {"org.freedesktop.DBus.Error.Failed", "Profile holds in place", LowPowerModeError::commandFailed("Profile holds in place")},
+    };
+    for (const auto& [name, message, expected] : cases) {
+        SCOPED_TRACE(name);
+        startFakeDaemon({QStringLiteral("--refuse"), QLatin1String(name), QLatin1String(message)});
+        PowerProfilesLowPowerMode mode(m_bus);
+        EXPECT_EQ(setOnWorker(mode, true), expected);
+        EXPECT_EQ(upowerProfile(), QStringLiteral("balanced"));
+        EXPECT_EQ(mode.read(), (LowPowerModeReading{false, false}));
+        m_fake->stopFakeDaemon();
+    }
 }
 
 TEST_F(PowerProfilesLowPowerModeTest, CancelledAuthorizationIsCancelled)
@@ -165,6 +176,46 @@ TEST_F(PowerProfilesLowPowerModeTest, AHungDaemonCostsOneShortTimeoutAndNoValue)
     EXPECT_EQ(mode.currentValue(), std::nullopt);
     // Changes are still answered: only the reads hang.
     EXPECT_EQ(setOnWorker(mode, true), std::nullopt);
+}
+
+// The monitor over the real adapter and a daemon that never answers Get: the UI thread keeps
+// refreshing and handling events while the read waits (its timeout is a minute here, so a
+// read on the UI thread could not go unnoticed); the hung daemon is no missing daemon.
+TEST_F(PowerProfilesLowPowerModeTest, ADaemonThatNeverAnswersHoldsNoRefreshOfTheMonitor)
+{
+    startFakeDaemon({QStringLiteral("--silent-get")});
+    BatteryMonitor::Services services;
+    services.batteryReader = std::make_unique<BatteryReader>(
+        std::make_unique<testing::FakeBatteryRegistry>(std::nullopt),
+        std::make_unique<testing::RecordingSMCDriver>(std::make_shared<testing::RecordingSMCDriver::State>()));
+    services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
+        std::make_unique<testing::FakeKernelProcessInfo>(), std::make_unique<testing::FakeApplicationCatalog>(),
+        std::make_unique<testing::FakeWallClock>());
+    services.lowPowerModeController =
+        std::make_unique<LowPowerModeController>(std::make_unique<PowerProfilesLowPowerMode>(m_bus, 60s));
+    services.timer = std::make_unique<testing::ManualDeadlineTimer>();
+    auto monitor = std::make_unique<BatteryMonitor>(std::move(services));
+
+    monitor->refreshNow();
+    ASSERT_EQ(m_fake->nextFakeDaemonLine(), QStringLiteral("get pending"));
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    for (int i = 0; i < 20; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        monitor->refreshNow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    }
+    EXPECT_EQ(monitor->refreshCount(), 21);
+    EXPECT_TRUE(monitor->isReadingLowPowerMode());
+    EXPECT_TRUE(monitor->isLowPowerModeAvailable());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    ::testing::Test::RecordProperty("longestRefreshMicroseconds",
+                                    static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+
+    // Ending the daemon answers the read: the monitor is torn down without waiting a minute.
+    m_fake->stopFakeDaemon();
+    monitor.reset();
 }
 
 TEST_F(PowerProfilesLowPowerModeTest, AChangeThatIsNeverAnsweredHasAnUnknownOutcome)

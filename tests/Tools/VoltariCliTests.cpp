@@ -319,7 +319,9 @@ TEST(VoltariCliLowPowerModeTests, TheOutcomeGoesToItsStreamWithItsStatus)
     const Case cases[] = {
         {{}, 0, "Low power mode is on\n", ""},
         {{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Not Authorized")},
-         1, "", "Not Authorized\n"},
+         1, "", "Not allowed to change the power mode\n"},
+        // A daemon that owns neither name: nothing provides the mode.
+        {{QStringLiteral("--own"), QStringLiteral("none")}, 1, "", "Needs power-profiles-daemon, which is not running\n"},
     };
     for (const Case& c : cases) {
         testing::FakePowerProfilesBus bus;

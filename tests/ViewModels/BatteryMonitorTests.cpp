@@ -85,6 +85,7 @@ TEST(BatteryMonitorLoopTests, CancellingDuringARefreshEndsTheLoopAfterIt)
     });
 
     monitor.run();
+    harness.settle();
     harness.timer->fire();
 
     EXPECT_EQ(monitor.refreshCount(), 2);
@@ -187,7 +188,7 @@ TEST(BatteryMonitorLowPowerModeTests, PollsOnTheFirstRefreshAndEveryFifth)
     std::vector<std::int64_t> polled;
     std::size_t reads = 0;
     for (int refresh = 1; refresh <= 20; ++refresh) {
-        harness.monitor->refreshNow();
+        harness.refresh();
         if (harness.lowPowerModeReads() != reads) {
             reads = harness.lowPowerModeReads();
             polled.push_back(harness.monitor->refreshCount());
@@ -204,23 +205,75 @@ TEST(BatteryMonitorLowPowerModeTests, EveryAnnouncedRefreshCarriesTheModeReadInI
                      [&] { announced.push_back(harness.monitor->isLowPowerModeEnabled()); });
 
     harness.lowPowerMode->setValue(true);
-    harness.monitor->refreshNow();  // 1: read
+    harness.refresh();  // 1: read
     harness.lowPowerMode->setValue(false);
     for (int i = 0; i < 4; ++i) {
-        harness.monitor->refreshNow();  // 2..4 keep it, 5 reads it again
+        harness.refresh();  // 2..4 keep it, 5 reads it again
     }
     EXPECT_EQ(announced, (std::vector<bool>{true, true, true, true, false}));
+}
+
+void waitForChangeToFinish(BatteryMonitor& monitor);
+
+// A read that is never answered holds no refresh on the main thread: the read runs on the
+// controller's worker, later refreshes do not pile up reads behind it, and their announcement
+// waits for the mode.
+TEST(BatteryMonitorLowPowerModeTests, AReadThatHangsHoldsNoRefresh)
+{
+    MonitorHarness harness;
+    QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
+    harness.lowPowerMode->setValue(true);
+    harness.lowPowerMode->setReadGateOpen(false);
+    for (int i = 0; i < 5; ++i) {
+        harness.monitor->refreshNow();  // 1 and 5 poll
+    }
+    EXPECT_EQ(harness.monitor->refreshCount(), 5);
+    EXPECT_TRUE(harness.monitor->isReadingLowPowerMode());
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_FALSE(harness.monitor->isLowPowerModeEnabled());
+
+    harness.lowPowerMode->setReadGateOpen(true);
+    harness.settle();
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_TRUE(harness.monitor->isLowPowerModeEnabled());
+    ASSERT_EQ(harness.lowPowerModeReads(), 1u);
+    EXPECT_NE(harness.lowPowerMode->readThreads().front(), std::this_thread::get_id());
+}
+
+TEST(BatteryMonitorLowPowerModeTests, ASystemWithoutAProviderMakesTheModeUnavailable)
+{
+    MonitorHarness harness;
+    QSignalSpy availability(harness.monitor.get(), &BatteryMonitor::isLowPowerModeAvailableChanged);
+    EXPECT_TRUE(harness.monitor->isLowPowerModeAvailable());  // until a read says otherwise
+    harness.lowPowerMode->setUnavailable(true);
+    harness.refresh();
+    EXPECT_FALSE(harness.monitor->isLowPowerModeAvailable());
+
+    // A change that finds no provider says so as well; a provider that appears is seen at the next poll.
+    harness.lowPowerMode->setOutcome(LowPowerModeError::serviceMissing());
+    harness.monitor->setLowPowerMode(true);
+    waitForChangeToFinish(*harness.monitor);
+    ASSERT_TRUE(harness.monitor->lowPowerModeError());
+    EXPECT_EQ(harness.monitor->lowPowerModeError()->toStdString(), "Needs power-profiles-daemon, which is not running");
+    harness.lowPowerMode->setUnavailable(false);
+    for (int i = 0; i < 4; ++i) {
+        harness.refresh();  // 2..5
+    }
+    EXPECT_TRUE(harness.monitor->isLowPowerModeAvailable());
+    EXPECT_EQ(availability.count(), 2);
 }
 
 TEST(BatteryMonitorLowPowerModeTests, ARefreshFromTheDashboardShiftsThePollSchedule)
 {
     MonitorHarness harness;
     harness.monitor->run();  // refresh 1: polled
+    harness.settle();
     for (int i = 0; i < 3; ++i) {
         harness.timer->fire();  // loop refreshes 2, 3, 4
     }
-    harness.monitor->refreshNow();  // refresh 5, from the dashboard: polled
+    harness.refresh();  // refresh 5, from the dashboard: polled
     EXPECT_EQ(harness.lowPowerModeReads(), 2u);
+    harness.settle();
     harness.timer->fire();  // the loop's next refresh is 6: not polled
     EXPECT_EQ(harness.monitor->refreshCount(), 6);
     EXPECT_EQ(harness.lowPowerModeReads(), 2u);
@@ -232,18 +285,18 @@ TEST(BatteryMonitorLowPowerModeTests, AnUnreadableModeKeepsTheLastValue)
     QSignalSpy changes(harness.monitor.get(), &BatteryMonitor::isLowPowerModeEnabledChanged);
 
     harness.lowPowerMode->setValue(true);
-    harness.monitor->refreshNow();  // 1: read
+    harness.refresh();  // 1: read
     EXPECT_TRUE(harness.monitor->isLowPowerModeEnabled());
 
     harness.lowPowerMode->setValue(std::nullopt);
     for (int i = 0; i < 4; ++i) {
-        harness.monitor->refreshNow();  // 2..5: the read at 5 fails
+        harness.refresh();  // 2..5: the read at 5 fails
     }
     EXPECT_TRUE(harness.monitor->isLowPowerModeEnabled());
 
     harness.lowPowerMode->setValue(true);
     for (int i = 0; i < 5; ++i) {
-        harness.monitor->refreshNow();  // 10: equal value, not announced
+        harness.refresh();  // 10: equal value, not announced
     }
     EXPECT_EQ(changes.count(), 1);
 }

@@ -174,6 +174,9 @@ TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)
     EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "No battery");
     EXPECT_EQ(dashboard.child<QLabel>("stateLabel").text().toStdString(), "");
     EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "");
+    // Nothing measures the system's draw nor a temperature there.
+    EXPECT_EQ(dashboard.value("systemPowerCard"), "Not measured");
+    EXPECT_FALSE(dashboard.child<DashboardRow>("temperatureRow").isVisible());
 
     dashboard.fakes.registry->setProperties(onBattery());
     dashboard.fakes.monitor->refreshNow();
@@ -221,6 +224,32 @@ TEST(DashboardViewTests, TheSpinnerStandsInForTheSwitchWhileAChangeRuns)
     EXPECT_FALSE(row.captionLabel()->isVisible());
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(toggle.isChecked());
+}
+
+// Without a power profiles service the switch cannot work: it is disabled and says what is
+// missing, and a click does nothing. A service that appears enables it again.
+TEST(DashboardViewTests, TheSwitchSaysWhenNothingProvidesTheMode)
+{
+    Dashboard dashboard(onBattery());
+    dashboard.fakes.lowPowerMode->setUnavailable(true);
+    for (int i = 0; i < 4; ++i) {
+        dashboard.fakes.refresh();  // 2..5: the read at 5 finds nothing
+    }
+    auto& toggle = dashboard.child<QAbstractButton>("lowPowerModeSwitch");
+    const DashboardRow& row = dashboard.child<DashboardRow>("lowPowerModeRow");
+    EXPECT_FALSE(toggle.isEnabled());
+    ASSERT_TRUE(row.captionLabel()->isVisible());
+    EXPECT_EQ(row.captionLabel()->text().toStdString(), "Needs power-profiles-daemon, which is not running");
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(dashboard.fakes.monitor->isChangingLowPowerMode());
+    EXPECT_TRUE(dashboard.fakes.lowPowerMode->changes().empty());
+
+    dashboard.fakes.lowPowerMode->setUnavailable(false);
+    for (int i = 0; i < 5; ++i) {
+        dashboard.fakes.refresh();
+    }
+    EXPECT_TRUE(toggle.isEnabled());
+    EXPECT_FALSE(row.captionLabel()->isVisible());
 }
 
 TEST(DashboardViewTests, TheApplicationListWaitsForARankingThenShowsItsRows)

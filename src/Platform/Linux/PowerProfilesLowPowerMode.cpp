@@ -71,6 +71,11 @@ PowerProfilesLowPowerMode::PowerProfilesLowPowerMode(QDBusConnection bus,
 
 std::optional<bool> PowerProfilesLowPowerMode::currentValue()
 {
+    return read().enabled;
+}
+
+LowPowerModeReading PowerProfilesLowPowerMode::read()
+{
     for (const Endpoint& endpoint : kEndpoints) {
         QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(endpoint.service), QLatin1String(endpoint.path),
                                                           QLatin1String(kPropertiesInterface), QStringLiteral("Get"));
@@ -79,19 +84,22 @@ std::optional<bool> PowerProfilesLowPowerMode::currentValue()
         if (reply.type() == QDBusMessage::ReplyMessage) {
             const QList<QVariant> arguments = reply.arguments();
             if (arguments.size() != 1 || !arguments.front().canConvert<QDBusVariant>()) {
-                return std::nullopt;
+                return {};
             }
             const QVariant profile = qvariant_cast<QDBusVariant>(arguments.front()).variant();
             if (profile.metaType() != QMetaType::fromType<QString>()) {
-                return std::nullopt;
+                return {};
             }
-            return profile.toString() == QLatin1String(kPowerSaver);
+            return {profile.toString() == QLatin1String(kPowerSaver), false};
+        }
+        if (busUnavailable(reply)) {
+            return {std::nullopt, true};
         }
         if (!nameNotServed(reply)) {
-            return std::nullopt;  // a timeout or a refusal: asking the older name would only wait again
+            return {};  // a timeout or a refusal: asking the older name would only wait again
         }
     }
-    return std::nullopt;
+    return {std::nullopt, true};  // neither name is served
 }
 
 std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enabled)
@@ -113,7 +121,7 @@ std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enab
             continue;
         }
         if (busUnavailable(reply)) {
-            return LowPowerModeError::launchFailed();
+            return LowPowerModeError::systemUnreachable();
         }
         // What a polkit agent answers when the user dismisses its dialog. power-profiles-daemon
         // and tuned-ppd turn a dismissal into their plain refusal (AccessDenied "Not Authorized:
@@ -122,6 +130,12 @@ std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enab
         if (isError(reply, "org.freedesktop.PolicyKit1.Error.Cancelled")) {
             return LowPowerModeError::cancelled();
         }
+        // power-profiles-daemon's polkit refusal (AccessDenied "Not Authorized: <action id>"),
+        // tuned-ppd's, or polkit's own: the action id means nothing to a user.
+        if (isError(reply, "org.freedesktop.DBus.Error.AccessDenied")
+            || isError(reply, "org.freedesktop.PolicyKit1.Error.NotAuthorized")) {
+            return LowPowerModeError::notAuthorized();
+        }
         // The call went out and no answer came: the daemon may yet apply it, or already has.
         if (isError(reply, "org.freedesktop.DBus.Error.NoReply") || isError(reply, "org.freedesktop.DBus.Error.Timeout")
             || isError(reply, "org.freedesktop.DBus.Error.TimedOut")) {
@@ -129,7 +143,7 @@ std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enab
         }
         return LowPowerModeError::commandFailed(reply.errorMessage().toStdString());
     }
-    return LowPowerModeError::launchFailed();
+    return LowPowerModeError::serviceMissing();
 }
 
 } // namespace voltari

@@ -18,12 +18,13 @@ namespace voltari {
 // Asks `org.freedesktop.UPower.PowerProfiles` first, then the older `net.hadess.PowerProfiles`
 // name that daemons before 0.20 and tuned-ppd own.
 //
-// Both calls block the calling thread (any thread, a plain std::thread included) on a blocking
+// Every call blocks the calling thread (any thread, a plain std::thread included) on a blocking
 // QDBusConnection call, which needs no event loop in that thread; the connection's own thread
-// reads the replies. A read and a change may run at the same time.
+// reads the replies. A read and a change may run at the same time. The monitor makes both on
+// worker threads, never on the UI thread.
 class PowerProfilesLowPowerMode final : public LowPowerModeSystem {
 public:
-    // A read runs on the UI thread: a hung daemon must not hold it for D-Bus's default 25 s.
+    // A hung daemon must not hold a read for D-Bus's default 25 s: polls would queue up.
     static constexpr std::chrono::milliseconds kDefaultReadTimeout{500};
     // A change may wait for the user to answer an authorization prompt.
     static constexpr std::chrono::milliseconds kDefaultChangeTimeout{std::chrono::minutes(5)};
@@ -35,6 +36,8 @@ public:
 
     // A property Get; absent when no daemon answers, the call fails or times out.
     std::optional<bool> currentValue() override;
+    // As currentValue, and unavailable when neither name is served or there is no bus.
+    LowPowerModeReading read() override;
     // A property Set that allows interactive authorization.
     std::optional<LowPowerModeError> setEnabled(bool enabled) override;
 

@@ -6,6 +6,7 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
 #include "Desktop/Formatting.h"
+#include "Models/LowPowerModeError.h"
 #include "Models/Preferences.h"
 #include "Models/TextKey.h"
 #include "ViewModels/Localization.h"
@@ -79,6 +80,14 @@ bool showsSystemPower(const BatterySnapshot& snapshot, const MeasuredSources& so
     return !snapshot.isConnectedToPower || sources.systemPower;
 }
 
+std::optional<QString> unmeasuredSystemPowerText(bool hasBattery, const MeasuredSources& sources)
+{
+    if (hasBattery || sources.systemPower) {
+        return std::nullopt;
+    }
+    return localizedText("Not measured");
+}
+
 std::optional<QString> unmeasuredChargerText(const BatterySnapshot& snapshot, const MeasuredSources& sources)
 {
     if (snapshot.adapterWatts || sources.systemPower) {
@@ -86,6 +95,17 @@ std::optional<QString> unmeasuredChargerText(const BatterySnapshot& snapshot, co
     }
     //: The charger card's value on a laptop that has no sensor for the charger's output.
     return localizedText("Not measured");
+}
+
+std::optional<QString> lowPowerModeCaption(const std::optional<QString>& error, bool available)
+{
+    if (error) {
+        return error;
+    }
+    if (!available) {
+        return localizedText(LowPowerModeError::serviceMissing().message());
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> adapterCaption(const BatterySnapshot& snapshot)

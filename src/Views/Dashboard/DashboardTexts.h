@@ -50,9 +50,16 @@ const char* systemPowerTitleKey(MachineKind machineKind);
 // Whether the system power card has a figure to show: always on battery (the battery's own
 // discharge), on the charger only with a system power sensor.
 bool showsSystemPower(const BatterySnapshot& snapshot, const MeasuredSources& sources);
+// What the system power card says in place of a figure on a machine that can measure none:
+// no battery whose discharge tells it and no system sensor ("Not measured").
+std::optional<QString> unmeasuredSystemPowerText(bool hasBattery, const MeasuredSources& sources);
 // What the charger card says in place of a figure the machine cannot measure at all ("Not
 // measured"); absent where a missing figure is only a gap (the dash).
 std::optional<QString> unmeasuredChargerText(const BatterySnapshot& snapshot, const MeasuredSources& sources);
+
+// The line under the low power mode switch: the last change's failure, else, where nothing on
+// the system provides the mode, what is missing; absent otherwise.
+std::optional<QString> lowPowerModeCaption(const std::optional<QString>& error, bool available);
 
 // "Charger rated at 96 W" (the rating rounded half away from zero); absent without a rating.
 std::optional<QString> adapterCaption(const BatterySnapshot& snapshot);

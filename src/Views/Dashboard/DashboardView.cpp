@@ -90,7 +90,7 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
     connect(&m_monitor, &BatteryMonitor::appEnergyWindowDurationChanged, this,
             whileShown(&DashboardView::redrawWindowLabel));
     for (auto changed : {&BatteryMonitor::isLowPowerModeEnabledChanged, &BatteryMonitor::isChangingLowPowerModeChanged,
-                         &BatteryMonitor::lowPowerModeErrorChanged}) {
+                         &BatteryMonitor::lowPowerModeErrorChanged, &BatteryMonitor::isLowPowerModeAvailableChanged}) {
         connect(&m_monitor, changed, this, whileShown(&DashboardView::redrawLowPowerMode));
     }
     connect(&m_preferences, &PreferenceStore::temperatureUnitChanged, this,
@@ -295,7 +295,8 @@ void DashboardView::redrawSnapshot(Motion motion)
     }
 
     const MeasuredSources& sources = m_monitor.sources();
-    m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt"},
+    m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt",
+                           std::nullopt, DashboardTexts::unmeasuredSystemPowerText(m_monitor.hasBattery(), sources)},
                           rolls);
     // No system sensor on the charger: the row would only ever show a dash.
     const bool showsSystemPower = DashboardTexts::showsSystemPower(snapshot, sources);
@@ -331,7 +332,10 @@ void DashboardView::redrawLowPowerMode()
         const QSignalBlocker quiet(m_lowPowerModeSwitch);
         m_lowPowerModeSwitch->setChecked(m_monitor.isLowPowerModeEnabled());
     }
-    m_lowPowerModeRow->setCaption(m_monitor.lowPowerModeError());
+    // Without a provider the switch cannot work: disabled, and its caption says what is missing.
+    m_lowPowerModeSwitch->setEnabled(m_monitor.isLowPowerModeAvailable());
+    m_lowPowerModeRow->setCaption(
+        DashboardTexts::lowPowerModeCaption(m_monitor.lowPowerModeError(), m_monitor.isLowPowerModeAvailable()));
 }
 
 void DashboardView::redrawApplications()

@@ -151,10 +151,9 @@ BatterySnapshot BatteryReader::read()
         } else {
             if (!m_sources.systemPower) {
                 // Without a system sensor the system's draw on the charger is unknown, so
-                // neither the battery's charging power alone (0 W on a full battery while the
-                // laptop runs from the charger) nor the rating is the charger's output: only
-                // an input reading of the charger's own is.
-                snapshot.adapterWatts = adapterInputWatts;
+                // nothing here is the charger's output: not the battery's charging power alone
+                // (0 W on a full battery while the laptop runs from the charger), not the
+                // rating, and not a USB-PD contract (negotiated, the most it may draw). Absent.
             } else {
                 if (snapshot.systemWatts || snapshot.batteryPowerWatts) {
                     const double sum = snapshot.systemWatts.value_or(0.0) + snapshot.batteryPowerWatts.value_or(0.0);

@@ -600,9 +600,9 @@ TEST(BatteryReaderTests, DisappearingEntryGivesEmptyAndReadsNothingElse)
 }
 
 // A laptop without a system power sensor knows on the charger only the battery's own power:
-// the charger's output is then its own input reading or nothing, never that power alone nor
-// the rating. A machine with the sensor keeps the sum.
-TEST(BatteryReaderTests, WithoutASystemSensorTheChargerOutputIsOnlyTheChargersOwnReading)
+// the charger's output is then unknown, not that power alone, the rating or a USB-PD contract.
+// A machine with the sensor keeps the sum.
+TEST(BatteryReaderTests, WithoutASystemSensorTheChargerOutputIsUnknown)
 {
     const PropertyMap rating{{"Watts", 65}};
     struct Case {
@@ -620,7 +620,7 @@ TEST(BatteryReaderTests, WithoutASystemSensorTheChargerOutputIsOnlyTheChargersOw
          {{"AdapterDetails", rating},
           {"PowerDistribution", PropertyMap{{"IPDInputPower", 45'000}}},
           {"PowerTelemetryData", PropertyMap{{"BatteryPower", 20'000}}}},
-         45.0, false},
+         std::nullopt, false},
         {"a system load sensor",
          {{"AdapterDetails", rating}, {"PowerTelemetryData", PropertyMap{{"BatteryPower", 20'000}, {"SystemLoad", 9'000}}}},
          29.0, true},

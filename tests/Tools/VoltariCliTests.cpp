@@ -166,9 +166,9 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
         {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false,
          std::nullopt, false},
-        // x86 on the charger: the USB-PD contract is the charger's figure, never the 0 W the
-        // full battery takes; without one there is none.
-        {"full-on-ac", 100, std::nullopt, 0, 65, 65, std::nullopt, std::nullopt, true, false},
+        // x86 on the charger: no charger output, not the 0 W the full battery takes nor the
+        // 65 W contract; the rating stays.
+        {"full-on-ac", 100, std::nullopt, 0, std::nullopt, 65, std::nullopt, std::nullopt, true, false},
         {"not-charging-limit", 80, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false},
         {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
         {"garbage", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -110,6 +111,37 @@ TEST_F(LowPowerModeControllerTest, ReadsWhileAChangeWaitsForConfirmation)
     m_system->setGateOpen(true);
     m_controller.reset();
     EXPECT_EQ(m_system->currentValue(), true);
+}
+
+// read() never runs on the caller's thread nor waits behind a change held at its prompt.
+TEST_F(LowPowerModeControllerTest, QueuedReadsRunOnAWorkerOfTheirOwnWhileAChangeWaits)
+{
+    m_system->setValue(true);
+    m_system->setUnavailable(true);
+    m_system->setGateOpen(false);
+    m_controller->setEnabled(false, m_log.forChange(false));
+    m_system->waitForChangesStarted(1);
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<LowPowerModeReading> reading;
+    std::thread::id readThread;
+    m_controller->read([&](LowPowerModeReading value) {
+        const std::lock_guard lock(mutex);
+        reading = value;
+        readThread = std::this_thread::get_id();
+        answered.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(5), [&] { return reading.has_value(); }));
+    }
+    EXPECT_EQ(*reading, (LowPowerModeReading{true, true}));
+    EXPECT_NE(readThread, std::this_thread::get_id());
+    EXPECT_NE(readThread, m_system->changes().front().thread);
+
+    m_system->setGateOpen(true);
+    m_controller.reset();
 }
 
 TEST_F(LowPowerModeControllerTest, DestructionFinishesEveryQueuedChange)

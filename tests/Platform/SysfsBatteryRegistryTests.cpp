@@ -5,7 +5,10 @@
 // License, or (at your option) any later version.
 #include "Platform/Linux/SysfsBatteryRegistry.h"
 
+#include "Fakes/FakeWallClock.h"
 #include "Platform/FlatProperties.h"
+#include "Platform/Linux/SysfsSMCDriver.h"
+#include "Services/BatteryReader.h"
 #include "Platform/InChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +328,53 @@ TEST(SysfsBatteryRegistryTest, ReadsWhetherItIsAnAppleLaptopFromTheDMINames)
     sysfs.write("class/dmi/id/product_name", "MacBookAir7,2");
     SysfsBatteryRegistry macBook(sysfs.root());
     EXPECT_EQ(flatValue(macBook, "CurrentCapacity"), "int 80");
+}
+
+// What each fixture machine can measure, through the reader, over two refreshes 2 s apart:
+// which sources it has, the charger's output (none on x86 without a system sensor, where the
+// battery's charging power alone is not it; the Mac's measured input), and the time left on
+// battery (the driver's own at once, else the energy over the averaged power from the second).
+TEST(SysfsBatteryReadingTest, WhatEachFixtureMachineCanMeasure)
+{
+    struct Case {
+        const char* tree;
+        MeasuredSources sources;
+        std::optional<double> adapterWatts;
+        std::optional<std::int64_t> firstTimeToEmpty;
+        std::optional<std::int64_t> secondTimeToEmpty;
+    };
+    const Case cases[] = {
+        // x86, energy driver, on battery: 38.15 Wh at 9.845 W.
+        {"acpi-energy-discharging", {}, std::nullopt, std::nullopt, 232},
+        // x86 charging at 22.8 W and x86 full with a 65 W charger: the output is not known.
+        {"acpi-charge-charging", {}, std::nullopt, std::nullopt, std::nullopt},
+        {"full-on-ac", {}, std::nullopt, std::nullopt, std::nullopt},
+        // A gauge with its own temperature and time_to_empty_avg (22800 s).
+        {"bq27xxx-signed", {.temperature = true}, std::nullopt, 380, 380},
+        // Apple Silicon charging: temperature, system and input sensors; the input is the output.
+        {"apple-silicon", {.temperature = true, .systemPower = true}, 48.6, std::nullopt, std::nullopt},
+        // An Intel Mac on battery, a charge driver: the SMC's temperature, no system sensor;
+        // 3.52 Ah at 1.2 A.
+        {"intel-mac-user", {.temperature = true}, std::nullopt, std::nullopt, 176},
+        {"peripheral-only", {}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        auto clock = std::make_unique<testing::FakeWallClock>();
+        testing::FakeWallClock* time = clock.get();
+        BatteryReader reader(std::make_unique<SysfsBatteryRegistry>(kFixtures / c.tree),
+                             std::make_unique<SysfsSMCDriver>(kFixtures / c.tree), std::move(clock));
+        const BatterySnapshot first = reader.read();
+        time->advanceSeconds(2);
+        const BatterySnapshot second = reader.read();
+        EXPECT_EQ(reader.sources(), c.sources);
+        EXPECT_EQ(second.adapterWatts.has_value(), c.adapterWatts.has_value());
+        if (second.adapterWatts && c.adapterWatts) {
+            EXPECT_NEAR(*second.adapterWatts, *c.adapterWatts, 1e-9);
+        }
+        EXPECT_EQ(first.timeToEmptyMinutes, c.firstTimeToEmpty);
+        EXPECT_EQ(second.timeToEmptyMinutes, c.secondTimeToEmpty);
+    }
 }
 
 } // namespace

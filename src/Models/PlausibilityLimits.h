@@ -21,7 +21,8 @@ inline constexpr double kMinimumCelsius = -10.0;
 inline constexpr double kMaximumCelsius = 80.0;
 
 // How old a reading may be and still count toward the application ranking: the rolling
-// window of process samples and system power readings, and the cap of the span it reports.
+// window of process samples and system power readings, and the cap of the span it reports;
+// also the span the time left on battery averages the battery's power over.
 inline constexpr std::chrono::seconds kWindowDuration{20};
 
 // Written so that NaN, which compares false, fails too (the infinities lie outside).

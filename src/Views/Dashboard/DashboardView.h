@@ -29,7 +29,7 @@ class StyledLabel;
 class ToggleSwitch;
 
 // The dashboard, exactly 380 × 550 points: a header with the glyph, the charge and the time to
-// full; a scrolling middle with the "Power" and "Battery" sections and the applications drawing
+// full or, on battery, the time left; a scrolling middle with the "Power" and "Battery" sections and the applications drawing
 // the most power; a footer with "Battery Settings" and "Settings".
 //
 // It reads the monitor and the preference store and holds no state of its own: every draw reads

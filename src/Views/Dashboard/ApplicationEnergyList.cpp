@@ -73,7 +73,7 @@ ApplicationEnergyRowView::ApplicationEnergyRowView(QWidget* parent)
     setFont(textStyleFont(TextStyle::subheadline));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 7, 0, 7);
+    row->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
     row->setSpacing(8);
     m_rank->setFixedWidth(kRankWidth);
     m_rank->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

@@ -58,13 +58,14 @@ private:
 };
 
 // A row: rank (caption style, dimmed, trailing-aligned in 14 points), icon, name on one line cut
-// at the end, space, watts (dimmed, equal-width digits); 8 points apart, 7 above and below, in
+// at the end, space, watts (dimmed, equal-width digits); 8 points apart, 6 above and below, in
 // the subheadline style.
 class ApplicationEnergyRowView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kRankWidth = 14;
+    static constexpr int kVerticalPadding = 6;
 
     explicit ApplicationEnergyRowView(QWidget* parent = nullptr);
 

@@ -20,8 +20,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace voltari {
 namespace {
@@ -29,6 +32,10 @@ namespace {
 constexpr double kHeaderGlyphWidth = 32;
 constexpr int kInsetDividerLeading = 28;
 constexpr int kSectionDividerPadding = 4;
+// The body's side padding; header and footer line up with it.
+constexpr int kSidePadding = 16;
+constexpr int kHeaderVerticalPadding = 12;
+constexpr int kFooterVerticalPadding = 8;
 
 QPushButton* makeFooterButton(std::string_view symbol, QWidget* parent)
 {
@@ -38,6 +45,21 @@ QPushButton* makeFooterButton(std::string_view symbol, QWidget* parent)
     button->setAutoDefault(false);
     return button;
 }
+
+// The scrolling column. Its least height is that of its rows at the width it has: a wrapped
+// caption's own least size is measured at a few characters' width, many lines tall, which
+// would make the column scroll although everything fits.
+class ScrollContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        const int width = std::max(this->width(), least.width());
+        return {least.width(), hasHeightForWidth() ? heightForWidth(width) : sizeHint().height()};
+    }
+};
 
 } // namespace
 
@@ -99,7 +121,7 @@ QWidget* DashboardView::makeHeader()
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 16, 16, 16);
+    row->setContentsMargins(kSidePadding, kHeaderVerticalPadding, kSidePadding, kHeaderVerticalPadding);
     row->setSpacing(12);
 
     m_glyph = new BatteryStatusIcon(m_monitor.snapshot(), kHeaderGlyphWidth, header);
@@ -131,12 +153,16 @@ QWidget* DashboardView::makeMiddle()
     m_middle->setFrameShape(QFrame::NoFrame);
     m_middle->setWidgetResizable(true);
     m_middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_middle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Only a content that does not fit (a large desktop font) scrolls; the bar then takes its
+    // width from the side padding, so nothing in the column moves when it appears.
+    m_middle->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_middle->verticalScrollBar()->installEventFilter(this);
 
-    auto* content = new QWidget;
+    auto* content = new ScrollContent;
     content->setObjectName(QStringLiteral("middleContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 0, 16, 0);
+    m_column = column;
+    column->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
     column->setSpacing(0);
 
     const QString watts = DashboardTexts::wattUnit();
@@ -218,7 +244,7 @@ QWidget* DashboardView::makeFooter()
     footer->setObjectName(QStringLiteral("footer"));
     footer->setFont(textStyleFont(TextStyle::caption));
     auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(12, 12, 12, 12);
+    row->setContentsMargins(kSidePadding, kFooterVerticalPadding, kSidePadding, kFooterVerticalPadding);
 
     m_batterySettingsButton = makeFooterButton("battery.100percent", footer);
     m_batterySettingsButton->setObjectName(QStringLiteral("batterySettingsButton"));
@@ -230,6 +256,17 @@ QWidget* DashboardView::makeFooter()
     connect(m_settingsButton, &QPushButton::clicked, this, &DashboardView::openSettings);
     row->addWidget(m_settingsButton);
     return footer;
+}
+
+bool DashboardView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_middle != nullptr && watched == m_middle->verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const int bar = event->type() == QEvent::Show ? m_middle->verticalScrollBar()->width() : 0;
+        const QMargins margins = m_column->contentsMargins();
+        m_column->setContentsMargins(margins.left(), 0, std::max(0, kSidePadding - bar), 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardView::showEvent(QShowEvent* event)

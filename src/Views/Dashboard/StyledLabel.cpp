@@ -60,7 +60,7 @@ void StyledLabel::applyTone()
 StyledLabel* makeSectionTitle(QWidget* parent)
 {
     auto* title = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, parent);
-    title->setContentsMargins(0, 12, 0, 5);
+    title->setContentsMargins(0, 8, 0, 4);
     return title;
 }
 

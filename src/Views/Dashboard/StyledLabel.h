@@ -33,7 +33,7 @@ private:
     bool m_isApplyingTone = false;
 };
 
-// A section title: the caption style, dimmed, 12 points above and 5 below.
+// A section title: the caption style, dimmed, 8 points above and 4 below.
 StyledLabel* makeSectionTitle(QWidget* parent);
 
 // The palette a widget's own colours derive from: its parent's, so that a colour set here

@@ -37,9 +37,10 @@ constexpr int kSidePadding = 16;
 constexpr int kHeaderVerticalPadding = 12;
 constexpr int kFooterVerticalPadding = 8;
 
+// A footer button: its symbol and text. Further ones go beside "Settings" at the trailing end.
 QPushButton* makeFooterButton(std::string_view symbol, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new FramedButton(parent);
     button->setIcon(symbolIcon(symbol));
     button->setFont(textStyleFont(TextStyle::caption));
     button->setAutoDefault(false);

@@ -8,8 +8,10 @@
 // The small building blocks of the dashboard, one header each. Each paints from its palette at
 // paint time, so a switch between light and dark follows without a rebuild.
 #include "Views/Dashboard/BusyIndicator.h"
+#include "Views/Dashboard/ControlColors.h"
 #include "Views/Dashboard/Divider.h"
 #include "Views/Dashboard/ElidedLabel.h"
+#include "Views/Dashboard/FramedButton.h"
 #include "Views/Dashboard/NumericTextLabel.h"
 #include "Views/Dashboard/StyledLabel.h"
 #include "Views/Dashboard/SymbolView.h"

@@ -5,8 +5,9 @@
 // License, or (at your option) any later version.
 #include "Views/Dashboard/ToggleSwitch.h"
 
-#include "Desktop/TextStyles.h"
+#include "Views/Dashboard/ControlColors.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace voltari {
@@ -18,24 +19,25 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+QRectF ToggleSwitch::trackRect() const
+{
+    QRectF track{QPointF(), QSizeF(kTrackSize)};
+    track.moveCenter(QRectF(rect()).center());
+    return track;
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     const QPalette& colors = palette();
-    QRectF track{QPointF(), QSizeF(sizeHint())};
-    track.moveCenter(QRectF(rect()).center());
-    track.adjust(1, 1, -1, -1);
+    const QColor window = colors.color(QPalette::Window);
+    const QRectF track = trackRect();
     const qreal radius = track.height() / 2;
 
-    QColor trackColor = colors.color(QPalette::Highlight);
-    if (!isChecked()) {
-        trackColor = primaryTextColor(colors);
-        trackColor.setAlphaF(0.22f);
-    }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(trackColor);
+    painter.setBrush(isChecked() ? focusRingColor(colors, window) : controlEdgeColor(colors));
     painter.drawRoundedRect(track, radius, radius);
 
     const qreal knobDiameter = track.height() - 4;
@@ -48,11 +50,21 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knob);
 
     if (hasFocus()) {
-        QPen focus(colors.color(QPalette::Highlight), 1.5);
-        painter.setPen(focus);
+        // One point of window between track and ring, so the ring reads on an "on" track too.
+        painter.setPen(QPen(focusRingColor(colors, window), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
+        const QRectF ring = track.adjusted(-1.75, -1.75, 1.75, 1.75);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
+}
+
+void ToggleSwitch::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace voltari

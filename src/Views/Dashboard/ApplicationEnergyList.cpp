@@ -10,7 +10,9 @@
 #include "Models/DisplayText.h"
 #include "ViewModels/Localization.h"
 #include "Views/Dashboard/DashboardTexts.h"
+#include "Views/Dashboard/ViewAccessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -126,6 +128,10 @@ ApplicationEnergyList::ApplicationEnergyList(ApplicationIconCache& icons, QWidge
     waiting->addWidget(m_gathering, 0, Qt::AlignVCenter);
     waiting->addStretch();
 
+    // For assistive technology the rows are a list named as the section, in rank order.
+    m_rowsArea->setObjectName(QStringLiteral("applicationRows"));
+    m_rowsArea->setProperty(kAccessibleRoleProperty, static_cast<int>(QAccessible::List));
+    m_rowsArea->setAccessibleName(localizedText("App energy usage"));
     m_rowsLayout = new QVBoxLayout(m_rowsArea);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
@@ -201,6 +207,7 @@ void ApplicationEnergyList::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         m_gathering->setText(localizedText("Gathering data\u2026"));
+        m_rowsArea->setAccessibleName(localizedText("App energy usage"));
     }
 }
 

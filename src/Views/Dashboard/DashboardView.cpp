@@ -14,7 +14,9 @@
 #include "Views/Dashboard/DashboardTexts.h"
 #include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Dashboard/MetricCard.h"
+#include "Views/Dashboard/ViewAccessibility.h"
 #include "Views/MenuBar/BatteryStatusIcon.h"
+#include "Views/MenuBar/MenuBarLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -73,6 +75,7 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
     , m_powerSettings(powerSettings)
     , m_icons(icons)
 {
+    installViewAccessibility();
     setFixedSize(kWidth, kHeight);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +129,7 @@ QWidget* DashboardView::makeHeader()
     row->setSpacing(12);
 
     m_glyph = new BatteryStatusIcon(m_monitor.snapshot(), kHeaderGlyphWidth, header);
+    m_glyph->setObjectName(QStringLiteral("headerGlyph"));
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
 
     auto* titles = new QVBoxLayout;
@@ -152,6 +156,8 @@ QWidget* DashboardView::makeMiddle()
     m_middle = new QScrollArea(this);
     m_middle->setObjectName(QStringLiteral("middle"));
     m_middle->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls in it, which it scrolls into view; the area itself shows no focus.
+    m_middle->setFocusPolicy(Qt::NoFocus);
     m_middle->setWidgetResizable(true);
     m_middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Only a content that does not fit (a large desktop font) scrolls; the bar then takes its
@@ -318,11 +324,13 @@ void DashboardView::redrawSnapshot(Motion motion)
         m_headline->setText(DashboardTexts::headline(snapshot), rolls);
         m_state->setText(DashboardTexts::stateText(snapshot));
         m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));
+        m_glyph->setAccessibleName(MenuBarLabel(snapshot, MenuBarPreferences{}).accessibilityText());
     } else {
         // A desktop or a VM: "Battery — 0%, On battery" would be a reading that was never taken.
         m_headline->setText(localizedText("No battery"), false);
         m_state->setText(QString());
         m_chargeTime->setText(QString());
+        m_glyph->setAccessibleName(localizedText("No battery"));
     }
 
     m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt"},
@@ -354,6 +362,7 @@ void DashboardView::redrawLowPowerMode()
         m_lowPowerModeSwitch->setChecked(m_monitor.isLowPowerModeEnabled());
     }
     m_lowPowerModeRow->setCaption(m_monitor.lowPowerModeError());
+    m_lowPowerModeSwitch->setAccessibleDescription(m_monitor.lowPowerModeError().value_or(QString()));
 }
 
 void DashboardView::redrawApplications()

@@ -10,8 +10,10 @@
 #include "ViewModels/LaunchAtLoginController.h"
 #include "ViewModels/Localization.h"
 #include "Views/Dashboard/DashboardWidgets.h"
+#include "Views/Dashboard/ViewAccessibility.h"
 #include "Views/Settings/VersionText.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -66,6 +68,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     , m_preferences(preferences)
     , m_makeLoginItemService(std::move(makeLoginItemService))
 {
+    installViewAccessibility();
     setWindowTitle(localizedText("Voltari Settings"));
 
     auto* list = new QWidget(this);
@@ -167,6 +170,7 @@ QWidget* SettingsView::makeTemperatureUnitRow()
 {
     const QString title = localizedText("Temperature Unit");
     auto* picker = new QWidget(this);
+    picker->setProperty(kAccessibleRoleProperty, static_cast<int>(QAccessible::Grouping));
     picker->setAccessibleName(title);
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);

@@ -41,6 +41,7 @@ QColor withContrast(const QColor& color, const QColor& against, double minimum)
 {
     QColor opaque = color.toRgb();
     opaque.setAlpha(255);
+    minimum += 0.1;
     if (contrastRatio(opaque, against) >= minimum) {
         return opaque;
     }

@@ -22,7 +22,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // `front` over `back` at `weight` (0 to 1), as an opaque colour.
 QColor blend(const QColor& front, const QColor& back, double weight);
 // `color` moved towards black or white, whichever contrasts more with `against`, just far
-// enough to stand `minimum`:1 against it (unchanged when it already does).
+// enough to stand `minimum`:1 against it (unchanged when it already does). It aims a tenth
+// above `minimum`, so that 8-bit channels and antialiased edges never round it below.
 QColor withContrast(const QColor& color, const QColor& against, double minimum);
 
 inline constexpr double kTextContrast = 4.5;

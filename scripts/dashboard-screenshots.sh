@@ -12,9 +12,11 @@
 #   dashboard-full-on-ac-{en,de}-{light,dark}.png      full on the charger (full-on-ac)
 #   dashboard-no-battery-{en,de}-{light,dark}.png      only a mouse's battery (peripheral-only)
 #   dashboard-en-light-2x.png                          charging at QT_SCALE_FACTOR=2
-# Needs a build (cmake --build --preset default).
-#   scripts/dashboard-screenshots.sh [state...]   default: all four (charging discharging-fast
-#                                                  full-on-ac no-battery)
+# and the settings window beside it (state "settings"):
+#   shell/settings-window-{en,de}.png, shell/settings-window-{en,de}-dark.png
+# Needs a build (cmake --build --preset default) and xdotool.
+#   scripts/dashboard-screenshots.sh [state...]   default: all four and settings (charging
+#                                                  discharging-fast full-on-ac no-battery settings)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dashboard=build/default/tools/voltari-dashboard
@@ -29,11 +31,28 @@ shoot() {  # state language palette [scale]
     xvfb-run -a -s "-screen 0 $((380 * scale))x$((550 * scale))x24" bash -c \
     "$dashboard --sysfs-root $fixtures/${fixture[$state]} $flag & pid=\$!; sleep 25; /usr/bin/import -window root docs/$name; kill \$pid"
 }
-mkdir -p docs
+shoot_settings() {  # language palette
+  local lang=$1 palette=$2 flag=""
+  [ "$palette" = dark ] && flag=--dark
+  LANG=$([ "$lang" = de ] && echo de_DE.UTF-8 || echo en_US.UTF-8) XDG_CONFIG_HOME=$(mktemp -d) \
+    xvfb-run -a -s "-screen 0 800x600x24" bash -c \
+    "$dashboard --sysfs-root $fixtures/apple-silicon --settings $flag & pid=\$!; sleep 4
+     id=\$(xdotool search --name 'Settings\$|Einstellungen\$' | head -1)
+     /usr/bin/import -window \$id docs/shell/settings-window-$lang$([ "$palette" = dark ] && echo -dark).png; kill \$pid"
+}
+mkdir -p docs/shell
 states=("$@")
-[ ${#states[@]} -gt 0 ] || states=(charging discharging-fast full-on-ac no-battery)
+[ ${#states[@]} -gt 0 ] || states=(charging discharging-fast full-on-ac no-battery settings)
 # One after the other, so that no screenshot's process list shows the others.
 for state in "${states[@]}"; do
+  if [ "$state" = settings ]; then
+    for lang in en de; do
+      for palette in light dark; do
+        shoot_settings "$lang" "$palette"
+      done
+    done
+    continue
+  fi
   for lang in en de; do
     for palette in light dark; do
       shoot "$state" "$lang" "$palette"

@@ -106,8 +106,8 @@ if [ -n "${FAKE_POWER_PROFILES_DAEMON:-}" ]; then
     # The Low Power Mode switch, at the trailing end of its row; one row higher on a machine
     # without a battery temperature, whose row is then not shown.
     started=""
-    for offset in 208 172; do
-      xdotool mousemove $((X + 332)) $((Y + offset)) click 1
+    for offset in 183 147; do
+      xdotool mousemove $((X + 356)) $((Y + offset)) click 1
       if read -r -t 3 pending <&"${PROFILES[0]}" && [ "$pending" = "set pending" ]; then
         started=yes
         break

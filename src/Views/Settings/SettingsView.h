@@ -53,7 +53,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeLaunchAtLoginRow();
@@ -61,8 +60,6 @@ private:
     QWidget* makeTemperatureUnitRow();
     QWidget* makeFooter();
     void bringToFront();
-    void applyQuitColour();
-    void showSelectedSegment();
 
     void showPreferences();
     void showLaunchAtLogin();

@@ -61,6 +61,15 @@ VoltariApp::VoltariApp(Environment environment)
             showStandaloneWindow();
         }
     });
+    m_busCheck.setInterval(environment.busCheckInterval);
+    connect(&m_busCheck, &QTimer::timeout, this, [this] {
+        if (!m_sessionBus.isConnected() && !m_quitting) {
+            std::fputs("voltari: lost the connection to the session bus, and with it the tray item and the "
+                       "session's name; ending (start Voltari again)\n",
+                       stderr);
+            endWith(1);
+        }
+    });
 }
 
 VoltariApp::~VoltariApp()
@@ -108,8 +117,17 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
-    // Its first hostChanged, none included, decides between the item and the window.
+    // Its first hostChanged, none included, decides between the item and the window; a
+    // watcher that keeps us waiting for its answer gets the same grace period, no more.
     m_trayItem->show();
+    if (!hasHost() && !m_standaloneWindow && !m_hostGrace.isActive()) {
+        m_hostGrace.start();
+    }
+    // Qt keeps a process running when its bus connection drops: without it the item, the menu
+    // and the session's name are gone, and a later start would become a second instance.
+    if (m_sessionBus.isConnected()) {
+        m_busCheck.start();
+    }
     return std::nullopt;
 }
 
@@ -231,11 +249,17 @@ void VoltariApp::openSettings()
 
 void VoltariApp::quit()
 {
+    endWith(0);
+}
+
+void VoltariApp::endWith(int status)
+{
     if (m_quitting) {
         return;
     }
     m_quitting = true;
     m_hostGrace.stop();
+    m_busCheck.stop();
     if (m_monitor) {
         m_monitor->cancelRun();
     }
@@ -251,7 +275,7 @@ void VoltariApp::quit()
     if (m_appDelegate && m_appDelegate->previewWindow()) {
         m_appDelegate->previewWindow()->hide();
     }
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 int VoltariApp::finish(int status)

@@ -7,7 +7,9 @@
 #include "App/StatusNotifierItem.h"
 #include "App/TrayContent.h"
 #include "App/TrayItem.h"
+#include "App/TrayPresenter.h"
 #include "Desktop/PreferenceStore.h"
+#include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
 
 #include "Fakes/FakeStatusNotifierWatcher.h"
@@ -430,6 +432,71 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     const QDBusMessage layout = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                                              QStringLiteral("GetLayout"), {0, -1, QStringList()});
     EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.registry->setProperties(std::nullopt);
+    harness.monitor->refreshNow();
+    ASSERT_FALSE(harness.monitor->hasBattery());
+    harness.showRegistered(watcher);
+
+    const struct {
+        bool percentage;
+        bool power;
+        QString label;
+    } cases[] = {
+        {true, true, "No battery"},
+        {false, true, "No battery"},
+        {false, false, ""},  // both switches off: the glyph alone, as with a battery
+    };
+    for (const auto& c : cases) {
+        harness.preferences->setShowsPercentageInMenuBar(c.percentage);
+        harness.preferences->setShowsPowerUsageInMenuBar(c.power);
+        const QVariantMap properties = harness.itemProperties();
+        EXPECT_EQ(properties.value("XAyatanaLabel").toString(), c.label);
+        EXPECT_EQ(properties.value("Title").toString(), "No battery");
+        EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "No battery");
+        const auto toolTip = demarshalled<StatusNotifierToolTip>(properties.value("ToolTip"));
+        EXPECT_EQ(toolTip.title, "No battery");
+        EXPECT_EQ(toolTip.description, "");
+    }
+    // The empty outline: what the glyph draws for an empty snapshot.
+    const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+    ASSERT_FALSE(pixmaps.isEmpty());
+    const QImage empty = TrayPresenter::renderGlyph(BatterySnapshot::empty(), qRgb(0x2e, 0x34, 0x36), 22);
+    EXPECT_EQ(pixmaps.front(), StatusNotifierPixmap::fromImage(empty));
+}
+
+TEST_F(TrayItemTest, TheMenuFollowsALocaleChangeAndTellsTheHost)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    SignalRecorder recorder;
+    harness.hostBus.connect(harness.itemBus.baseService(), QStringLiteral("/MenuBar"),
+                            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"), &recorder,
+                            SLOT(record(QDBusMessage)));
+    auto labels = [&] {
+        const QDBusMessage reply = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                                QStringLiteral("GetLayout"), {0, -1, QStringList{"label"}});
+        QStringList texts;
+        for (const DBusMenuLayoutItem& child : qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1)).children) {
+            texts.append(child.properties.value("label").toString());
+        }
+        return texts;
+    };
+    UserLocale locale;
+    locale.apply(QLocale(QStringLiteral("de_DE")));
+    recorder.waitFor(1);
+    const QStringList german = labels();
+    locale.apply(QLocale(QStringLiteral("en_US")));
+    recorder.waitFor(2);
+    EXPECT_EQ(german, (QStringList{"Dashboard öffnen", "Einstellungen…", "Voltari beenden"}));
+    EXPECT_EQ(labels(), (QStringList{"Open Dashboard", "Settings…", "Quit Voltari"}));
+    EXPECT_EQ(recorder.names, (QStringList{"LayoutUpdated", "LayoutUpdated"}));
 }
 
 TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)

@@ -61,8 +61,10 @@ struct ShellHarness {
             watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(bus->connect());
         }
         BatteryMonitor::Services services;
+        auto registryOwned = std::make_unique<testing::FakeBatteryRegistry>(std::nullopt);
+        registry = registryOwned.get();
         services.batteryReader = std::make_unique<BatteryReader>(
-            std::make_unique<testing::FakeBatteryRegistry>(std::nullopt),
+            std::move(registryOwned),
             std::make_unique<testing::RecordingSMCDriver>(std::make_shared<testing::RecordingSMCDriver::State>()));
         services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
             std::make_unique<testing::FakeKernelProcessInfo>(), std::make_unique<testing::FakeApplicationCatalog>(),
@@ -113,6 +115,7 @@ struct ShellHarness {
     std::unique_ptr<testing::FakeStatusNotifierWatcher> watcher;
     QTemporaryDir settings;
     testing::FakeLowPowerModeSystem* lowPowerMode = nullptr;
+    testing::FakeBatteryRegistry* registry = nullptr;  // no battery unless a test gives one
     std::unique_ptr<BatteryMonitor> monitor;
     std::unique_ptr<VoltariApp> app;
 };
@@ -203,11 +206,13 @@ QString panelLabel(QDBusConnection bus, const QString& item)
 TEST(VoltariApp, FlippingAMenuBarSwitchInTheSettingsWindowChangesThePanelAtOnce)
 {
     ShellHarness h(true);
+    h.registry->setProperties(PropertyMap{{"CurrentCapacity", std::int64_t(64)}, {"ExternalConnected", false}});
     h.launch();
     ASSERT_FALSE(h.watcher->registeredItems().isEmpty());
     const QString item = h.watcher->registeredItems().front().section(QLatin1Char('/'), 0, 0);
     QDBusConnection panel = h.bus->connect();
     const QString before = panelLabel(panel, item);
+    ASSERT_TRUE(before.contains(QLatin1String("64%"))) << before.toStdString();
     ASSERT_FALSE(before.isEmpty());
 
     h.app->openSettings();

@@ -146,6 +146,9 @@ void VoltariApp::onHostChanged(TrayItem::Host host)
     if (m_quitting) {
         return;
     }
+    if (m_settingsWindow) {
+        m_settingsWindow->setPanelDrawsLabel(m_trayItem->drawsLabel());
+    }
     if (host != TrayItem::Host::None) {
         m_hostGrace.stop();
         // The item is up: its appearance starts the loop (at once when one runs already).
@@ -244,6 +247,7 @@ void VoltariApp::openSettings()
         m_settingsWindow->adjustSize();
         moveToScreenCentre(*m_settingsWindow, QGuiApplication::screenAt(QCursor::pos()));
     }
+    m_settingsWindow->setPanelDrawsLabel(m_trayItem && m_trayItem->drawsLabel());
     m_settingsWindow->present();
 }
 

@@ -703,6 +703,28 @@ TEST(TrayLabelTests, PadsWithFigureSpacesToTheGuide)
     }
 }
 
+TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
+{
+    const struct {
+        TrayItem::Host host;
+        const char* desktop;
+        bool draws;
+    } cases[] = {
+        {TrayItem::Host::StatusNotifier, "ubuntu:GNOME", true},
+        {TrayItem::Host::StatusNotifier, "GNOME", true},
+        {TrayItem::Host::StatusNotifier, "Unity", true},
+        {TrayItem::Host::StatusNotifier, "XFCE", false},
+        {TrayItem::Host::StatusNotifier, "KDE", false},
+        {TrayItem::Host::StatusNotifier, "sway", false},
+        {TrayItem::Host::StatusNotifier, "", false},
+        {TrayItem::Host::XEmbed, "GNOME", false},
+        {TrayItem::Host::None, "GNOME", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrayItem::drawsLabel(c.host, QString::fromLatin1(c.desktop)), c.draws) << c.desktop;
+    }
+}
+
 TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
 {
     struct Case {

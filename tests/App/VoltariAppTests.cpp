@@ -218,7 +218,7 @@ TEST(VoltariApp, FlippingAMenuBarSwitchInTheSettingsWindowChangesThePanelAtOnce)
     h.app->openSettings();
     QAbstractButton* percentage = nullptr;
     for (QAbstractButton* button : h.app->settingsWindow()->findChildren<QAbstractButton*>()) {
-        if (button->accessibleName() == QLatin1String("Show Percentage in Menu Bar")) {
+        if (button->accessibleName() == QLatin1String("Show Percentage in Panel")) {
             percentage = button;
         }
     }

@@ -8,7 +8,7 @@
 # monitor (`voltari-cli`, which samples every process), with about PROCESSES processes on the
 # machine, and the one-shot `--count 1 --status-line` from exec to exit (hyperfine).
 #   bench/panel-line.sh [build-dir] [processes]      (default build/default, 2000)
-# Per refresh = (CPU of 6 refreshes - CPU of 1) / 5: start-up and the first sample cancel out.
+# Per refresh = (CPU of 11 refreshes - CPU of 1) / 10: start-up and the first sample cancel out.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build/default}" && pwd)
@@ -28,18 +28,19 @@ print(f"{usage.ru_utime + usage.ru_stime:.4f}")' "$@"
 sleepers=()
 cleanup() { [ ${#sleepers[@]} -eq 0 ] || kill "${sleepers[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
-have=$(ls -d /proc/[0-9]* 2>/dev/null | wc -l)
+count_processes() { find /proc -maxdepth 1 -name "[0-9]*" 2>/dev/null | wc -l; }
+have=$(count_processes)
 for ((i = have; i < wanted; i++)); do
   sleep 3600 &
   sleepers+=($!)
 done
-echo "processes: $(ls -d /proc/[0-9]* 2>/dev/null | wc -l)"
+echo "processes: $(count_processes)"
 
 per_refresh() {
-  local one six
+  local one eleven
   one=$(cpu "$@" --count 1)
-  six=$(cpu "$@" --count 6)
-  python3 -c "print(f'{($six - $one) / 5 * 1000:.2f} ms CPU per refresh (1 refresh: $one s, 6: $six s)')"
+  eleven=$(cpu "$@" --count 11)
+  python3 -c "print(f'{($eleven - $one) / 10 * 1000:.2f} ms CPU per refresh (1 refresh: $one s, 11: $eleven s)')"
 }
 echo "--status-line: $(per_refresh "$cli" --status-line)"
 echo "--waybar:      $(per_refresh "$cli" --waybar)"

@@ -280,6 +280,9 @@ QVariant validArgument(const QString& type, const QString& name)
         return 0u;
     }
     if (type == "s") {
+        if (name == "orientation") {
+            return QStringLiteral("vertical");
+        }
         return name == "eventId" ? QStringLiteral("opened") : QStringLiteral("label");
     }
     if (type == "v") {
@@ -312,76 +315,108 @@ std::optional<qint64> residentKilobytes()
     return std::nullopt;
 }
 
-// Every method the menu's own introspection lists answers its advertised in-signature with its
-// advertised out-signature.
-TEST_F(TrayItemTest, EveryMenuMethodTheIntrospectionListsIsCallableAsAdvertised)
+// One interface as the object's own introspection describes it.
+struct IntrospectedInterface {
+    struct Method {
+        QString name;
+        QVariantList arguments;  // valid ones, built from the in-arguments' types and names
+        QString outSignature;
+    };
+    std::vector<Method> methods;
+    QStringList properties;
+};
+
+IntrospectedInterface introspected(const QString& xmlText, const QString& interface)
+{
+    IntrospectedInterface result;
+    QXmlStreamReader xml(xmlText);
+    bool inside = false;
+    bool inMethod = false;  // a signal's arguments are no method's
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() != u"arg" && xml.name() != u"annotation") {
+            inMethod = false;
+        }
+        if (xml.name() == u"interface") {
+            inside = attributes.value("name") == interface;
+        } else if (inside && xml.name() == u"method") {
+            result.methods.push_back({attributes.value("name").toString(), {}, {}});
+            inMethod = true;
+        } else if (inside && xml.name() == u"property") {
+            result.properties.append(attributes.value("name").toString());
+        } else if (inside && inMethod && xml.name() == u"arg") {
+            const QString type = attributes.value("type").toString();
+            if (attributes.value("direction") == u"out") {
+                result.methods.back().outSignature += type;
+            } else {
+                result.methods.back().arguments.append(validArgument(type, attributes.value("name").toString()));
+            }
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return result;
+}
+
+// Every method the item's and the menu's own introspection list answers its advertised
+// in-signature with its advertised out-signature, and GetAll answers every listed property.
+TEST_F(TrayItemTest, EveryMethodTheIntrospectionListsIsCallableAsAdvertised)
 {
     FakeWatcher watcher;
     TrayHarness harness;
     harness.showRegistered(watcher);
 
-    const QDBusMessage introspection = harness.call(QStringLiteral("/MenuBar"),
-                                                    QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                                    QStringLiteral("Introspect"));
-    ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage) << introspection.errorMessage().toStdString();
-    struct Method {
-        QString name;
-        QVariantList arguments;
-        QString outSignature;
-    };
-    std::vector<Method> methods;
-    QStringList properties;
-    QXmlStreamReader xml(introspection.arguments().value(0).toString());
-    bool inMenuInterface = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.isStartElement() && xml.name() == u"interface") {
-            inMenuInterface = attributes.value("name") == u"com.canonical.dbusmenu";
-        } else if (inMenuInterface && xml.isStartElement() && xml.name() == u"method") {
-            methods.push_back({attributes.value("name").toString(), {}, {}});
-        } else if (inMenuInterface && xml.isStartElement() && xml.name() == u"property") {
-            properties.append(attributes.value("name").toString());
-        } else if (inMenuInterface && xml.isStartElement() && xml.name() == u"arg" && !methods.empty()
-                   && attributes.value("direction") != u"") {
-            const QString type = attributes.value("type").toString();
-            if (attributes.value("direction") == u"in") {
-                methods.back().arguments.append(validArgument(type, attributes.value("name").toString()));
-            } else {
-                methods.back().outSignature += type;
-            }
+    const struct {
+        const char* path;
+        const char* interface;
+    } objects[] = {{"/MenuBar", "com.canonical.dbusmenu"}, {"/StatusNotifierItem", "org.kde.StatusNotifierItem"}};
+    for (const auto& object : objects) {
+        const QString path = QString::fromLatin1(object.path);
+        const QString interface = QString::fromLatin1(object.interface);
+        const QDBusMessage introspection = harness.call(path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                        QStringLiteral("Introspect"));
+        ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage) << introspection.errorMessage().toStdString();
+        const IntrospectedInterface described = introspected(introspection.arguments().value(0).toString(), interface);
+        ASSERT_FALSE(described.methods.empty()) << object.path;
+        for (const IntrospectedInterface::Method& method : described.methods) {
+            const QDBusMessage reply = harness.call(path, interface, method.name, method.arguments);
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+                << object.path << " " << method.name.toStdString() << ": " << reply.errorName().toStdString() << " "
+                << reply.errorMessage().toStdString();
+            EXPECT_EQ(reply.signature(), method.outSignature) << object.path << " " << method.name.toStdString();
         }
+        const QDBusMessage all = harness.call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("GetAll"), {interface});
+        QStringList answered = qdbus_cast<QVariantMap>(all.arguments().value(0)).keys();
+        QStringList listed = described.properties;
+        answered.sort();
+        listed.sort();
+        EXPECT_EQ(answered, listed) << object.path;
     }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+    // The menu lists the group calls newer hosts use, and refuses a wrong signature by name.
+    const QDBusMessage menuIntrospection = harness.call(QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                        QStringLiteral("Introspect"));
     QStringList names;
-    for (const Method& method : methods) {
+    for (const auto& method :
+         introspected(menuIntrospection.arguments().value(0).toString(), QStringLiteral("com.canonical.dbusmenu"))
+             .methods) {
         names.append(method.name);
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{"AboutToShow", "AboutToShowGroup", "Event", "EventGroup", "GetGroupProperties",
                                   "GetLayout", "GetProperty"}));
-
-    for (const Method& method : methods) {
-        const QDBusMessage reply = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
-                                                method.name, method.arguments);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-            << method.name.toStdString() << ": " << reply.errorName().toStdString() << " "
-            << reply.errorMessage().toStdString();
-        EXPECT_EQ(reply.signature(), method.outSignature) << method.name.toStdString();
-    }
-    const QDBusMessage all = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                          QStringLiteral("GetAll"), {QStringLiteral("com.canonical.dbusmenu")});
-    const auto values = qdbus_cast<QVariantMap>(all.arguments().value(0));
-    QStringList answered = values.keys();
-    answered.sort();
-    properties.sort();
-    EXPECT_EQ(answered, properties);
-    EXPECT_EQ(values.value("Version").toUInt(), 3u);
-
-    // A wrong signature is refused by name, not by a reply of the wrong shape.
     const QDBusMessage wrong = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                                             QStringLiteral("EventGroup"), {1, QStringLiteral("clicked")});
     EXPECT_EQ(wrong.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    const QDBusMessage version = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("Get"),
+                                              {QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Version")});
+    EXPECT_EQ(qdbus_cast<QDBusVariant>(version.arguments().value(0)).variant().toUInt(), 3u);
 }
 
 // A click as xfce4-panel sends it: EventGroup, one (id, "clicked", data, timestamp) entry.
@@ -425,8 +460,9 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     }
     const std::optional<qint64> after = residentKilobytes();
     ASSERT_TRUE(before && after);
-    // The requests themselves are 4 MB each on both connections of this process.
-    EXPECT_LT(*after - *before, 40 * 1024);
+    // The requests themselves are 4 MB each on both connections of this process (the sanitizer
+    // build keeps freed memory a while); an answer of a million entries took over 350 MB.
+    EXPECT_LT(*after - *before, 96 * 1024);
     EXPECT_TRUE(harness.itemBus.isConnected());
     EXPECT_TRUE(harness.hostBus.interface()->isServiceRegistered(harness.itemBus.baseService()).value());
     const QDBusMessage layout = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),

@@ -458,6 +458,14 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
             harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), method, arguments);
         EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded") << method.toStdString();
     }
+    // Clicks likewise: a thousand events are no click.
+    QSignalSpy settings(harness.item.get(), &TrayItem::settingsRequested);
+    const DBusMenuEventList clicks(1000, DBusMenuEvent{2, "clicked", QDBusVariant(QString()), 0});
+    const QDBusMessage flood = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                            QStringLiteral("EventGroup"), {QVariant::fromValue(clicks)});
+    EXPECT_EQ(flood.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.count(), 0);
     const std::optional<qint64> after = residentKilobytes();
     ASSERT_TRUE(before && after);
     // The requests themselves are 4 MB each on both connections of this process (the sanitizer

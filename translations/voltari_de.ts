@@ -191,10 +191,10 @@
         <source></source>
         <translation>Stromverbrauch in der Leiste zeigen</translation>
     </message>
-    <message id="This panel shows the icon only; voltari-cli --status-line gives it the figure.">
+    <message id="This panel shows the icon only: see voltari-cli --status-line.">
         <source></source>
         <extracomment>Under the two switches, where the panel draws the tray icon without its text (XFCE, Plasma, waybar). &quot;voltari-cli --status-line&quot; is a command: keep it as it is.</extracomment>
-        <translation>Diese Leiste zeigt nur das Symbol; voltari-cli --status-line liefert ihr die Werte.</translation>
+        <translation>Diese Leiste zeigt nur das Symbol: siehe voltari-cli --status-line.</translation>
     </message>
 </context>
 </TS>

@@ -26,6 +26,33 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 need() { for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done; }
 
+# Right-clicks the item, clicks the middle entry ("Settings…") of the menu the panel draws, and
+# prints the settings window's id once it shows (nothing when it does not within 5 s).
+open_settings_from_menu() {
+  xdotool mousemove 1155 13 click 3
+  # The menu the panel draws (GTK, from our dbusmenu): the override-redirect window below the
+  # panel; "Settings…" is the middle one of its three entries.
+  local geometry="" width height x y window=""
+  for _ in $(seq 25); do
+    geometry=$(xwininfo -root -children | awk '/"wrapper-2.0": \("wrapper-2.0"/ {split($(NF-1), g, /[x+]/);
+      if (g[1] > 50 && g[4] > 20) print g[1], g[2], g[3], g[4]}' | head -1)
+    [ -n "$geometry" ] && break
+    sleep 0.2
+  done
+  [ -n "$geometry" ] || return 0
+  read -r width height x y <<<"$geometry"
+  /usr/bin/import -window root "$work/xfce-menu-$1.png"
+  xdotool mousemove $((x + width / 2)) $((y + height / 2))
+  sleep 0.5
+  xdotool click 1
+  for _ in $(seq 25); do
+    window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  echo "$window"
+}
+
 stage_xfce() {
   # Inside Xvfb and dbus-run-session (see the end of this file).
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
@@ -47,35 +74,26 @@ stage_xfce() {
   done
   [ -n "$item" ] || fail "the item never registered with xfce4-panel"
   sleep 2  # the panel draws the new button
-  # The default panel at 1280 × 800: the systray's first button sits at about x 1155.
-  xdotool mousemove 1155 13 click 3
-  # The menu the panel draws (GTK, from our dbusmenu): the override-redirect window below the
-  # panel; "Settings…" is the middle one of its three entries.
-  local geometry=""
-  for _ in $(seq 25); do
-    geometry=$(xwininfo -root -children | awk '/"wrapper-2.0": \("wrapper-2.0"/ {split($(NF-1), g, /[x+]/);
-      if (g[1] > 50 && g[4] > 20) print g[1], g[2], g[3], g[4]}' | head -1)
-    [ -n "$geometry" ] && break
-    sleep 0.2
-  done
-  [ -n "$geometry" ] || fail "no menu opened on a right-click"
-  read -r width height x y <<<"$geometry"
-  /usr/bin/import -window root "$work/xfce-menu.png"
-  xdotool mousemove $((x + width / 2)) $((y + height / 2))
-  sleep 0.5
-  xdotool click 1
-  local window=""
-  for _ in $(seq 25); do
-    window=$(xdotool search --onlyvisible --name '^Voltari Settings$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
+  local window
+  window=$(open_settings_from_menu en "Voltari Settings")
+  [ -f "$work/xfce-menu-en.png" ] || fail "no menu opened on a right-click"
   [ -n "$window" ] || fail "Settings… in the panel's menu opened no settings window"
   sleep 1
   /usr/bin/import -window root "$work/xfce-settings.png"
   if [ -n "$docs" ]; then
-    /usr/bin/convert "$work/xfce-menu.png" -crop 300x130+960+0 +repage -scale 200% "$repo/docs/panel-xfce-menu.png"
-    /usr/bin/convert "$work/xfce-settings.png" -scale 50% "$repo/docs/panel-xfce-settings-from-menu.png"
+    /usr/bin/convert "$work/xfce-menu-en.png" -crop 300x130+960+0 +repage -scale 200% "$repo/docs/panel-xfce-menu.png"
+    /usr/bin/import -window "$window" "$repo/docs/panel-xfce-settings-en.png"
+    # The same in German.
+    kill $app
+    wait $app 2>/dev/null || true
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$voltari" >"$work/voltari-de.log" 2>&1 &
+    app=$!
+    sleep 4
+    local german
+    german=$(open_settings_from_menu de "Voltari-Einstellungen")
+    [ -n "$german" ] || fail "the German settings window did not open: $(xdotool search --onlyvisible --name Voltari getwindowname %@ 2>/dev/null)"
+    sleep 1
+    /usr/bin/import -window "$german" "$repo/docs/panel-xfce-settings-de.png"
   fi
   echo "PASS: right-click, Settings…, settings window $window"
 }

@@ -111,7 +111,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     m_noLabelHint->setTextFormat(Qt::PlainText);
     //: Under the two switches, where the panel draws the tray icon without its text
     //: (XFCE, Plasma, waybar). "voltari-cli --status-line" is a command: keep it as it is.
-    m_noLabelHint->setText(localizedText("This panel shows the icon only; voltari-cli --status-line gives it the figure."));
+    m_noLabelHint->setText(localizedText("This panel shows the icon only: see voltari-cli --status-line."));
     m_noLabelHint->setVisible(false);
     listLayout->addWidget(m_noLabelHint);
     listLayout->addWidget(makeDivider(list));

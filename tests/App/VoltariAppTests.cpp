@@ -27,6 +27,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -358,6 +359,68 @@ TEST(VoltariApp, ASecondStartHandsItsRequestToTheFirstAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_NE(h.app->appDelegate().previewWindow(), nullptr);
     EXPECT_TRUE(h.app->appDelegate().previewWindow()->isVisible());
+}
+
+std::optional<long long> residentKilobytesOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return std::nullopt;
+}
+
+// The real executable, on a private bus with a panel: a 4 MB menu request (a million ids) is
+// refused, and the app stays on the bus with its name, its memory and its answers.
+TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
+{
+    testing::ensureGuiApplication();
+    testing::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    testing::FakeStatusNotifierWatcher watcher(bus.connect());
+    QTemporaryDir home;
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(VOLTARI_APP_PATH), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.registeredItems().isEmpty(); }, 10000));
+    const QString item = watcher.registeredItems().front().section(QLatin1Char('/'), 0, 0);
+    QDBusConnection panel = bus.connect();
+    const auto call = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                                              QStringLiteral("com.canonical.dbusmenu"), method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = panel.asyncCall(message, 10000);
+        return QTest::qWaitFor([&] { return pending.isFinished(); }, 10000) ? pending.reply() : QDBusMessage();
+    };
+    ASSERT_EQ(call(QStringLiteral("GetLayout"), {0, -1, QStringList()}).type(), QDBusMessage::ReplyMessage);
+    const std::optional<long long> before = residentKilobytesOf(app.processId());
+
+    QList<int> ids(1'000'000);
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        ids[index] = int(index % 4);
+    }
+    const QDBusMessage refused = call(QStringLiteral("GetGroupProperties"), {QVariant::fromValue(ids), QStringList()});
+    EXPECT_EQ(refused.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded") << refused.errorMessage().toStdString();
+    // The UI thread answers the next call at once, the session's name is still ours.
+    EXPECT_EQ(call(QStringLiteral("GetLayout"), {0, -1, QStringList()}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(panel.interface()->isServiceRegistered(QStringLiteral("org.voltari.Voltari")).value());
+    EXPECT_EQ(app.state(), QProcess::Running);
+    const std::optional<long long> after = residentKilobytesOf(app.processId());
+    ASSERT_TRUE(before && after);
+    // 4 MB came in; an answer of a million entries once took the process to 377 MB.
+    EXPECT_LT(*after - *before, 48 * 1024);
+
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(5000));
 }
 
 TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)

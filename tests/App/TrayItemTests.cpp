@@ -716,6 +716,20 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherRestarts)
     EXPECT_EQ(watcher->registrations().front().second, harness.itemBus.baseService());
 }
 
+// A panel that takes the registration and never answers: the item gives up on it after its
+// short timeout (not the bus's 25 s) and says no host shows it.
+TEST_F(TrayItemTest, AWatcherThatNeverAnswersCountsAsNoneAfterAShortTimeout)
+{
+    FakeWatcher watcher;
+    watcher.setAnswersRegistrations(false);
+    TrayHarness harness;
+    QSignalSpy hostChanged(harness.item.get(), &TrayItem::hostChanged);
+    harness.item->show();
+    ASSERT_TRUE(hostChanged.count() > 0 || hostChanged.wait(10000));
+    EXPECT_EQ(hostChanged.front().front().value<TrayItem::Host>(), TrayItem::Host::None);
+    EXPECT_EQ(watcher.registrations().size(), 1);
+}
+
 TEST_F(TrayItemTest, WithoutAnyHostTheShellIsToldAtOnce)
 {
     TrayHarness harness;

@@ -3,7 +3,7 @@
 <TS version="2.1" language="de_DE">
 <context>
     <name></name>
-    <message id="Charging">
+        <message id="Charging">
         <source></source>
         <translation>Lädt</translation>
     </message>
@@ -206,6 +206,19 @@
     <message id="Not allowed to change the power mode">
         <source></source>
         <translation>Keine Berechtigung, den Energiemodus zu ändern</translation>
+    </message>
+    <message id="Show Percentage in Panel">
+        <source></source>
+        <translation>Prozent in der Leiste zeigen</translation>
+    </message>
+    <message id="Show Power Usage in Panel">
+        <source></source>
+        <translation>Stromverbrauch in der Leiste zeigen</translation>
+    </message>
+    <message id="This panel shows the icon only: see voltari-cli --status-line.">
+        <source></source>
+        <extracomment>Under the two switches, where the panel draws the tray icon without its text (XFCE, Plasma, waybar). &quot;voltari-cli --status-line&quot; is a command: keep it as it is.</extracomment>
+        <translation>Diese Leiste zeigt nur das Symbol: siehe voltari-cli --status-line.</translation>
     </message>
 </context>
 </TS>

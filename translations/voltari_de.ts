@@ -183,5 +183,29 @@
         <source></source>
         <translation>Einstellungen…</translation>
     </message>
+    <message id="Usage:">
+        <source></source>
+        <extracomment>Starts the --help text, followed by the program&apos;s name and its options.</extracomment>
+        <translation>Aufruf:</translation>
+    </message>
+    <message id="Shows the battery and the system's power draw in the panel; a click opens the dashboard.">
+        <source></source>
+        <translation>Zeigt den Akku und die Leistungsaufnahme des Systems in der Leiste; ein Klick öffnet die Übersicht.</translation>
+    </message>
+    <message id="also open the dashboard in a window">
+        <source></source>
+        <extracomment>--help: what the option --preview-window does.</extracomment>
+        <translation>die Übersicht zusätzlich in einem Fenster öffnen</translation>
+    </message>
+    <message id="print the version, then exit">
+        <source></source>
+        <extracomment>--help: what the option --version does.</extracomment>
+        <translation>die Version ausgeben und beenden</translation>
+    </message>
+    <message id="print this help, then exit">
+        <source></source>
+        <extracomment>--help: what the option --help does.</extracomment>
+        <translation>diese Hilfe ausgeben und beenden</translation>
+    </message>
 </context>
 </TS>

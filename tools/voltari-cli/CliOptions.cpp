@@ -23,7 +23,8 @@ std::string usage()
            "  --count N          stop after N refreshes\n"
            "  --sysfs-root DIR   read DIR in place of /sys\n"
            "  --low-power-mode   switch the low power mode on or off, then exit\n"
-           "  --version          print the version, then exit\n";
+           "  --version          print the version, then exit\n"
+           "  -h, --help         print this help, then exit\n";
 }
 
 std::string versionText()

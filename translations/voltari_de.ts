@@ -13,7 +13,7 @@
     </message>
     <message id="On battery">
         <source></source>
-        <translation>Batteriebetrieb</translation>
+        <translation>Akkubetrieb</translation>
     </message>
     <message id="Could not open system confirmation">
         <source></source>
@@ -37,11 +37,12 @@
     </message>
     <message id="W">
         <source></source>
+        <extracomment>The symbol of the watt, the unit of power, shown after a number.</extracomment>
         <translation>W</translation>
     </message>
     <message id="Battery %d percent, %@">
         <source></source>
-        <translation>Batterie %d Prozent, %@</translation>
+        <translation>Akku %d Prozent, %@</translation>
     </message>
     <message id="No answer in time; the outcome of the change is unknown">
         <source></source>
@@ -49,7 +50,7 @@
     </message>
     <message id="No battery">
         <source></source>
-        <translation>Keine Batterie</translation>
+        <translation>Kein Akku</translation>
     </message>
     <message id="Interrupted; the outcome of the change is unknown">
         <source></source>
@@ -65,11 +66,11 @@
     </message>
     <message id="Battery">
         <source></source>
-        <translation>Batterie</translation>
+        <translation>Akku</translation>
     </message>
     <message id="Battery is fully charged">
         <source></source>
-        <translation>Batterie ist vollständig geladen</translation>
+        <translation>Akku ist vollständig geladen</translation>
     </message>
     <message id="Calculating time…">
         <source></source>
@@ -85,22 +86,23 @@
     </message>
     <message id="From battery">
         <source></source>
-        <translation>Aus der Batterie</translation>
+        <translation>Aus dem Akku</translation>
     </message>
     <message id="To battery">
         <source></source>
-        <translation>In die Batterie</translation>
+        <translation>In den Akku</translation>
     </message>
     <message id="Mac power usage">
         <source></source>
-        <translation>Stromverbrauch des Mac</translation>
+        <translation>Leistungsaufnahme des Mac</translation>
     </message>
     <message id="System power usage">
         <source></source>
-        <translation>Stromverbrauch des Systems</translation>
+        <translation>Leistungsaufnahme des Systems</translation>
     </message>
     <message id="Charger rated at %@">
         <source></source>
+        <extracomment>%@ is the charger&apos;s rated power with its unit, such as &quot;65 W&quot;.</extracomment>
         <translation>Netzteil mit %@ Nennleistung</translation>
     </message>
     <message id="less than 0.01 W">
@@ -117,7 +119,7 @@
     </message>
     <message id="App energy usage">
         <source></source>
-        <translation>Energieverbrauch der Apps</translation>
+        <translation>Energieverbrauch der Anwendungen</translation>
     </message>
     <message id="Temperature">
         <source></source>
@@ -129,7 +131,7 @@
     </message>
     <message id="Battery Settings">
         <source></source>
-        <translation>Batterieeinstellungen</translation>
+        <translation>Energieeinstellungen</translation>
     </message>
     <message id="Settings">
         <source></source>
@@ -145,15 +147,15 @@
     </message>
     <message id="Show Percentage in Menu Bar">
         <source></source>
-        <translation>Prozent in der Menüleiste zeigen</translation>
+        <translation>Prozentwert in der Leiste anzeigen</translation>
     </message>
     <message id="Show Power Usage in Menu Bar">
         <source></source>
-        <translation>Stromverbrauch in der Menüleiste zeigen</translation>
+        <translation>Leistungsaufnahme in der Leiste anzeigen</translation>
     </message>
     <message id="Highlight Battery Drain in Yellow">
         <source></source>
-        <translation>Batterieentladung gelb hervorheben</translation>
+        <translation>Akkuentladung gelb hervorheben</translation>
     </message>
     <message id="Launch at Login">
         <source></source>
@@ -169,7 +171,7 @@
     </message>
     <message id="Approval required in System Settings">
         <source></source>
-        <translation>Freigabe in den Systemeinstellungen erforderlich</translation>
+        <translation>Freigabe in den Einstellungen erforderlich</translation>
     </message>
     <message id="Version">
         <source></source>
@@ -177,11 +179,11 @@
     </message>
     <message id="Open Dashboard">
         <source></source>
-        <translation>Dashboard öffnen</translation>
+        <translation>Übersicht öffnen</translation>
     </message>
     <message id="Settings…">
         <source></source>
-        <translation>Einstellungen…</translation>
+        <translation>Einstellungen …</translation>
     </message>
     <message id="Usage:">
         <source></source>
@@ -206,6 +208,10 @@
         <source></source>
         <extracomment>--help: what the option --help does.</extracomment>
         <translation>diese Hilfe ausgeben und beenden</translation>
+    </message>
+    <message id="Could not change mode: %@">
+        <source></source>
+        <translation>Modus konnte nicht geändert werden: %@</translation>
     </message>
 </context>
 </TS>

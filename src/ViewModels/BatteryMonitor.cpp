@@ -154,9 +154,12 @@ void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowP
                &BatteryMonitor::isLowPowerModeEnabledChanged);
     } else {
         const std::string message = error->message();
-        assign(m_lowPowerModeError,
-               std::optional(error->isStringTableKey() ? localizedText(message) : QString::fromStdString(message)),
-               &BatteryMonitor::lowPowerModeErrorChanged);
+        // The daemon's and polkit's own text is English: our sentence around it says what failed.
+        //: %@ is the power profiles daemon's or the system's own reason, in English.
+        const QString text = error->isStringTableKey()
+            ? localizedText(message)
+            : substitutePlaceholders(localizedText("Could not change mode: %@"), {{u"%@", QString::fromStdString(message)}});
+        assign(m_lowPowerModeError, std::optional(text), &BatteryMonitor::lowPowerModeErrorChanged);
     }
     assign(m_isChangingLowPowerMode, false, &BatteryMonitor::isChangingLowPowerModeChanged);
 }

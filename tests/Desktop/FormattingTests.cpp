@@ -33,17 +33,23 @@ struct FormattingCase {
     QString hours;         // 120
     QString minutes;       // 45
     QString manyHours;     // 1500
+    QString percent;       // 87
+    QString watts;         // 12.6 W with none and with two fraction digits, the second signed
+    QString signedWatts;
+    QString minutes45;     // formatMinutes(45)
 };
 
 TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
 {
     const FormattingCase cases[] = {
-        {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
-        {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
+        {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
+         "87%", "13 W", "+12.60 W", "45 min"},
+        {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
+         "87%", "13 W", "+12.60 W", "45 min"},
         {"de_DE", "1.234,5", "1,23", "31,2 °C", "88,2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden"},
+         "25 Stunden", "87\u00A0%", "13 W", "+12,60 W", "45 Min."},
         {"de_CH", "1’234.5", "1.23", "31.2 °C", "88.2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden"},
+         "25 Stunden", "87%", "13 W", "+12.60 W", "45 Min."},
     };
     for (const FormattingCase& expected : cases) {
         SCOPED_TRACE(expected.locale);
@@ -56,7 +62,15 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
         EXPECT_EQ(formatDuration(120), expected.hours);
         EXPECT_EQ(formatDuration(45), expected.minutes);
         EXPECT_EQ(formatDuration(1500), expected.manyHours);
+        EXPECT_EQ(formatPercent(87), expected.percent);
+        EXPECT_EQ(formatWatts(12.6, 0), expected.watts);
+        EXPECT_EQ(formatWatts(12.6, 2, true), expected.signedWatts);
+        EXPECT_EQ(formatMinutes(45), expected.minutes45);
     }
+    // A negative value keeps its sign either way, and zero is never "+0".
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(formatWatts(-9.85, 2, true), QStringLiteral("-9.85 W"));
+    EXPECT_EQ(formatWatts(0, 2, true), QStringLiteral("0.00 W"));
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     EXPECT_EQ(formatDecimal(12, 2), QStringLiteral("12.00"));
     EXPECT_EQ(formatDuration(1), QStringLiteral("1 minute"));

@@ -131,7 +131,7 @@ TEST_F(StringTableTest, ALocaleChangeEventIsFollowedLive)
     QLocale::setDefault(QLocale(QStringLiteral("de_AT")));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-    EXPECT_EQ(localizedText("On battery"), QStringLiteral("Batteriebetrieb"));
+    EXPECT_EQ(localizedText("On battery"), QStringLiteral("Akkubetrieb"));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr double kDischargeThresholdWatts = -0.1;
 
 QString headline(const BatterySnapshot& snapshot)
 {
-    return localizedText("Battery") + QStringLiteral(" \u2014 ") + QString::number(snapshot.level) + u'%';
+    return localizedText("Battery") + QStringLiteral(" \u2014 ") + formatPercent(snapshot.level);
 }
 
 QString stateText(const BatterySnapshot& snapshot)
@@ -74,7 +74,8 @@ std::optional<QString> adapterCaption(const BatterySnapshot& snapshot)
     // At most 250 W when present, so the conversion cannot overflow; lround rounds halves
     // away from zero (29.5 W is a 30 W charger).
     const long rated = std::lround(*snapshot.adapterCapacityWatts);
-    return substitutePlaceholders(localizedText("Charger rated at %@"), {{u"%@", QString::number(rated) + u' ' + wattUnit()}});
+    //: %@ is the charger's rated power with its unit, such as "65 W".
+    return substitutePlaceholders(localizedText("Charger rated at %@"), {{u"%@", formatWatts(static_cast<double>(rated), 0)}});
 }
 
 QString temperatureText(const BatterySnapshot& snapshot, const QString& storedTemperatureUnit)
@@ -94,11 +95,12 @@ QString wattsText(double watts)
     if (watts > 0 && watts < 0.01) {
         return localizedText("less than 0.01 W");
     }
-    return formatDecimal(watts, 2) + u' ' + wattUnit();
+    return formatWatts(watts, 2);
 }
 
 QString wattUnit()
 {
+    //: The symbol of the watt, the unit of power, shown after a number.
     return localizedText("W");
 }
 

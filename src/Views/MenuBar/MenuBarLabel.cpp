@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #include "Views/MenuBar/MenuBarLabel.h"
 
+#include "Desktop/Formatting.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/TextStyles.h"
 #include "ViewModels/Localization.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr double kGlyphHeight = MenuBarLabel::kGlyphWidth * MenuBarBatteryImage::kHeight / MenuBarBatteryImage::kWidth;
 
-QString wattUnit()
-{
-    return localizedText("W");
-}
-
 } // namespace
 
 MenuBarLabel::MenuBarLabel(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences)
@@ -39,11 +35,11 @@ std::optional<QString> MenuBarLabel::statusText() const
 {
     QStringList parts;
     if (m_preferences.showsPercentage) {
-        parts << QString::number(m_snapshot.level) + QLatin1Char('%');
+        parts << formatPercent(m_snapshot.level);
     }
     if (m_preferences.showsPowerUsage && m_snapshot.systemWatts && std::isfinite(*m_snapshot.systemWatts)) {
         // std::llround rounds halves away from zero: 12.5 gives 13, -2.5 gives -3.
-        parts << QString::number(std::llround(*m_snapshot.systemWatts)) + QLatin1Char(' ') + wattUnit();
+        parts << formatWatts(static_cast<double>(std::llround(*m_snapshot.systemWatts)), 0);
     }
     if (parts.isEmpty()) {
         return std::nullopt;
@@ -53,16 +49,16 @@ std::optional<QString> MenuBarLabel::statusText() const
 
 QString MenuBarLabel::reservedStatusText() const
 {
-    if (m_preferences.showsPercentage && m_preferences.showsPowerUsage) {
-        return QStringLiteral("100% \u00B7 000 ") + wattUnit();
-    }
+    // The widest texts in the locale's own form; the label's digits are all one width.
+    QStringList parts;
     if (m_preferences.showsPercentage) {
-        return QStringLiteral("100%");
+        parts << formatPercent(100);
     }
     if (m_preferences.showsPowerUsage) {
-        return QStringLiteral("000 ") + wattUnit();
+        const QString zero = formatDecimal(0, 0);
+        parts << formatWatts(0, 0).replace(zero, zero.repeated(3));
     }
-    return {};
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 bool MenuBarLabel::isDrainHighlighted() const

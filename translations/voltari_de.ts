@@ -66,6 +66,7 @@
     </message>
     <message id="Battery">
         <source></source>
+        <extracomment>voltari-cli row: the power into (+) or out of (-) the battery.</extracomment>
         <translation>Akku</translation>
     </message>
     <message id="Battery is fully charged">
@@ -212,6 +213,108 @@
     <message id="Could not change mode: %@">
         <source></source>
         <translation>Modus konnte nicht geändert werden: %@</translation>
+    </message>
+    <message id="Shows the battery, the system's power draw and the applications drawing the most power, refreshed every 2 seconds.">
+        <source></source>
+        <translation>Zeigt den Akku, die Leistungsaufnahme des Systems und die Anwendungen mit dem höchsten Verbrauch, alle 2 Sekunden aktualisiert.</translation>
+    </message>
+    <message id="one JSON object per refresh">
+        <source></source>
+        <extracomment>voltari-cli --help: what the option --json does.</extracomment>
+        <translation>ein JSON-Objekt je Aktualisierung</translation>
+    </message>
+    <message id="stop after N refreshes">
+        <source></source>
+        <extracomment>voltari-cli --help: what --count N does; keep the N, the option&apos;s value.</extracomment>
+        <translation>nach N Aktualisierungen beenden</translation>
+    </message>
+    <message id="read DIR in place of /sys">
+        <source></source>
+        <extracomment>voltari-cli --help: what --sysfs-root DIR does; keep the DIR, the option&apos;s value, and /sys.</extracomment>
+        <translation>DIR statt /sys lesen</translation>
+    </message>
+    <message id="switch the low power mode on or off, then exit">
+        <source></source>
+        <extracomment>voltari-cli --help: what --low-power-mode on|off does.</extracomment>
+        <translation>den Stromsparmodus ein- oder ausschalten und beenden</translation>
+    </message>
+    <message id="--count needs a number">
+        <source></source>
+        <translation>--count braucht eine Zahl</translation>
+    </message>
+    <message id="--count needs a whole number of at least 1">
+        <source></source>
+        <translation>--count braucht eine ganze Zahl ab 1</translation>
+    </message>
+    <message id="--sysfs-root needs a directory">
+        <source></source>
+        <translation>--sysfs-root braucht einen Ordner</translation>
+    </message>
+    <message id="--low-power-mode needs on or off">
+        <source></source>
+        <translation>--low-power-mode braucht on oder off</translation>
+    </message>
+    <message id="unknown option: %@">
+        <source></source>
+        <extracomment>%@ is the option as given on the command line.</extracomment>
+        <translation>unbekannte Option: %@</translation>
+    </message>
+    <message id="Charge">
+        <source></source>
+        <extracomment>voltari-cli row: the battery&apos;s charge level.</extracomment>
+        <translation>Ladestand</translation>
+    </message>
+    <message id="Time to full">
+        <source></source>
+        <extracomment>voltari-cli row: the time until the battery is full.</extracomment>
+        <translation>Zeit bis voll</translation>
+    </message>
+    <message id="System">
+        <source></source>
+        <extracomment>voltari-cli row: the power the whole system draws.</extracomment>
+        <translation>System</translation>
+    </message>
+    <message id="Charger">
+        <source></source>
+        <extracomment>voltari-cli row: the power the charger delivers.</extracomment>
+        <translation>Netzteil</translation>
+    </message>
+    <message id="Charger rating">
+        <source></source>
+        <extracomment>voltari-cli row: the charger&apos;s rated power.</extracomment>
+        <translation>Nennleistung</translation>
+    </message>
+    <message id="Low power mode">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode&apos;s row, its value &quot;on&quot; or &quot;off&quot;.</extracomment>
+        <translation>Stromsparmodus</translation>
+    </message>
+    <message id="on">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode is switched on.</extracomment>
+        <translation>an</translation>
+    </message>
+    <message id="off">
+        <source></source>
+        <translation>aus</translation>
+    </message>
+    <message id="Top applications, %@">
+        <source></source>
+        <extracomment>voltari-cli: heads the list of applications; %@ says how long the figures were collected.</extracomment>
+        <translation>Anwendungen mit dem höchsten Verbrauch, %@</translation>
+    </message>
+    <message id="cannot write the output: %@">
+        <source></source>
+        <extracomment>%@ is the system&apos;s reason, such as &quot;No space left on device&quot;.</extracomment>
+        <translation>Ausgabe kann nicht geschrieben werden: %@</translation>
+    </message>
+    <message id="Low power mode is on">
+        <source></source>
+        <translation>Stromsparmodus ist an</translation>
+    </message>
+    <message id="Low power mode is off">
+        <source></source>
+        <translation>Stromsparmodus ist aus</translation>
     </message>
 </context>
 </TS>

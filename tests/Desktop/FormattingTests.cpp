@@ -78,7 +78,7 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
     EXPECT_EQ(temperatureUnitSymbol(TemperatureUnitPreference::fahrenheit), QStringLiteral("°F"));
 }
 
-TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLang)
+TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLangAndTheLanguageFromLanguage)
 {
     struct Case {
         std::map<std::string, std::string> environment;
@@ -91,6 +91,16 @@ TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLang)
         {{{"LC_ALL", "C.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "en_US"},
         {{{"LANG", "POSIX"}}, "en_US"},
         {{}, "en_US"},
+        // LANGUAGE: the first language with a table or English; never under C.
+        {{{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, "de_DE"},
+        {{{"LANGUAGE", "fr:de"}, {"LANG", "fr_FR.UTF-8"}}, "de_DE"},
+        {{{"LANGUAGE", "fr"}, {"LANG", "fr_FR.UTF-8"}}, "fr_FR"},
+        {{{"LANGUAGE", "fr:de"}, {"LANG", "en_GB.UTF-8"}}, "de_DE"},
+        {{{"LANGUAGE", "en:de"}, {"LANG", "de_DE.UTF-8"}}, "en_US"},
+        {{{"LANGUAGE", "de"}, {"LANG", "de_AT.UTF-8"}}, "de_AT"},
+        {{{"LANGUAGE", "xx::de_CH"}, {"LANG", "en_US.UTF-8"}}, "de_CH"},
+        {{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "en_US"},
+        {{{"LANGUAGE", "de"}}, "en_US"},
     };
     for (const Case& entry : cases) {
         const QLocale locale = UserLocale::fromEnvironment([&](const char* name) -> const char* {

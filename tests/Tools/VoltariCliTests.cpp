@@ -278,7 +278,7 @@ TEST(VoltariCliLowPowerModeTests, TheOutcomeGoesToItsStreamWithItsStatus)
     const Case cases[] = {
         {{}, 0, "Low power mode is on\n", ""},
         {{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Not Authorized")},
-         1, "", "Not Authorized\n"},
+         1, "", "Could not change mode: Not Authorized\n"},
     };
     for (const Case& c : cases) {
         testing::FakePowerProfilesBus bus;

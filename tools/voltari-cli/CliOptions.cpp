@@ -5,26 +5,47 @@
 // License, or (at your option) any later version.
 #include "CliOptions.h"
 
+#include "ViewModels/Localization.h"
 #include "VoltariVersion.h"
+
+#include <QString>
 
 #include <charconv>
 
 namespace voltari::cli {
 
+namespace {
+
+std::string errorText(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
 std::string usage()
 {
-    return "Usage: voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
-           "       voltari-cli --low-power-mode on|off\n"
-           "       voltari-cli --version\n"
-           "\n"
-           "Shows the battery, the system's power draw and the applications drawing the most\n"
-           "power, refreshed every 2 seconds.\n"
-           "  --json             one JSON object per refresh\n"
-           "  --count N          stop after N refreshes\n"
-           "  --sysfs-root DIR   read DIR in place of /sys\n"
-           "  --low-power-mode   switch the low power mode on or off, then exit\n"
-           "  --version          print the version, then exit\n"
-           "  -h, --help         print this help, then exit\n";
+    const auto option = [](const char* names, const QString& explanation) {
+        return QStringLiteral("  %1 %2\n").arg(QLatin1String(names), -18).arg(explanation);
+    };
+    const QString text = localizedText("Usage:")
+        + QStringLiteral(" voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
+                         "       voltari-cli --low-power-mode on|off\n"
+                         "       voltari-cli --version | --help\n\n")
+        + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "
+                        "refreshed every 2 seconds.")
+        + QStringLiteral("\n")
+        //: voltari-cli --help: what the option --json does.
+        + option("--json", localizedText("one JSON object per refresh"))
+        //: voltari-cli --help: what --count N does; keep the N, the option's value.
+        + option("--count N", localizedText("stop after N refreshes"))
+        //: voltari-cli --help: what --sysfs-root DIR does; keep the DIR, the option's value, and /sys.
+        + option("--sysfs-root DIR", localizedText("read DIR in place of /sys"))
+        //: voltari-cli --help: what --low-power-mode on|off does.
+        + option("--low-power-mode", localizedText("switch the low power mode on or off, then exit"))
+        + option("--version", localizedText("print the version, then exit"))
+        + option("-h, --help", localizedText("print this help, then exit"));
+    return text.toStdString();
 }
 
 std::string versionText()
@@ -51,18 +72,18 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             options.version = true;
         } else if (argument == "--count") {
             if (!hasValue) {
-                return {std::nullopt, "--count needs a number"};
+                return {std::nullopt, errorText(localizedText("--count needs a number"))};
             }
             const std::string& text = arguments[++i];
             long long value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc() || end != text.data() + text.size() || value < 1) {
-                return {std::nullopt, "--count needs a whole number of at least 1"};
+                return {std::nullopt, errorText(localizedText("--count needs a whole number of at least 1"))};
             }
             options.count = value;
         } else if (argument == "--sysfs-root") {
             if (!hasValue) {
-                return {std::nullopt, "--sysfs-root needs a directory"};
+                return {std::nullopt, errorText(localizedText("--sysfs-root needs a directory"))};
             }
             options.sysfsRoot = arguments[++i];
         } else if (argument == "--low-power-mode") {
@@ -72,10 +93,12 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             } else if (value == "off") {
                 options.lowPowerMode = false;
             } else {
-                return {std::nullopt, "--low-power-mode needs on or off"};
+                return {std::nullopt, errorText(localizedText("--low-power-mode needs on or off"))};
             }
         } else {
-            return {std::nullopt, "unknown option: " + argument};
+            return {std::nullopt, errorText(substitutePlaceholders(
+                                     //: %@ is the option as given on the command line.
+                                     localizedText("unknown option: %@"), {{u"%@", QString::fromStdString(argument)}}))};
         }
     }
     return {options, {}};

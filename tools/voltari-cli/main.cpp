@@ -8,6 +8,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Desktop/UserLocale.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "ViewModels/Localization.h"
@@ -47,7 +48,10 @@ bool print(const QString& text)
     }
     const int error = errno;
     if (error != EPIPE) {
-        printError(QStringLiteral("voltari-cli: cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+        //: %@ is the system's reason, such as "No space left on device".
+        printError(QStringLiteral("voltari-cli: ")
+                   + substitutePlaceholders(localizedText("cannot write the output: %@"),
+                                            {{u"%@", QString::fromLocal8Bit(std::strerror(error))}}));
     }
     return false;
 }
@@ -103,8 +107,9 @@ int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, B
         printError(*error);
         return 1;
     }
-    const bool printed = print(QStringLiteral("Low power mode is %1\n")
-                                   .arg(monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    const bool printed = print((monitor.isLowPowerModeEnabled() ? localizedText("Low power mode is on")
+                                                                : localizedText("Low power mode is off"))
+                               + QLatin1Char('\n'));
     return printed ? 0 : 1;
 }
 
@@ -117,6 +122,10 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    raiseOpenFileLimit();
+    QCoreApplication app(argc, argv);
+    // The user's language for every text from here on, the usage and the errors included.
+    const UserLocale locale;
     const cli::ParseResult parsed = cli::parseOptions(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "voltari-cli: %s\n\n%s", parsed.error.c_str(), cli::usage().c_str());
@@ -131,8 +140,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    raiseOpenFileLimit();
-    QCoreApplication app(argc, argv);
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;
     MachineRoots roots;

@@ -5,34 +5,42 @@
     <name></name>
     <message id="Charging">
         <source></source>
+        <extracomment>The battery&apos;s state: connected to power and charging.</extracomment>
         <translation>Lädt</translation>
     </message>
     <message id="Power adapter">
         <source></source>
+        <extracomment>The battery&apos;s state: running on the power adapter without charging.</extracomment>
         <translation>Netzteil</translation>
     </message>
     <message id="On battery">
         <source></source>
+        <extracomment>The battery&apos;s state: running on the battery.</extracomment>
         <translation>Akkubetrieb</translation>
     </message>
     <message id="Could not open system confirmation">
         <source></source>
+        <extracomment>The low power mode: the system&apos;s authorization prompt could not be opened.</extracomment>
         <translation>Systembestätigung konnte nicht geöffnet werden</translation>
     </message>
     <message id="Change cancelled">
         <source></source>
+        <extracomment>The low power mode: the user cancelled the authorization prompt.</extracomment>
         <translation>Änderung abgebrochen</translation>
     </message>
     <message id="Could not change mode">
         <source></source>
+        <extracomment>The low power mode could not be switched.</extracomment>
         <translation>Modus konnte nicht geändert werden</translation>
     </message>
     <message id="collected %d sec / 20 sec">
         <source></source>
+        <extracomment>The applications&apos; figures so far: %d is how many of the 20 seconds are collected.</extracomment>
         <translation>%d s von 20 s erfasst</translation>
     </message>
     <message id="average over 20 sec">
         <source></source>
+        <extracomment>The applications&apos; figures: each is the mean over the last 20 seconds.</extracomment>
         <translation>Mittel über 20 s</translation>
     </message>
     <message id="W">
@@ -42,10 +50,12 @@
     </message>
     <message id="Battery %d percent, %@">
         <source></source>
+        <extracomment>Read by screen readers for the panel item: %d is the charge level, %@ the battery&apos;s state.</extracomment>
         <translation>Akku %d Prozent, %@</translation>
     </message>
     <message id="No answer in time; the outcome of the change is unknown">
         <source></source>
+        <extracomment>The low power mode: the system did not answer in time, so the mode may or may not have changed.</extracomment>
         <translation>Keine rechtzeitige Antwort; das Ergebnis der Änderung ist unbekannt</translation>
     </message>
     <message id="No battery">
@@ -54,10 +64,12 @@
     </message>
     <message id="Interrupted; the outcome of the change is unknown">
         <source></source>
+        <extracomment>voltari-cli: a signal ended the low power mode change before the system answered.</extracomment>
         <translation>Unterbrochen; das Ergebnis der Änderung ist unbekannt</translation>
     </message>
     <message id="%lld">
         <source></source>
+        <extracomment>The rank (1 to 5) before an application; change only to write the number differently.</extracomment>
         <translation>%lld</translation>
     </message>
     <message id="Gathering data…">
@@ -79,6 +91,7 @@
     </message>
     <message id="Until fully charged">
         <source></source>
+        <extracomment>Followed on the next line by the time left, such as &quot;1 hour, 5 minutes&quot;.</extracomment>
         <translation>Bis vollständig geladen</translation>
     </message>
     <message id="Not charging">
@@ -87,18 +100,22 @@
     </message>
     <message id="From battery">
         <source></source>
+        <extracomment>Card title: the power flowing out of the battery.</extracomment>
         <translation>Aus dem Akku</translation>
     </message>
     <message id="To battery">
         <source></source>
+        <extracomment>Card title: the power flowing into the battery.</extracomment>
         <translation>In den Akku</translation>
     </message>
     <message id="Mac power usage">
         <source></source>
+        <extracomment>Card title: the whole computer&apos;s power draw, on a Mac.</extracomment>
         <translation>Leistungsaufnahme des Mac</translation>
     </message>
     <message id="System power usage">
         <source></source>
+        <extracomment>Card title: the whole computer&apos;s power draw.</extracomment>
         <translation>Leistungsaufnahme des Systems</translation>
     </message>
     <message id="Charger rated at %@">
@@ -108,6 +125,7 @@
     </message>
     <message id="less than 0.01 W">
         <source></source>
+        <extracomment>An application&apos;s power when it is above zero but rounds to 0.00 W.</extracomment>
         <translation>weniger als 0,01 W</translation>
     </message>
     <message id="Charger output">
@@ -116,6 +134,7 @@
     </message>
     <message id="Power">
         <source></source>
+        <extracomment>Heads the dashboard section with the power readings.</extracomment>
         <translation>Leistung</translation>
     </message>
     <message id="App energy usage">
@@ -128,18 +147,22 @@
     </message>
     <message id="Low Power Mode">
         <source></source>
+        <extracomment>The switch for the power profile &quot;power saver&quot;.</extracomment>
         <translation>Stromsparmodus</translation>
     </message>
     <message id="Battery Settings">
         <source></source>
+        <extracomment>Button: opens the desktop&apos;s own power settings.</extracomment>
         <translation>Energieeinstellungen</translation>
     </message>
     <message id="Settings">
         <source></source>
+        <extracomment>Button: opens Voltari&apos;s settings window.</extracomment>
         <translation>Einstellungen</translation>
     </message>
     <message id="Voltari Preview">
         <source></source>
+        <extracomment>Title of the window --preview-window opens.</extracomment>
         <translation>Voltari-Vorschau</translation>
     </message>
     <message id="Voltari Settings">
@@ -148,14 +171,17 @@
     </message>
     <message id="Show Percentage in Menu Bar">
         <source></source>
+        <extracomment>Switch: the charge level beside the panel&apos;s battery glyph (&quot;Menu Bar&quot; is the panel).</extracomment>
         <translation>Prozentwert in der Leiste anzeigen</translation>
     </message>
     <message id="Show Power Usage in Menu Bar">
         <source></source>
+        <extracomment>Switch: the system&apos;s watts beside the panel&apos;s battery glyph (&quot;Menu Bar&quot; is the panel).</extracomment>
         <translation>Leistungsaufnahme in der Leiste anzeigen</translation>
     </message>
     <message id="Highlight Battery Drain in Yellow">
         <source></source>
+        <extracomment>Switch: the panel label turns yellow while the battery drains although the charger is connected.</extracomment>
         <translation>Akkuentladung gelb hervorheben</translation>
     </message>
     <message id="Launch at Login">
@@ -172,18 +198,22 @@
     </message>
     <message id="Approval required in System Settings">
         <source></source>
+        <extracomment>Under &quot;Launch at Login&quot;: the system must allow Voltari to start at login first.</extracomment>
         <translation>Freigabe in den Einstellungen erforderlich</translation>
     </message>
     <message id="Version">
         <source></source>
+        <extracomment>Before the version number in the settings window&apos;s footer, as in &quot;Version 0.1.0&quot;.</extracomment>
         <translation>Version</translation>
     </message>
     <message id="Open Dashboard">
         <source></source>
+        <extracomment>The panel item&apos;s menu: shows the dashboard.</extracomment>
         <translation>Übersicht öffnen</translation>
     </message>
     <message id="Settings…">
         <source></source>
+        <extracomment>The panel item&apos;s menu: opens the settings window.</extracomment>
         <translation>Einstellungen …</translation>
     </message>
     <message id="Usage:">
@@ -193,6 +223,7 @@
     </message>
     <message id="Shows the battery and the system's power draw in the panel; a click opens the dashboard.">
         <source></source>
+        <extracomment>voltari --help: what the program does.</extracomment>
         <translation>Zeigt den Akku und die Leistungsaufnahme des Systems in der Leiste; ein Klick öffnet die Übersicht.</translation>
     </message>
     <message id="also open the dashboard in a window">
@@ -212,10 +243,12 @@
     </message>
     <message id="Could not change mode: %@">
         <source></source>
+        <extracomment>%@ is the power profiles daemon&apos;s or the system&apos;s own reason, in English.</extracomment>
         <translation>Modus konnte nicht geändert werden: %@</translation>
     </message>
     <message id="Shows the battery, the system's power draw and the applications drawing the most power, refreshed every 2 seconds.">
         <source></source>
+        <extracomment>voltari-cli --help: what the program does.</extracomment>
         <translation>Zeigt den Akku, die Leistungsaufnahme des Systems und die Anwendungen mit dem höchsten Verbrauch, alle 2 Sekunden aktualisiert.</translation>
     </message>
     <message id="one JSON object per refresh">
@@ -240,18 +273,22 @@
     </message>
     <message id="--count needs a number">
         <source></source>
+        <extracomment>voltari-cli: --count was given without its value.</extracomment>
         <translation>--count braucht eine Zahl</translation>
     </message>
     <message id="--count needs a whole number of at least 1">
         <source></source>
+        <extracomment>voltari-cli: the value of --count is not a whole number from 1 up.</extracomment>
         <translation>--count braucht eine ganze Zahl ab 1</translation>
     </message>
     <message id="--sysfs-root needs a directory">
         <source></source>
+        <extracomment>voltari-cli: --sysfs-root was given without its value.</extracomment>
         <translation>--sysfs-root braucht einen Ordner</translation>
     </message>
     <message id="--low-power-mode needs on or off">
         <source></source>
+        <extracomment>voltari-cli: keep &quot;on&quot; and &quot;off&quot;, the values the option takes.</extracomment>
         <translation>--low-power-mode braucht on oder off</translation>
     </message>
     <message id="unknown option: %@">
@@ -296,6 +333,7 @@
     </message>
     <message id="off">
         <source></source>
+        <extracomment>voltari-cli: the low power mode is switched off.</extracomment>
         <translation>aus</translation>
     </message>
     <message id="Top applications, %@">
@@ -310,10 +348,12 @@
     </message>
     <message id="Low power mode is on">
         <source></source>
+        <extracomment>voltari-cli: the outcome of --low-power-mode on.</extracomment>
         <translation>Stromsparmodus ist an</translation>
     </message>
     <message id="Low power mode is off">
         <source></source>
+        <extracomment>voltari-cli: the outcome of --low-power-mode off.</extracomment>
         <translation>Stromsparmodus ist aus</translation>
     </message>
 </context>

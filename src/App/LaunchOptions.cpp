@@ -28,6 +28,7 @@ std::optional<QString> informationText(const std::vector<std::string>& arguments
         };
         //: Starts the --help text, followed by the program's name and its options.
         return localizedText("Usage:") + QStringLiteral(" voltari [--preview-window]\n       voltari --version | --help\n\n")
+            //: voltari --help: what the program does.
             + localizedText("Shows the battery and the system's power draw in the panel; a click opens the dashboard.")
             + QStringLiteral("\n")
             //: --help: what the option --preview-window does.

@@ -65,7 +65,13 @@ enum MenuEntry { OpenDashboard, Settings, Quit };
 
 std::vector<QString> menuLabels()
 {
-    return {localizedText("Open Dashboard"), localizedText("Settings…"), localizedText("Quit Voltari")};
+    return {
+        //: The panel item's menu: shows the dashboard.
+        localizedText("Open Dashboard"),
+        //: The panel item's menu: opens the settings window.
+        localizedText("Settings…"),
+        localizedText("Quit Voltari"),
+    };
 }
 
 // The panel pictures: the glyph in a square of the common panel icon size (22 px: the width

@@ -32,6 +32,7 @@ std::string usage()
         + QStringLiteral(" voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --version | --help\n\n")
+        //: voltari-cli --help: what the program does.
         + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "
                         "refreshed every 2 seconds.")
         + QStringLiteral("\n")
@@ -72,17 +73,20 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             options.version = true;
         } else if (argument == "--count") {
             if (!hasValue) {
+                //: voltari-cli: --count was given without its value.
                 return {std::nullopt, errorText(localizedText("--count needs a number"))};
             }
             const std::string& text = arguments[++i];
             long long value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc() || end != text.data() + text.size() || value < 1) {
+                //: voltari-cli: the value of --count is not a whole number from 1 up.
                 return {std::nullopt, errorText(localizedText("--count needs a whole number of at least 1"))};
             }
             options.count = value;
         } else if (argument == "--sysfs-root") {
             if (!hasValue) {
+                //: voltari-cli: --sysfs-root was given without its value.
                 return {std::nullopt, errorText(localizedText("--sysfs-root needs a directory"))};
             }
             options.sysfsRoot = arguments[++i];
@@ -93,6 +97,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             } else if (value == "off") {
                 options.lowPowerMode = false;
             } else {
+                //: voltari-cli: keep "on" and "off", the values the option takes.
                 return {std::nullopt, errorText(localizedText("--low-power-mode needs on or off"))};
             }
         } else {

@@ -61,11 +61,12 @@ QString row(const QString& caption, const QString& value)
 QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
 {
     //: voltari-cli: the low power mode's row, its value "on" or "off".
-    QString text = row(localizedText("Low power mode"),
-                       //: voltari-cli: the low power mode is switched on.
-                       monitor.isLowPowerModeEnabled() ? localizedText("on")
-                                                       //: voltari-cli: the low power mode is switched off.
-                                                       : localizedText("off"));
+    const QString caption = localizedText("Low power mode");
+    //: voltari-cli: the low power mode is switched on.
+    const QString on = localizedText("on");
+    //: voltari-cli: the low power mode is switched off.
+    const QString off = localizedText("off");
+    QString text = row(caption, monitor.isLowPowerModeEnabled() ? on : off);
     //: voltari-cli: heads the list of applications; %@ says how long the figures were collected.
     text += QStringLiteral("  %1\n").arg(substitutePlaceholders(localizedText("Top applications, %@"),
                                                                  {{u"%@", monitor.appEnergyWindowLabel()}}));

@@ -97,6 +97,7 @@ int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, B
     app.exec();
     if (interrupted) {
         // The daemon may still apply the change, or may have: say neither.
+        //: voltari-cli: a signal ended the low power mode change before the system answered.
         printError(localizedText("Interrupted; the outcome of the change is unknown"));
         // The change may still wait for the daemon on the controller's worker, which the
         // monitor's teardown would join: end here instead.
@@ -107,9 +108,11 @@ int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, B
         printError(*error);
         return 1;
     }
-    const bool printed = print((monitor.isLowPowerModeEnabled() ? localizedText("Low power mode is on")
-                                                                : localizedText("Low power mode is off"))
-                               + QLatin1Char('\n'));
+    //: voltari-cli: the outcome of --low-power-mode on.
+    const QString on = localizedText("Low power mode is on");
+    //: voltari-cli: the outcome of --low-power-mode off.
+    const QString off = localizedText("Low power mode is off");
+    const bool printed = print((monitor.isLowPowerModeEnabled() ? on : off) + QLatin1Char('\n'));
     return printed ? 0 : 1;
 }
 

@@ -38,6 +38,7 @@ QString chargeTimeText(const BatterySnapshot& snapshot)
         if (!snapshot.timeToFullMinutes) {
             return localizedText("Calculating time\u2026");
         }
+        //: Followed on the next line by the time left, such as "1 hour, 5 minutes".
         return localizedText("Until fully charged") + u'\n' + formattedChargeDuration(*snapshot.timeToFullMinutes);
     }
     return localizedText("Not charging");
@@ -56,14 +57,21 @@ BatteryFlow batteryFlow(const BatterySnapshot& snapshot)
         magnitude = std::fabs(*power);
     }
     if (power && *power < kDischargeThresholdWatts) {
+        //: Card title: the power flowing out of the battery.
         return {VOLTARI_TEXT("From battery"), "arrow.up.to.line.compact", magnitude};
     }
+    //: Card title: the power flowing into the battery.
     return {VOLTARI_TEXT("To battery"), "arrow.down.to.line.compact", magnitude};
 }
 
 const char* systemPowerTitleKey(MachineKind machineKind)
 {
-    return machineKind == MachineKind::Mac ? VOLTARI_TEXT("Mac power usage") : VOLTARI_TEXT("System power usage");
+    if (machineKind == MachineKind::Mac) {
+        //: Card title: the whole computer's power draw, on a Mac.
+        return VOLTARI_TEXT("Mac power usage");
+    }
+    //: Card title: the whole computer's power draw.
+    return VOLTARI_TEXT("System power usage");
 }
 
 std::optional<QString> adapterCaption(const BatterySnapshot& snapshot)
@@ -93,6 +101,7 @@ QString temperatureText(const BatterySnapshot& snapshot, const QString& storedTe
 QString wattsText(double watts)
 {
     if (watts > 0 && watts < 0.01) {
+        //: An application's power when it is above zero but rounds to 0.00 W.
         return localizedText("less than 0.01 W");
     }
     return formatWatts(watts, 2);

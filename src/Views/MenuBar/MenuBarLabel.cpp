@@ -74,6 +74,7 @@ QColor MenuBarLabel::statusTextColor(const QPalette& palette) const
 
 QString MenuBarLabel::accessibilityText() const
 {
+    //: Read by screen readers for the panel item: %d is the charge level, %@ the battery's state.
     return substitutePlaceholders(localizedText("Battery %d percent, %@"),
                                   {{u"%d", QString::number(m_snapshot.level)},
                                    {u"%@", localizedText(m_snapshot.stateLabel())}});

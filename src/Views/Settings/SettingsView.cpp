@@ -82,10 +82,13 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     listLayout->setSpacing(kListSpacing);
     listLayout->addWidget(makeLaunchAtLoginRow());
     listLayout->addWidget(makeDivider(list));
+    //: Switch: the charge level beside the panel's battery glyph ("Menu Bar" is the panel).
     listLayout->addWidget(makeSwitchRow(localizedText("Show Percentage in Menu Bar"), m_showsPercentage));
     listLayout->addWidget(makeDivider(list));
+    //: Switch: the system's watts beside the panel's battery glyph ("Menu Bar" is the panel).
     listLayout->addWidget(makeSwitchRow(localizedText("Show Power Usage in Menu Bar"), m_showsPowerUsage));
     listLayout->addWidget(makeDivider(list));
+    //: Switch: the panel label turns yellow while the battery drains although the charger is connected.
     listLayout->addWidget(makeSwitchRow(localizedText("Highlight Battery Drain in Yellow"), m_highlightsDrain));
     listLayout->addWidget(makeDivider(list));
     listLayout->addWidget(makeTemperatureUnitRow());
@@ -274,6 +277,7 @@ void SettingsView::showLaunchAtLogin()
     // The approval text wins over an error; the error is the system's own, untranslated.
     QString caption;
     if (m_launchAtLogin->requiresApproval()) {
+        //: Under "Launch at Login": the system must allow Voltari to start at login first.
         caption = localizedText("Approval required in System Settings");
     } else if (const std::optional<QString>& error = m_launchAtLogin->errorMessage()) {
         caption = *error;

@@ -7,9 +7,9 @@
 # Builds the Debian package from a copy of the source tree with dpkg-buildpackage, runs lintian
 # and hardening-check on it, checks its control fields, unpacks it into a throwaway root and runs
 # the programs from there. Exits 77 (skipped) where the Debian tools are not installed.
-#   deb-package.sh <source dir> <fixtures dir> <tray app built: 0|1> <project version>
+#   deb-package.sh <source dir> <build dir> <fixtures dir> <tray app built: 0|1> <project version>
 set -euo pipefail
-source_dir=$1 fixtures=$2 with_tray_app=$3 version=$4
+source_dir=$1 build_dir=$2 fixtures=$3 with_tray_app=$4 version=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -17,17 +17,20 @@ for tool in dpkg-buildpackage dh lintian hardening-check; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
+# The package builds in its own copy, so the checkout stays as it is; always at the same place,
+# so that the compiler cache knows the next run's commands. Nothing of it stays behind.
+work="$build_dir/deb-package"
+rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
-# The package builds in its own copy, so the checkout and its build trees stay as they are.
 tree="$work/voltari-$version"
-mkdir "$tree"
+mkdir -p "$tree"
 tar -C "$source_dir" --exclude=./build --exclude=./.git --exclude='./obj-*' -cf - . | tar -C "$tree" -xf -
 echo "== dpkg-buildpackage"
 # The compiler cache, where there is one, keeps repeated runs short; CI has none.
 launcher=()
 if command -v ccache >/dev/null; then
-  launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$tree" CCACHE_NOHASHDIR=1)
+  # Named outright: debhelper points HOME at a fresh directory, where ccache would start empty.
+  launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR="$(ccache --get-config cache_dir)")
 fi
 (cd "$tree" && env "${launcher[@]}" DEB_BUILD_OPTIONS="parallel=4" dpkg-buildpackage -us -uc -b) \
   > "$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "dpkg-buildpackage failed"; }

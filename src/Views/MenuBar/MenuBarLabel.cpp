@@ -76,7 +76,7 @@ QString MenuBarLabel::accessibilityText() const
 {
     //: Read by screen readers for the panel item: %d is the charge level, %@ the battery's state.
     return substitutePlaceholders(localizedText("Battery %d percent, %@"),
-                                  {{u"%d", QString::number(m_snapshot.level)},
+                                  {{u"%d", formatDecimal(static_cast<double>(m_snapshot.level), 0)},
                                    {u"%@", localizedText(m_snapshot.stateLabel())}});
 }
 

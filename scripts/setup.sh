@@ -8,15 +8,21 @@
 # Idempotent: a second run installs nothing.
 set -euo pipefail
 
-packages=(
+# What the programs need to build: debian/control's Build-Depends, but build-essential, which
+# Debian's build tools always have (DebianPackageFields checks that the two agree).
+build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libicu-dev
+)
+packages=(
+  "${build_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream dpkg-dev file
   python3-pyatspi at-spi2-core  # the accessibility test over AT-SPI
+  debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
 )
 
 missing=()

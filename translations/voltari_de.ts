@@ -3,60 +3,73 @@
 <TS version="2.1" language="de_DE">
 <context>
     <name></name>
-        <message id="Charging">
+    <message id="Charging">
         <source></source>
+        <extracomment>The battery&apos;s state: connected to power and charging.</extracomment>
         <translation>Lädt</translation>
     </message>
     <message id="Power adapter">
         <source></source>
+        <extracomment>The battery&apos;s state: running on the power adapter without charging.</extracomment>
         <translation>Netzteil</translation>
     </message>
     <message id="On battery">
         <source></source>
-        <translation>Batteriebetrieb</translation>
+        <extracomment>The battery&apos;s state: running on the battery.</extracomment>
+        <translation>Akkubetrieb</translation>
     </message>
     <message id="Could not open system confirmation">
         <source></source>
+        <extracomment>The low power mode: the system&apos;s authorization prompt could not be opened.</extracomment>
         <translation>Systembestätigung konnte nicht geöffnet werden</translation>
     </message>
     <message id="Change cancelled">
         <source></source>
+        <extracomment>The low power mode: the user cancelled the authorization prompt.</extracomment>
         <translation>Änderung abgebrochen</translation>
     </message>
     <message id="Could not change mode">
         <source></source>
+        <extracomment>The low power mode could not be switched.</extracomment>
         <translation>Modus konnte nicht geändert werden</translation>
     </message>
     <message id="collected %d sec / 20 sec">
         <source></source>
+        <extracomment>The applications&apos; figures so far: %d is how many of the 20 seconds are collected.</extracomment>
         <translation>%d s von 20 s erfasst</translation>
     </message>
     <message id="average over 20 sec">
         <source></source>
+        <extracomment>The applications&apos; figures: each is the mean over the last 20 seconds.</extracomment>
         <translation>Mittel über 20 s</translation>
     </message>
     <message id="W">
         <source></source>
+        <extracomment>The symbol of the watt, the unit of power, shown after a number.</extracomment>
         <translation>W</translation>
     </message>
     <message id="Battery %d percent, %@">
         <source></source>
-        <translation>Batterie %d Prozent, %@</translation>
+        <extracomment>Read by screen readers for the panel item: %d is the charge level, %@ the battery&apos;s state.</extracomment>
+        <translation>Akku %d Prozent, %@</translation>
     </message>
     <message id="No answer in time; the outcome of the change is unknown">
         <source></source>
+        <extracomment>The low power mode: the system did not answer in time, so the mode may or may not have changed.</extracomment>
         <translation>Keine rechtzeitige Antwort; das Ergebnis der Änderung ist unbekannt</translation>
     </message>
     <message id="No battery">
         <source></source>
-        <translation>Keine Batterie</translation>
+        <translation>Kein Akku</translation>
     </message>
     <message id="Interrupted; the outcome of the change is unknown">
         <source></source>
+        <extracomment>voltari-cli: a signal ended the low power mode change before the system answered.</extracomment>
         <translation>Unterbrochen; das Ergebnis der Änderung ist unbekannt</translation>
     </message>
     <message id="%lld">
         <source></source>
+        <extracomment>The rank (1 to 5) before an application; change only to write the number differently.</extracomment>
         <translation>%lld</translation>
     </message>
     <message id="Gathering data…">
@@ -65,11 +78,12 @@
     </message>
     <message id="Battery">
         <source></source>
-        <translation>Batterie</translation>
+        <extracomment>voltari-cli row: the power into (+) or out of (-) the battery.</extracomment>
+        <translation>Akku</translation>
     </message>
     <message id="Battery is fully charged">
         <source></source>
-        <translation>Batterie ist vollständig geladen</translation>
+        <translation>Akku ist vollständig geladen</translation>
     </message>
     <message id="Calculating time…">
         <source></source>
@@ -77,6 +91,7 @@
     </message>
     <message id="Until fully charged">
         <source></source>
+        <extracomment>Followed on the next line by the time left, such as &quot;1 hour, 5 minutes&quot;.</extracomment>
         <translation>Bis vollständig geladen</translation>
     </message>
     <message id="Not charging">
@@ -85,26 +100,32 @@
     </message>
     <message id="From battery">
         <source></source>
-        <translation>Aus der Batterie</translation>
+        <extracomment>Card title: the power flowing out of the battery.</extracomment>
+        <translation>Aus dem Akku</translation>
     </message>
     <message id="To battery">
         <source></source>
-        <translation>In die Batterie</translation>
+        <extracomment>Card title: the power flowing into the battery.</extracomment>
+        <translation>In den Akku</translation>
     </message>
     <message id="Mac power usage">
         <source></source>
-        <translation>Stromverbrauch des Mac</translation>
+        <extracomment>Card title: the whole computer&apos;s power draw, on a Mac.</extracomment>
+        <translation>Leistungsaufnahme des Mac</translation>
     </message>
     <message id="System power usage">
         <source></source>
-        <translation>Stromverbrauch des Systems</translation>
+        <extracomment>Card title: the whole computer&apos;s power draw.</extracomment>
+        <translation>Leistungsaufnahme des Systems</translation>
     </message>
     <message id="Charger rated at %@">
         <source></source>
+        <extracomment>%@ is the charger&apos;s rated power with its unit, such as &quot;65 W&quot;.</extracomment>
         <translation>Netzteil mit %@ Nennleistung</translation>
     </message>
     <message id="less than 0.01 W">
         <source></source>
+        <extracomment>An application&apos;s power when it is above zero but rounds to 0.00 W.</extracomment>
         <translation>weniger als 0,01 W</translation>
     </message>
     <message id="Charger output">
@@ -113,11 +134,12 @@
     </message>
     <message id="Power">
         <source></source>
+        <extracomment>Heads the dashboard section with the power readings.</extracomment>
         <translation>Leistung</translation>
     </message>
     <message id="App energy usage">
         <source></source>
-        <translation>Energieverbrauch der Apps</translation>
+        <translation>Energieverbrauch der Anwendungen</translation>
     </message>
     <message id="Temperature">
         <source></source>
@@ -125,18 +147,22 @@
     </message>
     <message id="Low Power Mode">
         <source></source>
+        <extracomment>The switch for the power profile &quot;power saver&quot;.</extracomment>
         <translation>Stromsparmodus</translation>
     </message>
     <message id="Battery Settings">
         <source></source>
-        <translation>Batterieeinstellungen</translation>
+        <extracomment>Button: opens the desktop&apos;s own power settings.</extracomment>
+        <translation>Energieeinstellungen</translation>
     </message>
     <message id="Settings">
         <source></source>
+        <extracomment>Button: opens Voltari&apos;s settings window.</extracomment>
         <translation>Einstellungen</translation>
     </message>
     <message id="Voltari Preview">
         <source></source>
+        <extracomment>Title of the window --preview-window opens.</extracomment>
         <translation>Voltari-Vorschau</translation>
     </message>
     <message id="Voltari Settings">
@@ -145,15 +171,18 @@
     </message>
     <message id="Show Percentage in Menu Bar">
         <source></source>
-        <translation>Prozent in der Menüleiste zeigen</translation>
+        <extracomment>Switch: the charge level beside the menu bar&apos;s battery glyph (macOS).</extracomment>
+        <translation>Prozentwert in der Leiste anzeigen</translation>
     </message>
     <message id="Show Power Usage in Menu Bar">
         <source></source>
-        <translation>Stromverbrauch in der Menüleiste zeigen</translation>
+        <extracomment>Switch: the system&apos;s watts beside the menu bar&apos;s battery glyph (macOS).</extracomment>
+        <translation>Leistungsaufnahme in der Leiste anzeigen</translation>
     </message>
     <message id="Highlight Battery Drain in Yellow">
         <source></source>
-        <translation>Batterieentladung gelb hervorheben</translation>
+        <extracomment>Switch: the panel label turns yellow while the battery drains although the charger is connected.</extracomment>
+        <translation>Akkuentladung gelb hervorheben</translation>
     </message>
     <message id="Launch at Login">
         <source></source>
@@ -169,19 +198,21 @@
     </message>
     <message id="Approval required in System Settings">
         <source></source>
-        <translation>Freigabe in den Systemeinstellungen erforderlich</translation>
+        <extracomment>Under &quot;Launch at Login&quot;: the system must allow Voltari to start at login first.</extracomment>
+        <translation>Freigabe in den Einstellungen erforderlich</translation>
     </message>
     <message id="Version">
         <source></source>
+        <extracomment>Before the version number in the settings window&apos;s footer, as in &quot;Version 0.1.0&quot;.</extracomment>
         <translation>Version</translation>
     </message>
     <message id="Open Dashboard">
         <source></source>
-        <translation>Dashboard öffnen</translation>
+        <translation>Übersicht öffnen</translation>
     </message>
     <message id="Settings…">
         <source></source>
-        <translation>Einstellungen…</translation>
+        <translation>Einstellungen …</translation>
     </message>
     <message id="Time remaining">
         <source></source>
@@ -209,16 +240,183 @@
     </message>
     <message id="Show Percentage in Panel">
         <source></source>
+        <extracomment>Switch: the charge level beside the panel&apos;s battery glyph.</extracomment>
         <translation>Prozent in der Leiste zeigen</translation>
     </message>
     <message id="Show Power Usage in Panel">
         <source></source>
+        <extracomment>Switch: the system&apos;s watts beside the panel&apos;s battery glyph.</extracomment>
         <translation>Stromverbrauch in der Leiste zeigen</translation>
     </message>
     <message id="This panel shows the icon only: see voltari-cli --status-line.">
         <source></source>
         <extracomment>Under the two switches, where the panel draws the tray icon without its text (XFCE, Plasma, waybar). &quot;voltari-cli --status-line&quot; is a command: keep it as it is.</extracomment>
         <translation>Diese Leiste zeigt nur das Symbol: siehe voltari-cli --status-line.</translation>
+    </message>
+    <message id="Usage:">
+        <source></source>
+        <extracomment>Starts the --help text, followed by the program&apos;s name and its options.</extracomment>
+        <translation>Aufruf:</translation>
+    </message>
+    <message id="Shows the battery and the system's power draw in the panel; a click opens the dashboard.">
+        <source></source>
+        <extracomment>voltari --help: what the program does.</extracomment>
+        <translation>Zeigt den Akku und die Leistungsaufnahme des Systems in der Leiste; ein Klick öffnet die Übersicht.</translation>
+    </message>
+    <message id="also open the dashboard in a window">
+        <source></source>
+        <extracomment>--help: what the option --preview-window does.</extracomment>
+        <translation>die Übersicht zusätzlich in einem Fenster öffnen</translation>
+    </message>
+    <message id="print the version, then exit">
+        <source></source>
+        <extracomment>--help: what the option --version does.</extracomment>
+        <translation>die Version ausgeben und beenden</translation>
+    </message>
+    <message id="print this help, then exit">
+        <source></source>
+        <extracomment>--help: what the option --help does.</extracomment>
+        <translation>diese Hilfe ausgeben und beenden</translation>
+    </message>
+    <message id="Could not change mode: %@">
+        <source></source>
+        <extracomment>%@ is the power profiles daemon&apos;s or the system&apos;s own reason, in English.</extracomment>
+        <translation>Modus konnte nicht geändert werden: %@</translation>
+    </message>
+    <message id="Shows the battery, the system's power draw and the applications drawing the most power, refreshed every 2 seconds.">
+        <source></source>
+        <extracomment>voltari-cli --help: what the program does.</extracomment>
+        <translation>Zeigt den Akku, die Leistungsaufnahme des Systems und die Anwendungen mit dem höchsten Verbrauch, alle 2 Sekunden aktualisiert.</translation>
+    </message>
+    <message id="one JSON object per refresh">
+        <source></source>
+        <extracomment>voltari-cli --help: what the option --json does.</extracomment>
+        <translation>ein JSON-Objekt je Aktualisierung</translation>
+    </message>
+    <message id="stop after N refreshes">
+        <source></source>
+        <extracomment>voltari-cli --help: what --count N does; keep the N, the option&apos;s value.</extracomment>
+        <translation>nach N Aktualisierungen beenden</translation>
+    </message>
+    <message id="read DIR in place of /sys">
+        <source></source>
+        <extracomment>voltari-cli --help: what --sysfs-root DIR does; keep the DIR, the option&apos;s value, and /sys.</extracomment>
+        <translation>DIR statt /sys lesen</translation>
+    </message>
+    <message id="switch the low power mode on or off, then exit">
+        <source></source>
+        <extracomment>voltari-cli --help: what --low-power-mode on|off does.</extracomment>
+        <translation>den Stromsparmodus ein- oder ausschalten und beenden</translation>
+    </message>
+    <message id="--count needs a number">
+        <source></source>
+        <extracomment>voltari-cli: --count was given without its value.</extracomment>
+        <translation>--count braucht eine Zahl</translation>
+    </message>
+    <message id="--count needs a whole number of at least 1">
+        <source></source>
+        <extracomment>voltari-cli: the value of --count is not a whole number from 1 up.</extracomment>
+        <translation>--count braucht eine ganze Zahl ab 1</translation>
+    </message>
+    <message id="--sysfs-root needs a directory">
+        <source></source>
+        <extracomment>voltari-cli: --sysfs-root was given without its value.</extracomment>
+        <translation>--sysfs-root braucht einen Ordner</translation>
+    </message>
+    <message id="--low-power-mode needs on or off">
+        <source></source>
+        <extracomment>voltari-cli: keep &quot;on&quot; and &quot;off&quot;, the values the option takes.</extracomment>
+        <translation>--low-power-mode braucht on oder off</translation>
+    </message>
+    <message id="unknown option: %@">
+        <source></source>
+        <extracomment>%@ is the option as given on the command line.</extracomment>
+        <translation>unbekannte Option: %@</translation>
+    </message>
+    <message id="Charge">
+        <source></source>
+        <extracomment>voltari-cli row: the battery&apos;s charge level.</extracomment>
+        <translation>Ladestand</translation>
+    </message>
+    <message id="Time to full">
+        <source></source>
+        <extracomment>voltari-cli row: the time until the battery is full.</extracomment>
+        <translation>Zeit bis voll</translation>
+    </message>
+    <message id="System">
+        <source></source>
+        <extracomment>voltari-cli row: the power the whole system draws.</extracomment>
+        <translation>System</translation>
+    </message>
+    <message id="Charger">
+        <source></source>
+        <extracomment>voltari-cli row: the power the charger delivers.</extracomment>
+        <translation>Netzteil</translation>
+    </message>
+    <message id="Charger rating">
+        <source></source>
+        <extracomment>voltari-cli row: the charger&apos;s rated power.</extracomment>
+        <translation>Nennleistung</translation>
+    </message>
+    <message id="Low power mode">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode&apos;s row, its value &quot;on&quot; or &quot;off&quot;.</extracomment>
+        <translation>Stromsparmodus</translation>
+    </message>
+    <message id="on">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode is switched on.</extracomment>
+        <translation>an</translation>
+    </message>
+    <message id="off">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode is switched off.</extracomment>
+        <translation>aus</translation>
+    </message>
+    <message id="Top applications, %@">
+        <source></source>
+        <extracomment>voltari-cli: heads the list of applications; %@ says how long the figures were collected.</extracomment>
+        <translation>Anwendungen mit dem höchsten Verbrauch, %@</translation>
+    </message>
+    <message id="cannot write the output: %@">
+        <source></source>
+        <extracomment>%@ is the system&apos;s reason, such as &quot;No space left on device&quot;.</extracomment>
+        <translation>Ausgabe kann nicht geschrieben werden: %@</translation>
+    </message>
+    <message id="Low power mode is on">
+        <source></source>
+        <extracomment>voltari-cli: the outcome of --low-power-mode on.</extracomment>
+        <translation>Stromsparmodus ist an</translation>
+    </message>
+    <message id="Low power mode is off">
+        <source></source>
+        <extracomment>voltari-cli: the outcome of --low-power-mode off.</extracomment>
+        <translation>Stromsparmodus ist aus</translation>
+    </message>
+    <message id="one line per refresh for a panel: the tray label's text">
+        <source></source>
+        <extracomment>voltari-cli --help: what --status-line does.</extracomment>
+        <translation>eine Zeile je Aktualisierung für eine Leiste: der Text des Leistensymbols</translation>
+    </message>
+    <message id="that line made of fields: {label} {level} {watts} {battery_watts} {state} {time_to_full} {apps}">
+        <source></source>
+        <extracomment>voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.</extracomment>
+        <translation>diese Zeile aus Feldern: {label} {level} {watts} {battery_watts} {state} {time_to_full} {apps}</translation>
+    </message>
+    <message id="one JSON object per refresh for waybar's custom module">
+        <source></source>
+        <extracomment>voltari-cli --help: what --waybar does; waybar is a program&apos;s name.</extracomment>
+        <translation>ein JSON-Objekt je Aktualisierung für das Custom-Modul von waybar</translation>
+    </message>
+    <message id="--format needs a text with fields such as {level}">
+        <source></source>
+        <extracomment>voltari-cli: keep &quot;--format&quot; and &quot;{level}&quot; as they are.</extracomment>
+        <translation>--format braucht einen Text mit Feldern wie {level}</translation>
+    </message>
+    <message id="Time left">
+        <source></source>
+        <extracomment>voltari-cli row: how long the charge lasts at the present draw.</extracomment>
+        <translation>Verbleibend</translation>
     </message>
 </context>
 </TS>

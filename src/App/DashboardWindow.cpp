@@ -47,6 +47,7 @@ DashboardWindow::DashboardWindow(Role role, BatteryMonitor& monitor, DashboardVi
     , m_monitor(monitor)
     , m_dashboard(dashboard)
 {
+    //: Title of the window --preview-window opens.
     setWindowTitle(role == Role::preview ? localizedText("Voltari Preview") : QStringLiteral("Voltari"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,9 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include <QString>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,5 +16,9 @@ namespace voltari {
 // "--preview-window" counts when any argument, the program path included, is exactly that:
 // no prefix, no "=value" form, case-sensitive. Every other argument is ignored.
 bool hasPreviewWindowOption(const std::vector<std::string>& arguments);
+
+// The text for --help (or -h) and --version, answered without a display; none for a launch.
+// `arguments` starts with the program's name.
+std::optional<QString> informationText(const std::vector<std::string>& arguments);
 
 } // namespace voltari

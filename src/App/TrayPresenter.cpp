@@ -8,7 +8,7 @@
 #include "Desktop/PreferenceStore.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/Localization.h"
-#include "ViewModels/PanelText.h"
+#include "Desktop/PanelText.h"
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 #include "Views/MenuBar/MenuBarLabel.h"
 

@@ -4,13 +4,17 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 // voltari: the battery in the tray, the dashboard a click away.
+#include "App/LaunchOptions.h"
 #include "App/VoltariApp.h"
+#include "Desktop/UserLocale.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,14 @@ int main(int argc, char** argv)
 {
     // Taken before Qt removes the options it knows from argv.
     const std::vector<std::string> arguments(argv, argv + argc);
+    if (voltari::informationText(arguments)) {
+        // --help and --version need no display: answered before the GUI connects to one, in
+        // the user's language.
+        QCoreApplication information(argc, argv);
+        const voltari::UserLocale locale;
+        const QString text = voltari::informationText(arguments).value_or(QString());
+        return std::printf("%s", text.toLocal8Bit().constData()) < 0 ? 1 : 0;
+    }
     // The process sampler keeps descriptors open, within the limit it finds.
     voltari::raiseOpenFileLimit();
     QApplication application(argc, argv);

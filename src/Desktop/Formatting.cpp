@@ -48,6 +48,34 @@ QString formatDecimal(double value, int fractionDigits)
     return formatted(formatter, value);
 }
 
+QString formatPercent(std::int64_t percent)
+{
+    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
+                               .unit(icu::MeasureUnit::getPercent())
+                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                               .precision(icu::number::Precision::integer());
+    return formatted(formatter, static_cast<double>(percent));
+}
+
+QString formatWatts(double watts, int fractionDigits, bool showsPlus)
+{
+    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
+                               .unit(icu::MeasureUnit::getWatt())
+                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                               .sign(showsPlus ? UNUM_SIGN_EXCEPT_ZERO : UNUM_SIGN_AUTO)
+                               .precision(icu::number::Precision::fixedFraction(fractionDigits));
+    return formatted(formatter, watts);
+}
+
+QString formatMinutes(std::int64_t minutes)
+{
+    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
+                               .unit(icu::MeasureUnit::getMinute())
+                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                               .precision(icu::number::Precision::integer());
+    return formatted(formatter, static_cast<double>(minutes));
+}
+
 QString formatTemperature(double value, TemperatureUnitPreference unit)
 {
     // No usage() is set, so the unit stays as given instead of the locale's preferred one.

@@ -14,8 +14,8 @@
 namespace voltari {
 
 // Locale-aware numbers, measurements and durations through ICU, in the locale of QLocale()
-// (the process default, which UserLocale sets). Texts the behaviour writes in plain ASCII
-// (the menu bar status text, a headline level, a rank) do not go through here.
+// (the process default, which UserLocale sets). Every number shown with a unit or as a
+// percentage goes through here; a rank and the JSON output do not.
 
 // `value` with exactly `fractionDigits` fraction digits, the locale's separators and grouping.
 QString formatDecimal(double value, int fractionDigits);
@@ -25,6 +25,14 @@ QString formatDecimal(double value, int fractionDigits);
 QString formatTemperature(double value, TemperatureUnitPreference unit);
 // The unit's symbol alone: "°C" or "°F".
 QString temperatureUnitSymbol(TemperatureUnitPreference unit);
+
+// A whole percentage: "87%"; German "87 %" (a no-break space, as the locale writes it).
+QString formatPercent(std::int64_t percent);
+// Watts with exactly `fractionDigits` fraction digits and the short unit: "13 W", "9.85 W";
+// German "9,85 W". `showsPlus` writes "+" before a positive value.
+QString formatWatts(double watts, int fractionDigits, bool showsPlus = false);
+// Minutes with the short unit: "45 min"; German "45 Min.".
+QString formatMinutes(std::int64_t minutes);
 
 // Hours and minutes with spelled-out units, zero units dropped, at most two units:
 // "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"; 0 gives "0 minutes".

@@ -11,6 +11,7 @@
 #include <QEvent>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace voltari {
@@ -32,17 +33,38 @@ QString localeName(std::string_view value)
 
 QLocale UserLocale::fromEnvironment(const Environment& getenv)
 {
+    std::optional<QLocale> fromLocale;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = getenv(variable);
         if (value != nullptr && *value != '\0') {
             const QString name = localeName(value);
-            if (name.isEmpty()) {
-                break;
+            if (!name.isEmpty()) {
+                fromLocale = QLocale(name);
             }
-            return QLocale(name);
+            break;
         }
     }
-    return QLocale(QLocale::English, QLocale::UnitedStates);
+    if (!fromLocale) {
+        // As gettext does: under "C" or no locale at all, LANGUAGE is not read.
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    // LANGUAGE, a list such as "de:en", names the languages to show in order of preference: the
+    // first that has a table, or English, which needs none, wins. The locale's own territory
+    // stays where the language is the same (LANG=de_AT with LANGUAGE=de keeps de_AT).
+    const char* languages = getenv("LANGUAGE");
+    const QString list = languages != nullptr ? QString::fromLocal8Bit(languages) : QString();
+    for (const QString& entry : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QLocale candidate(localeName(entry.toStdString()));
+        if (candidate.language() == QLocale::C) {
+            continue;  // not a language Qt knows
+        }
+        const bool hasTable = candidate.language() == QLocale::English
+            || QTranslator().load(candidate, QStringLiteral("voltari"), QStringLiteral("_"), QStringLiteral(":/i18n"));
+        if (hasTable) {
+            return candidate.language() == fromLocale->language() ? *fromLocale : candidate;
+        }
+    }
+    return *fromLocale;
 }
 
 QLocale UserLocale::fromEnvironment()

@@ -27,7 +27,9 @@ public:
     using Environment = std::function<const char*(const char*)>;
 
     // LC_ALL, then LC_MESSAGES, then LANG (the first set and non-empty); "de_DE.UTF-8@euro" is
-    // read as de_DE; "C", "POSIX" or nothing set is English.
+    // read as de_DE; "C", "POSIX" or nothing set is English. LANGUAGE ("fr:de:en") then picks
+    // the first of its languages that has a string table, or is English; one locale serves the
+    // texts and the numbers, so that they never mix two languages.
     static QLocale fromEnvironment(const Environment& getenv);
     static QLocale fromEnvironment();
 

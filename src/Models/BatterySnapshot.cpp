@@ -22,11 +22,14 @@ const BatterySnapshot& BatterySnapshot::empty()
 std::string_view BatterySnapshot::stateLabel() const
 {
     if (isCharging) {
+        //: The battery's state: connected to power and charging.
         return VOLTARI_TEXT("Charging");
     }
     if (isConnectedToPower) {
+        //: The battery's state: running on the power adapter without charging.
         return VOLTARI_TEXT("Power adapter");
     }
+    //: The battery's state: running on the battery.
     return VOLTARI_TEXT("On battery");
 }
 

@@ -39,10 +39,13 @@ struct LowPowerModeError {
     {
         switch (kind) {
         case Kind::launchFailed:
+            //: The low power mode: the system's authorization prompt could not be opened.
             return VOLTARI_TEXT("Could not open system confirmation");
         case Kind::cancelled:
+            //: The low power mode: the user cancelled the authorization prompt.
             return VOLTARI_TEXT("Change cancelled");
         case Kind::outcomeUnknown:
+            //: The low power mode: the system did not answer in time, so the mode may or may not have changed.
             return VOLTARI_TEXT("No answer in time; the outcome of the change is unknown");
         case Kind::serviceMissing:
             //: Under the low power mode switch: the service that switches it is not installed or not running.
@@ -55,6 +58,7 @@ struct LowPowerModeError {
         case Kind::commandFailed:
             break;
         }
+        //: The low power mode could not be switched.
         return commandMessage.empty() ? std::string(VOLTARI_TEXT("Could not change mode")) : commandMessage;
     }
 

@@ -154,9 +154,11 @@ QString BatteryMonitor::appEnergyWindowLabel() const
     const qint64 seconds = floored > 0 ? static_cast<qint64>(floored) : 0;
     if (seconds < 18) {
         // Substituted, not printf-formatted: a translation is data, never a format string.
+        //: The applications' figures so far: %d is how many of the 20 seconds are collected.
         QString pattern = localizedText("collected %d sec / 20 sec");
         return pattern.replace(QStringLiteral("%d"), QLocale().toString(seconds));
     }
+    //: The applications' figures: each is the mean over the last 20 seconds.
     return localizedText("average over 20 sec");
 }
 
@@ -189,9 +191,13 @@ void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowP
             assign(m_isLowPowerModeAvailable, false, &BatteryMonitor::isLowPowerModeAvailableChanged);
         }
         const std::string message = error->message();
-        assign(m_lowPowerModeError,
-               std::optional(error->isStringTableKey() ? localizedText(message) : QString::fromStdString(message)),
-               &BatteryMonitor::lowPowerModeErrorChanged);
+        // The daemon's and polkit's own text is English: our sentence around it says what failed.
+        const QString text = error->isStringTableKey()
+            ? localizedText(message)
+            : substitutePlaceholders(
+                  //: %@ is the power profiles daemon's or the system's own reason, in English.
+                  localizedText("Could not change mode: %@"), {{u"%@", QString::fromStdString(message)}});
+        assign(m_lowPowerModeError, std::optional(text), &BatteryMonitor::lowPowerModeErrorChanged);
     }
     assign(m_isChangingLowPowerMode, false, &BatteryMonitor::isChangingLowPowerModeChanged);
 }

@@ -538,7 +538,7 @@ TEST_F(TrayItemTest, TheMenuFollowsALocaleChangeAndTellsTheHost)
     const QStringList german = labels();
     locale.apply(QLocale(QStringLiteral("en_US")));
     recorder.waitFor(2);
-    EXPECT_EQ(german, (QStringList{"Dashboard öffnen", "Einstellungen…", "Voltari beenden"}));
+    EXPECT_EQ(german, (QStringList{"Übersicht öffnen", "Einstellungen …", "Voltari beenden"}));
     EXPECT_EQ(labels(), (QStringList{"Open Dashboard", "Settings…", "Quit Voltari"}));
     EXPECT_EQ(recorder.names, (QStringList{"LayoutUpdated", "LayoutUpdated"}));
 }

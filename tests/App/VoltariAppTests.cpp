@@ -140,6 +140,30 @@ TEST(VoltariApp, OnlyAnArgumentThatIsExactlyThePreviewOptionCounts)
     }
 }
 
+TEST(VoltariApp, HelpAndVersionAreAnsweredAndEverythingElseLaunches)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* startsWith;  // nullptr: a launch
+    } cases[] = {
+        {{"voltari"}, nullptr},
+        {{"voltari", "--preview-window"}, nullptr},
+        {{"--help"}, nullptr},  // the program's own name is no option
+        {{"voltari", "--version"}, "voltari " VOLTARI_PROJECT_VERSION},
+        {{"voltari", "--preview-window", "--help"}, "Usage: voltari [--preview-window]"},
+        {{"voltari", "-h"}, "Usage: voltari [--preview-window]"},
+        {{"voltari", "--help=1"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> text = informationText(c.arguments);
+        ASSERT_EQ(text.has_value(), c.startsWith != nullptr) << c.arguments.back();
+        if (text) {
+            EXPECT_TRUE(text->startsWith(QLatin1String(c.startsWith))) << text->toStdString();
+            EXPECT_TRUE(text->endsWith(QLatin1Char('\n')));
+        }
+    }
+}
+
 TEST(VoltariApp, WithATrayHostNothingOpensAtLaunchAndEachOpeningOfThePopupRefreshesOnce)
 {
     ShellHarness h(true);

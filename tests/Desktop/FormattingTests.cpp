@@ -33,17 +33,23 @@ struct FormattingCase {
     QString hours;         // 120
     QString minutes;       // 45
     QString manyHours;     // 1500
+    QString percent;       // 87
+    QString watts;         // 12.6 W with none and with two fraction digits, the second signed
+    QString signedWatts;
+    QString minutes45;     // formatMinutes(45)
 };
 
 TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
 {
     const FormattingCase cases[] = {
-        {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
-        {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"},
+        {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
+         "87%", "13 W", "+12.60 W", "45 min"},
+        {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
+         "87%", "13 W", "+12.60 W", "45 min"},
         {"de_DE", "1.234,5", "1,23", "31,2 °C", "88,2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden"},
+         "25 Stunden", "87\u00A0%", "13 W", "+12,60 W", "45 Min."},
         {"de_CH", "1’234.5", "1.23", "31.2 °C", "88.2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden"},
+         "25 Stunden", "87%", "13 W", "+12.60 W", "45 Min."},
     };
     for (const FormattingCase& expected : cases) {
         SCOPED_TRACE(expected.locale);
@@ -56,7 +62,15 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
         EXPECT_EQ(formatDuration(120), expected.hours);
         EXPECT_EQ(formatDuration(45), expected.minutes);
         EXPECT_EQ(formatDuration(1500), expected.manyHours);
+        EXPECT_EQ(formatPercent(87), expected.percent);
+        EXPECT_EQ(formatWatts(12.6, 0), expected.watts);
+        EXPECT_EQ(formatWatts(12.6, 2, true), expected.signedWatts);
+        EXPECT_EQ(formatMinutes(45), expected.minutes45);
     }
+    // A negative value keeps its sign either way, and zero is never "+0".
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(formatWatts(-9.85, 2, true), QStringLiteral("-9.85 W"));
+    EXPECT_EQ(formatWatts(0, 2, true), QStringLiteral("0.00 W"));
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     EXPECT_EQ(formatDecimal(12, 2), QStringLiteral("12.00"));
     EXPECT_EQ(formatDuration(1), QStringLiteral("1 minute"));
@@ -64,7 +78,7 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
     EXPECT_EQ(temperatureUnitSymbol(TemperatureUnitPreference::fahrenheit), QStringLiteral("°F"));
 }
 
-TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLang)
+TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLangAndTheLanguageFromLanguage)
 {
     struct Case {
         std::map<std::string, std::string> environment;
@@ -77,6 +91,16 @@ TEST_F(FormattingTest, TheLocaleComesFromLcAllThenLcMessagesThenLang)
         {{{"LC_ALL", "C.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "en_US"},
         {{{"LANG", "POSIX"}}, "en_US"},
         {{}, "en_US"},
+        // LANGUAGE: the first language with a table or English; never under C.
+        {{{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, "de_DE"},
+        {{{"LANGUAGE", "fr:de"}, {"LANG", "fr_FR.UTF-8"}}, "de_DE"},
+        {{{"LANGUAGE", "fr"}, {"LANG", "fr_FR.UTF-8"}}, "fr_FR"},
+        {{{"LANGUAGE", "fr:de"}, {"LANG", "en_GB.UTF-8"}}, "de_DE"},
+        {{{"LANGUAGE", "en:de"}, {"LANG", "de_DE.UTF-8"}}, "en_US"},
+        {{{"LANGUAGE", "de"}, {"LANG", "de_AT.UTF-8"}}, "de_AT"},
+        {{{"LANGUAGE", "xx::de_CH"}, {"LANG", "en_US.UTF-8"}}, "de_CH"},
+        {{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "en_US"},
+        {{{"LANGUAGE", "de"}}, "en_US"},
     };
     for (const Case& entry : cases) {
         const QLocale locale = UserLocale::fromEnvironment([&](const char* name) -> const char* {

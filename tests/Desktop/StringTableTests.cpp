@@ -131,7 +131,76 @@ TEST_F(StringTableTest, ALocaleChangeEventIsFollowedLive)
     QLocale::setDefault(QLocale(QStringLiteral("de_AT")));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-    EXPECT_EQ(localizedText("On battery"), QStringLiteral("Batteriebetrieb"));
+    EXPECT_EQ(localizedText("On battery"), QStringLiteral("Akkubetrieb"));
+}
+
+struct CliOutput {
+    int exitCode = -1;
+    QString text;  // standard output and standard error
+};
+
+CliOutput runCli(const QStringList& arguments, const std::map<QString, QString>& environment)
+{
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+        variables.remove(QString::fromLatin1(name));
+    }
+    for (const auto& [name, value] : environment) {
+        variables.insert(name, value);
+    }
+    process.setProcessEnvironment(variables);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(VOLTARI_CLI_PATH), arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+TEST_F(StringTableTest, TheCommandLineSpeaksTheUsersLanguage)
+{
+    const QString fixture = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging");
+    const QStringList refresh{QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"), fixture};
+    const std::map<QString, QString> lang{{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")}};
+    const std::map<QString, QString> language{{QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+                                              {QStringLiteral("LANGUAGE"), QStringLiteral("fr:de:en")}};
+    const struct {
+        QStringList arguments;
+        std::map<QString, QString> environment;
+        int exitCode;
+        QStringList german;   // each must appear
+        QStringList english;  // none may appear
+    } cases[] = {
+        {refresh, lang, 0,
+         {QStringLiteral("Akkubetrieb"), QStringLiteral("Ladestand"), QStringLiteral("73\u00A0%"), QStringLiteral("Zeit bis voll"),
+          QStringLiteral("-9,84 W"), QStringLiteral("Nennleistung"), QStringLiteral("Stromsparmodus aus"),
+          QStringLiteral("Anwendungen mit dem höchsten Verbrauch, 0 s von 20 s erfasst")},
+         {QStringLiteral("Charge"), QStringLiteral("Time to full"), QStringLiteral("Top applications"), QStringLiteral("Low power")}},
+        {refresh, language, 0, {QStringLiteral("Ladestand"), QStringLiteral("73\u00A0%")}, {QStringLiteral("Charge")}},
+        {{QStringLiteral("--help")}, lang, 0,
+         {QStringLiteral("Aufruf: voltari-cli [--json]"), QStringLiteral("nach N Aktualisierungen beenden"),
+          QStringLiteral("diese Hilfe ausgeben")},
+         {QStringLiteral("Usage"), QStringLiteral("print"), QStringLiteral("refresh")}},
+        {{QStringLiteral("--bogus")}, language, 2, {QStringLiteral("unbekannte Option: --bogus"), QStringLiteral("Aufruf:")},
+         {QStringLiteral("unknown option")}},
+        {{QStringLiteral("--count"), QStringLiteral("0")}, lang, 2, {QStringLiteral("--count braucht eine ganze Zahl ab 1")},
+         {QStringLiteral("needs")}},
+    };
+    for (const auto& c : cases) {
+        const CliOutput run = runCli(c.arguments, c.environment);
+        SCOPED_TRACE(run.text.toStdString());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        for (const QString& text : c.german) {
+            EXPECT_TRUE(run.text.contains(text)) << "missing: " << text.toStdString();
+        }
+        for (const QString& text : c.english) {
+            EXPECT_FALSE(run.text.contains(text)) << "still English: " << text.toStdString();
+        }
+    }
+    // Under "C" the same refresh is English, LANGUAGE notwithstanding.
+    const CliOutput english = runCli(refresh, {{QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")},
+                                               {QStringLiteral("LANGUAGE"), QStringLiteral("de")}});
+    EXPECT_TRUE(english.text.contains(QStringLiteral("Charge")) && english.text.contains(QStringLiteral("73%")))
+        << english.text.toStdString();
 }
 
 } // namespace

@@ -28,6 +28,11 @@ for f in bin/voltari-cli bin/voltari; do
   if [ -e "$prefix/$f" ] && [ ! -x "$prefix/$f" ]; then fail "$prefix/$f is not executable"; fi
 done
 # Only the two programs: no test, benchmark or preview tool is installed with them.
+pages=(voltari-cli)
+if [ "$with_tray_app" = 1 ]; then pages+=(voltari); fi
+for page in "${pages[@]}"; do
+  compgen -G "$prefix/share/man/man1/$page.1*" >/dev/null || fail "no manual page $page(1)"
+done
 programs=$(cd "$prefix/bin" && ls | tr '\n' ' ')
 [ "$programs" = "$([ "$with_tray_app" = 1 ] && echo "voltari voltari-cli " || echo "voltari-cli ")" ] \
   || fail "bin/ holds: $programs"

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QDir>
 #include <QFile>
@@ -320,8 +321,11 @@ TEST(VoltariCliRunTests, TheTimeLeftOnBatteryNeedsASecondReadingWithoutTheDriver
 
     const CliRun text = runCli({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--sysfs-root"), root});
     ASSERT_EQ(text.exitCode, 0);
-    EXPECT_TRUE(text.standardOutput.contains("Time left        \xE2\x80\x94 min")) << text.standardOutput.toStdString();
-    EXPECT_TRUE(text.standardOutput.contains("Time left        232 min")) << text.standardOutput.toStdString();
+    // The captions are padded to the longest one, whatever its width in the language.
+    const QRegularExpression absent(QStringLiteral("Time left +\u2014 min"));
+    const QRegularExpression estimate(QStringLiteral("Time left +232 min"));
+    EXPECT_TRUE(absent.match(QString::fromUtf8(text.standardOutput)).hasMatch()) << text.standardOutput.toStdString();
+    EXPECT_TRUE(estimate.match(QString::fromUtf8(text.standardOutput)).hasMatch()) << text.standardOutput.toStdString();
 }
 
 TEST(VoltariCliRunTests, OutputThatCannotBeWrittenIsAnError)

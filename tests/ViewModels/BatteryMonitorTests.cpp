@@ -382,7 +382,8 @@ TEST(BatteryMonitorLowPowerModeTests, OutcomesOfAChange)
     const Case cases[] = {
         {"cancelled", LowPowerModeError::cancelled(), std::nullopt, false, "Change cancelled"},
         {"launch failed", LowPowerModeError::launchFailed(), std::nullopt, false, "Could not open system confirmation"},
-        {"refused with text", LowPowerModeError::commandFailed("Not authorized"), std::nullopt, false, "Not authorized"},
+        {"refused with text", LowPowerModeError::commandFailed("Not authorized"), std::nullopt, false,
+         "Could not change mode: Not authorized"},
         {"refused silently", LowPowerModeError::commandFailed(""), std::nullopt, false, "Could not change mode"},
         {"success, read back", std::nullopt, std::nullopt, true, std::nullopt},
         {"success, read-back fails", std::nullopt, std::optional<bool>(), true, std::nullopt},

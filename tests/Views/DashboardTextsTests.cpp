@@ -74,8 +74,8 @@ TEST_F(DashboardTextsTests, HeadlineAndChargeTime)
         {reading(38, false, false, {}, 125), "Battery — 38%", "Time remaining\n2 hours, 5 minutes",
          "Verbleibende Zeit\n2 Stunden, 5 Minuten"},
         {reading(100, false, false, {}, 300), "Battery — 100%", "Time remaining\n5 hours", "Verbleibende Zeit\n5 Stunden"},
-        {reading(100, true, true, 30), "Battery — 100%", "Battery is fully charged", "Batterie ist vollständig geladen"},
-        {reading(100, true, false), "Battery — 100%", "Battery is fully charged", "Batterie ist vollständig geladen"},
+        {reading(100, true, true, 30), "Battery — 100%", "Battery is fully charged", "Akku ist vollständig geladen"},
+        {reading(100, true, false), "Battery — 100%", "Battery is fully charged", "Akku ist vollständig geladen"},
         {reading(99, true, true), "Battery — 99%", "Calculating time…", "Zeit wird berechnet …"},
         {reading(42, true, true, 65), "Battery — 42%", "Until fully charged\n1 hour, 5 minutes",
          "Bis vollständig geladen\n1 Stunde, 5 Minuten"},
@@ -87,7 +87,7 @@ TEST_F(DashboardTextsTests, HeadlineAndChargeTime)
         EXPECT_EQ(text(chargeTimeText(c.snapshot)), c.english) << c.headline;
     }
     useGerman();
-    EXPECT_EQ(text(headline(reading(87, false, false))), "Batterie — 87%");
+    EXPECT_EQ(text(headline(reading(87, false, false))), "Akku — 87\u00A0%");
     for (const Case& c : cases) {
         EXPECT_EQ(text(chargeTimeText(c.snapshot)), c.german) << c.headline;
     }

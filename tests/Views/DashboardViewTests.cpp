@@ -432,7 +432,7 @@ TEST(DashboardViewTests, ALanguageChangeRewritesEveryTextAtOnce)
     UserLocale locale;
     locale.apply(QLocale(QLocale::German, QLocale::Germany));
     const std::int64_t refreshes = dashboard.fakes.monitor->refreshCount();
-    EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "Batterie — 62%");
+    EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "Akku — 62\u00A0%");
     EXPECT_EQ(dashboard.title("chargerCard"), "Leistung des Netzteils");
     EXPECT_EQ(dashboard.value("chargerCard"), "48,6 W");
     EXPECT_EQ(dashboard.child<QLabel>("temperatureValue").text().toStdString(), "31,2 °C");

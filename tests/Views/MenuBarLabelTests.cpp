@@ -107,9 +107,10 @@ TEST_F(MenuBarLabelTest, AccessibilityTextNamesLevelAndStateInTheUsersLanguage)
     UserLocale locale;
     locale.apply(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(MenuBarLabel(snapshot(87, 9.0, true), kBoth).accessibilityText(),
-              QStringLiteral("Batterie 87 Prozent, Netzteil"));
-    // Digits stay ASCII and ungrouped in the status text whatever the locale.
-    EXPECT_EQ(MenuBarLabel(snapshot(87, 12.5), kBoth).statusText(), QStringLiteral("87% · 13 W"));
+              QStringLiteral("Akku 87 Prozent, Netzteil"));
+    // The locale writes the numbers, and the widest text in the same form.
+    EXPECT_EQ(MenuBarLabel(snapshot(87, 12.5), kBoth).statusText(), QStringLiteral("87\u00A0% · 13 W"));
+    EXPECT_EQ(MenuBarLabel(snapshot(87, 12.5), kBoth).reservedStatusText(), QStringLiteral("100\u00A0% · 000 W"));
     locale.apply(QLocale(QStringLiteral("en_US")));
 }
 

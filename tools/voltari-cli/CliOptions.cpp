@@ -5,31 +5,57 @@
 // License, or (at your option) any later version.
 #include "CliOptions.h"
 
+#include "ViewModels/Localization.h"
 #include "VoltariVersion.h"
+
+#include <QString>
 
 #include <charconv>
 
 namespace voltari::cli {
 
+namespace {
+
+std::string errorText(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
 std::string usage()
 {
-    return "Usage: voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
-           "       voltari-cli --low-power-mode on|off\n"
-           "       voltari-cli --status-line [--format TEXT] [--count N]\n"
-           "       voltari-cli --waybar [--format TEXT] [--count N]\n"
-           "       voltari-cli --version\n"
-           "\n"
-           "Shows the battery, the system's power draw and the applications drawing the most\n"
-           "power, refreshed every 2 seconds.\n"
-           "  --json             one JSON object per refresh\n"
-           "  --count N          stop after N refreshes\n"
-           "  --sysfs-root DIR   read DIR in place of /sys\n"
-           "  --low-power-mode   switch the low power mode on or off, then exit\n"
-           "  --version          print the version, then exit\n"
-           "  --status-line      one line per refresh for a panel: the tray label's text\n"
-           "  --format TEXT      that line made of fields: {label} {level} {watts}\n"
-           "                     {battery_watts} {state} {time_to_full} {apps}\n"
-           "  --waybar           one JSON object per refresh for waybar's custom module\n";
+    const auto option = [](const char* names, const QString& explanation) {
+        return QStringLiteral("  %1 %2\n").arg(QLatin1String(names), -18).arg(explanation);
+    };
+    const QString text = localizedText("Usage:")
+        + QStringLiteral(" voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
+                         "       voltari-cli --low-power-mode on|off\n"
+                         "       voltari-cli --status-line [--format TEXT] [--count N]\n"
+                         "       voltari-cli --waybar [--format TEXT] [--count N]\n"
+                         "       voltari-cli --version | --help\n\n")
+        //: voltari-cli --help: what the program does.
+        + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "
+                        "refreshed every 2 seconds.")
+        + QStringLiteral("\n")
+        //: voltari-cli --help: what the option --json does.
+        + option("--json", localizedText("one JSON object per refresh"))
+        //: voltari-cli --help: what --count N does; keep the N, the option's value.
+        + option("--count N", localizedText("stop after N refreshes"))
+        //: voltari-cli --help: what --sysfs-root DIR does; keep the DIR, the option's value, and /sys.
+        + option("--sysfs-root DIR", localizedText("read DIR in place of /sys"))
+        //: voltari-cli --help: what --low-power-mode on|off does.
+        + option("--low-power-mode", localizedText("switch the low power mode on or off, then exit"))
+        //: voltari-cli --help: what --status-line does.
+        + option("--status-line", localizedText("one line per refresh for a panel: the tray label's text"))
+        //: voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.
+        + option("--format TEXT", localizedText("that line made of fields: {label} {level} {watts} {battery_watts} "
+                                                "{state} {time_to_full} {apps}"))
+        //: voltari-cli --help: what --waybar does; waybar is a program's name.
+        + option("--waybar", localizedText("one JSON object per refresh for waybar's custom module"))
+        + option("--version", localizedText("print the version, then exit"))
+        + option("-h, --help", localizedText("print this help, then exit"));
+    return text.toStdString();
 }
 
 std::string versionText()
@@ -56,18 +82,21 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             options.version = true;
         } else if (argument == "--count") {
             if (!hasValue) {
-                return {std::nullopt, "--count needs a number"};
+                //: voltari-cli: --count was given without its value.
+                return {std::nullopt, errorText(localizedText("--count needs a number"))};
             }
             const std::string& text = arguments[++i];
             long long value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc() || end != text.data() + text.size() || value < 1) {
-                return {std::nullopt, "--count needs a whole number of at least 1"};
+                //: voltari-cli: the value of --count is not a whole number from 1 up.
+                return {std::nullopt, errorText(localizedText("--count needs a whole number of at least 1"))};
             }
             options.count = value;
         } else if (argument == "--sysfs-root") {
             if (!hasValue) {
-                return {std::nullopt, "--sysfs-root needs a directory"};
+                //: voltari-cli: --sysfs-root was given without its value.
+                return {std::nullopt, errorText(localizedText("--sysfs-root needs a directory"))};
             }
             options.sysfsRoot = arguments[++i];
         } else if (argument == "--low-power-mode") {
@@ -77,7 +106,8 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             } else if (value == "off") {
                 options.lowPowerMode = false;
             } else {
-                return {std::nullopt, "--low-power-mode needs on or off"};
+                //: voltari-cli: keep "on" and "off", the values the option takes.
+                return {std::nullopt, errorText(localizedText("--low-power-mode needs on or off"))};
             }
         } else if (argument == "--status-line") {
             options.statusLine = true;
@@ -85,12 +115,15 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             options.waybar = true;
         } else if (argument == "--format") {
             if (!hasValue) {
-                return {std::nullopt, "--format needs a text with fields such as {level}"};
+                //: voltari-cli: keep "--format" and "{level}" as they are.
+                return {std::nullopt, errorText(localizedText("--format needs a text with fields such as {level}"))};
             }
             options.format = arguments[++i];
             options.statusLine = !options.waybar;
         } else {
-            return {std::nullopt, "unknown option: " + argument};
+            return {std::nullopt, errorText(substitutePlaceholders(
+                                     //: %@ is the option as given on the command line.
+                                     localizedText("unknown option: %@"), {{u"%@", QString::fromStdString(argument)}}))};
         }
     }
     if (options.waybar) {

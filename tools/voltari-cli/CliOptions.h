@@ -27,7 +27,7 @@ struct Options {
 
 struct ParseResult {
     std::optional<Options> options;  // none: invalid, `error` says why
-    std::string error;
+    std::string error;               // UTF-8, in the user's language, as usage()
 };
 
 ParseResult parseOptions(const std::vector<std::string>& arguments);

@@ -5,7 +5,9 @@
 // License, or (at your option) any later version.
 #include "CliOutput.h"
 
+#include "Desktop/Formatting.h"
 #include "Models/DisplayText.h"
+#include "Models/TextKey.h"
 #include "ViewModels/Localization.h"
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 
 namespace voltari::cli {
@@ -27,13 +30,13 @@ QString isoDate(WallClockTime time)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
+// The locale's own form of a reading, and of its absence: "9.85 W" or "— W"; German "9,85 W".
 QString watts(const std::optional<double>& value, bool signedValue = false)
 {
     if (!value) {
-        return kAbsent + QStringLiteral(" W");
+        return formatWatts(0, 0).replace(formatDecimal(0, 0), kAbsent);
     }
-    const QString number = QString::number(*value, 'f', 2);
-    return (signedValue && *value > 0 ? QStringLiteral("+") : QString()) + number + QStringLiteral(" W");
+    return formatWatts(*value, 2, signedValue);
 }
 
 QJsonValue jsonNumber(const std::optional<double>& value)
@@ -48,26 +51,43 @@ QJsonValue jsonMinutes(const std::optional<std::int64_t>& value)
 
 QString minutes(const std::optional<std::int64_t>& value)
 {
-    return value ? QStringLiteral("%1 min").arg(*value) : kAbsent + QStringLiteral(" min");
+    return value ? formatMinutes(*value) : formatMinutes(0).replace(formatDecimal(0, 0), kAbsent);
 }
 
+// Captions padded to the longest one in the user's language, so the values line up.
 QString row(const QString& caption, const QString& value)
 {
-    return QStringLiteral("  %1 %2\n").arg(caption, -16).arg(value);
+    constexpr const char* kCaptions[] = {VOLTARI_TEXT("Charge"),         VOLTARI_TEXT("Time to full"),
+                                         VOLTARI_TEXT("Time left"),
+                                         VOLTARI_TEXT("System"),         VOLTARI_TEXT("Battery"),
+                                         VOLTARI_TEXT("Charger"),        VOLTARI_TEXT("Charger rating"),
+                                         VOLTARI_TEXT("Temperature"),    VOLTARI_TEXT("Low power mode")};
+    qsizetype width = 0;
+    for (const char* key : kCaptions) {
+        width = std::max(width, localizedText(key).size());
+    }
+    return QStringLiteral("  %1 %2\n").arg(caption, static_cast<int>(-width)).arg(value);
 }
 
 QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
 {
-    QString text = row(QStringLiteral("Low power mode"),
-                       monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
-    text += QStringLiteral("  Top applications, %1\n").arg(monitor.appEnergyWindowLabel());
+    //: voltari-cli: the low power mode's row, its value "on" or "off".
+    const QString caption = localizedText("Low power mode");
+    //: voltari-cli: the low power mode is switched on.
+    const QString on = localizedText("on");
+    //: voltari-cli: the low power mode is switched off.
+    const QString off = localizedText("off");
+    QString text = row(caption, monitor.isLowPowerModeEnabled() ? on : off);
+    //: voltari-cli: heads the list of applications; %@ says how long the figures were collected.
+    text += QStringLiteral("  %1\n").arg(substitutePlaceholders(localizedText("Top applications, %@"),
+                                                                 {{u"%@", monitor.appEnergyWindowLabel()}}));
     int rank = 0;
     for (const AppEnergy& application : monitor.topApplications()) {
         // Names come from processes and desktop entries: never let them drive the terminal.
-        text += QStringLiteral("    %1. %2 %3 W\n")
+        text += QStringLiteral("    %1. %2 %3\n")
                     .arg(++rank)
                     .arg(QString::fromStdString(singleLineDisplayText(application.name)), -32)
-                    .arg(QString::number(application.watts, 'f', 2), 6);
+                    .arg(formatWatts(application.watts, 2), 8);
     }
     return text;
 }
@@ -88,17 +108,23 @@ QString refreshText(const BatteryMonitor& monitor)
         return text + lowPowerModeAndApplications(monitor);
     }
     QString text = QStringLiteral("%1  %2\n").arg(time, localizedText(snapshot.stateLabel()));
-    text += row(QStringLiteral("Charge"), QStringLiteral("%1 %").arg(snapshot.level));
-    text += row(QStringLiteral("Time to full"), minutes(snapshot.timeToFullMinutes));
-    text += row(QStringLiteral("Time left"), minutes(snapshot.timeToEmptyMinutes));
-    text += row(QStringLiteral("System"), watts(snapshot.systemWatts));
-    text += row(QStringLiteral("Battery"), watts(snapshot.batteryPowerWatts, true));
-    text += row(QStringLiteral("Charger"), watts(snapshot.adapterWatts));
-    text += row(QStringLiteral("Charger rating"), watts(snapshot.adapterCapacityWatts));
-    text += row(QStringLiteral("Temperature"), snapshot.temperatureCelsius
-                                                   ? QString::number(*snapshot.temperatureCelsius, 'f', 1)
-                                                         + QStringLiteral(" \u00B0C")
-                                                   : kAbsent + QStringLiteral(" \u00B0C"));
+    //: voltari-cli row: the battery's charge level.
+    text += row(localizedText("Charge"), formatPercent(snapshot.level));
+    //: voltari-cli row: the time until the battery is full.
+    text += row(localizedText("Time to full"), minutes(snapshot.timeToFullMinutes));
+    //: voltari-cli row: how long the charge lasts at the present draw.
+    text += row(localizedText("Time left"), minutes(snapshot.timeToEmptyMinutes));
+    //: voltari-cli row: the power the whole system draws.
+    text += row(localizedText("System"), watts(snapshot.systemWatts));
+    //: voltari-cli row: the power into (+) or out of (-) the battery.
+    text += row(localizedText("Battery"), watts(snapshot.batteryPowerWatts, true));
+    //: voltari-cli row: the power the charger delivers.
+    text += row(localizedText("Charger"), watts(snapshot.adapterWatts));
+    //: voltari-cli row: the charger's rated power.
+    text += row(localizedText("Charger rating"), watts(snapshot.adapterCapacityWatts));
+    text += row(localizedText("Temperature"),
+                snapshot.temperatureCelsius ? formatTemperature(*snapshot.temperatureCelsius, TemperatureUnitPreference::celsius)
+                                            : kAbsent + QLatin1Char(' ') + temperatureUnitSymbol(TemperatureUnitPreference::celsius));
     return text + lowPowerModeAndApplications(monitor);
 }
 

@@ -6,7 +6,7 @@
 #include "PanelLine.h"
 
 #include "ViewModels/Localization.h"
-#include "ViewModels/PanelText.h"
+#include "Desktop/PanelText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

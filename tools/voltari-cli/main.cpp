@@ -8,6 +8,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Desktop/UserLocale.h"
 #include "PanelLoop.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
@@ -48,7 +49,10 @@ bool print(const QString& text)
     }
     const int error = errno;
     if (error != EPIPE) {
-        printError(QStringLiteral("voltari-cli: cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+        //: %@ is the system's reason, such as "No space left on device".
+        printError(QStringLiteral("voltari-cli: ")
+                   + substitutePlaceholders(localizedText("cannot write the output: %@"),
+                                            {{u"%@", QString::fromLocal8Bit(std::strerror(error))}}));
     }
     return false;
 }
@@ -94,6 +98,7 @@ int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, B
     app.exec();
     if (interrupted) {
         // The daemon may still apply the change, or may have: say neither.
+        //: voltari-cli: a signal ended the low power mode change before the system answered.
         printError(localizedText("Interrupted; the outcome of the change is unknown"));
         // The change may still wait for the daemon on the controller's worker, which the
         // monitor's teardown would join: end here instead.
@@ -104,8 +109,11 @@ int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, B
         printError(*error);
         return 1;
     }
-    const bool printed = print(QStringLiteral("Low power mode is %1\n")
-                                   .arg(monitor.isLowPowerModeEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    //: voltari-cli: the outcome of --low-power-mode on.
+    const QString on = localizedText("Low power mode is on");
+    //: voltari-cli: the outcome of --low-power-mode off.
+    const QString off = localizedText("Low power mode is off");
+    const bool printed = print((monitor.isLowPowerModeEnabled() ? on : off) + QLatin1Char('\n'));
     return printed ? 0 : 1;
 }
 
@@ -118,6 +126,10 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    raiseOpenFileLimit();
+    QCoreApplication app(argc, argv);
+    // The user's language for every text from here on, the usage and the errors included.
+    const UserLocale locale;
     const cli::ParseResult parsed = cli::parseOptions(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "voltari-cli: %s\n\n%s", parsed.error.c_str(), cli::usage().c_str());
@@ -142,15 +154,11 @@ int main(int argc, char** argv)
         panelFormat = std::move(format.format);
     }
     if (options.statusLine || options.waybar) {
-        QCoreApplication app(argc, argv);
         TerminationSignals termination;
         MachineRoots roots;
         roots.sysfs = options.sysfsRoot;
         return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
     }
-
-    raiseOpenFileLimit();
-    QCoreApplication app(argc, argv);
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;
     MachineRoots roots;

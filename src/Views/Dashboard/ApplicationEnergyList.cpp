@@ -92,6 +92,7 @@ ApplicationEnergyRowView::ApplicationEnergyRowView(QWidget* parent)
 
 void ApplicationEnergyRowView::setRow(const ApplicationEnergyRow& row, ApplicationIconCache& icons)
 {
+    //: The rank (1 to 5) before an application; change only to write the number differently.
     m_rank->setText(substitutePlaceholders(localizedText("%lld"), {{u"%lld", QString::number(row.rank)}}));
     // Names come from processes and desktop entries: shown as text, on one line, never looked up.
     m_name->setText(QString::fromStdString(singleLineDisplayText(row.application.name)));

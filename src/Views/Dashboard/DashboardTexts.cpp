@@ -22,7 +22,7 @@ constexpr double kDischargeThresholdWatts = -0.1;
 
 QString headline(const BatterySnapshot& snapshot)
 {
-    return localizedText("Battery") + QStringLiteral(" \u2014 ") + QString::number(snapshot.level) + u'%';
+    return localizedText("Battery") + QStringLiteral(" \u2014 ") + formatPercent(snapshot.level);
 }
 
 QString stateText(const BatterySnapshot& snapshot)
@@ -47,6 +47,7 @@ QString chargeTimeText(const BatterySnapshot& snapshot)
         if (!snapshot.timeToFullMinutes) {
             return localizedText("Calculating time\u2026");
         }
+        //: Followed on the next line by the time left, such as "1 hour, 5 minutes".
         return localizedText("Until fully charged") + u'\n' + formattedChargeDuration(*snapshot.timeToFullMinutes);
     }
     return localizedText("Not charging");
@@ -65,14 +66,21 @@ BatteryFlow batteryFlow(const BatterySnapshot& snapshot)
         magnitude = std::fabs(*power);
     }
     if (power && *power < kDischargeThresholdWatts) {
+        //: Card title: the power flowing out of the battery.
         return {VOLTARI_TEXT("From battery"), "arrow.up.to.line.compact", magnitude};
     }
+    //: Card title: the power flowing into the battery.
     return {VOLTARI_TEXT("To battery"), "arrow.down.to.line.compact", magnitude};
 }
 
 const char* systemPowerTitleKey(MachineKind machineKind)
 {
-    return machineKind == MachineKind::Mac ? VOLTARI_TEXT("Mac power usage") : VOLTARI_TEXT("System power usage");
+    if (machineKind == MachineKind::Mac) {
+        //: Card title: the whole computer's power draw, on a Mac.
+        return VOLTARI_TEXT("Mac power usage");
+    }
+    //: Card title: the whole computer's power draw.
+    return VOLTARI_TEXT("System power usage");
 }
 
 bool showsSystemPower(const BatterySnapshot& snapshot, const MeasuredSources& sources)
@@ -116,7 +124,8 @@ std::optional<QString> adapterCaption(const BatterySnapshot& snapshot)
     // At most 250 W when present, so the conversion cannot overflow; lround rounds halves
     // away from zero (29.5 W is a 30 W charger).
     const long rated = std::lround(*snapshot.adapterCapacityWatts);
-    return substitutePlaceholders(localizedText("Charger rated at %@"), {{u"%@", QString::number(rated) + u' ' + wattUnit()}});
+    //: %@ is the charger's rated power with its unit, such as "65 W".
+    return substitutePlaceholders(localizedText("Charger rated at %@"), {{u"%@", formatWatts(static_cast<double>(rated), 0)}});
 }
 
 QString temperatureText(const BatterySnapshot& snapshot, const QString& storedTemperatureUnit)
@@ -134,13 +143,15 @@ QString temperatureText(const BatterySnapshot& snapshot, const QString& storedTe
 QString wattsText(double watts)
 {
     if (watts > 0 && watts < 0.01) {
+        //: An application's power when it is above zero but rounds to 0.00 W.
         return localizedText("less than 0.01 W");
     }
-    return formatDecimal(watts, 2) + u' ' + wattUnit();
+    return formatWatts(watts, 2);
 }
 
 QString wattUnit()
 {
+    //: The symbol of the watt, the unit of power, shown after a number.
     return localizedText("W");
 }
 

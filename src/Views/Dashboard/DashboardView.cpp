@@ -303,13 +303,17 @@ void DashboardView::changeEvent(QEvent* event)
 
 void DashboardView::retranslate()
 {
+    //: Heads the dashboard section with the power readings.
     m_powerTitle->setText(localizedText("Power"));
     m_batteryTitle->setText(localizedText("Battery"));
     m_applicationsTitle->setText(localizedText("App energy usage"));
     m_temperatureRow->setTitle(localizedText("Temperature"));
+    //: The switch for the power profile "power saver".
     m_lowPowerModeRow->setTitle(localizedText("Low Power Mode"));
     m_lowPowerModeSwitch->setAccessibleName(localizedText("Low Power Mode"));
+    //: Button: opens the desktop's own power settings.
     m_batterySettingsButton->setText(localizedText("Battery Settings"));
+    //: Button: opens Voltari's settings window.
     m_settingsButton->setText(localizedText("Settings"));
 }
 

@@ -5,10 +5,11 @@
 // License, or (at your option) any later version.
 #include "Views/MenuBar/MenuBarLabel.h"
 
+#include "Desktop/Formatting.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/TextStyles.h"
 #include "ViewModels/Localization.h"
-#include "ViewModels/PanelText.h"
+#include "Desktop/PanelText.h"
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 
 #include <QEvent>

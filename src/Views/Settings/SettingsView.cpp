@@ -66,8 +66,10 @@ ToggleSwitch* makeToggle(QWidget* parent, const QString& accessibleName)
 QString showPercentageTitle()
 {
 #ifdef Q_OS_MACOS
+    //: Switch: the charge level beside the menu bar's battery glyph (macOS).
     return localizedText("Show Percentage in Menu Bar");
 #else
+    //: Switch: the charge level beside the panel's battery glyph.
     return localizedText("Show Percentage in Panel");
 #endif
 }
@@ -75,8 +77,10 @@ QString showPercentageTitle()
 QString showPowerUsageTitle()
 {
 #ifdef Q_OS_MACOS
+    //: Switch: the system's watts beside the menu bar's battery glyph (macOS).
     return localizedText("Show Power Usage in Menu Bar");
 #else
+    //: Switch: the system's watts beside the panel's battery glyph.
     return localizedText("Show Power Usage in Panel");
 #endif
 }
@@ -111,6 +115,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     m_noLabelHint->setVisible(false);
     listLayout->addWidget(m_noLabelHint);
     listLayout->addWidget(makeDivider(list));
+    //: Switch: the panel label turns yellow while the battery drains although the charger is connected.
     listLayout->addWidget(makeSwitchRow(localizedText("Highlight Battery Drain in Yellow"), m_highlightsDrain));
     listLayout->addWidget(makeDivider(list));
     listLayout->addWidget(makeTemperatureUnitRow());
@@ -275,6 +280,7 @@ void SettingsView::showLaunchAtLogin()
     // The approval text wins over an error; the error is the system's own, untranslated.
     QString caption;
     if (m_launchAtLogin->requiresApproval()) {
+        //: Under "Launch at Login": the system must allow Voltari to start at login first.
         caption = localizedText("Approval required in System Settings");
     } else if (const std::optional<QString>& error = m_launchAtLogin->errorMessage()) {
         caption = *error;

@@ -21,6 +21,7 @@ QString fromUtf8(std::string_view text)
 
 QString versionText(std::optional<std::string_view> shortVersion, std::optional<std::string_view> build)
 {
+    //: Before the version number in the settings window's footer, as in "Version 0.1.0".
     QString text = localizedText("Version") + QLatin1Char(' ');
     text += shortVersion && !shortVersion->empty() ? fromUtf8(*shortVersion) : QStringLiteral("\u2014");
     if (build && !build->empty()) {

@@ -3,8 +3,9 @@
 // Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
-#include "ViewModels/PanelText.h"
+#include "Desktop/PanelText.h"
 
+#include "Desktop/Formatting.h"
 #include "ViewModels/Localization.h"
 
 #include <QStringList>
@@ -13,24 +14,15 @@
 
 namespace voltari {
 
-namespace {
-
-QString wattUnit()
-{
-    return localizedText("W");
-}
-
-} // namespace
-
 std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences)
 {
     QStringList parts;
     if (preferences.showsPercentage) {
-        parts << QString::number(snapshot.level) + QLatin1Char('%');
+        parts << formatPercent(snapshot.level);
     }
     if (preferences.showsPowerUsage && snapshot.systemWatts && std::isfinite(*snapshot.systemWatts)) {
         // std::llround rounds halves away from zero: 12.5 gives 13, -2.5 gives -3.
-        parts << QString::number(std::llround(*snapshot.systemWatts)) + QLatin1Char(' ') + wattUnit();
+        parts << formatWatts(static_cast<double>(std::llround(*snapshot.systemWatts)), 0);
     }
     if (parts.isEmpty()) {
         return std::nullopt;
@@ -40,16 +32,16 @@ std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const Me
 
 QString panelReservedText(const MenuBarPreferences& preferences)
 {
-    if (preferences.showsPercentage && preferences.showsPowerUsage) {
-        return QStringLiteral("100% \u00B7 000 ") + wattUnit();
-    }
+    // The widest texts in the locale's own form; the label's digits are all one width.
+    QStringList parts;
     if (preferences.showsPercentage) {
-        return QStringLiteral("100%");
+        parts << formatPercent(100);
     }
     if (preferences.showsPowerUsage) {
-        return QStringLiteral("000 ") + wattUnit();
+        const QString zero = formatDecimal(0, 0);
+        parts << formatWatts(0, 0).replace(zero, zero.repeated(3));
     }
-    return {};
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 bool isPanelDrainHighlighted(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences)
@@ -60,8 +52,9 @@ bool isPanelDrainHighlighted(const BatterySnapshot& snapshot, const MenuBarPrefe
 
 QString panelAccessibilityText(const BatterySnapshot& snapshot)
 {
+    //: Read by screen readers for the panel item: %d is the charge level, %@ the battery's state.
     return substitutePlaceholders(localizedText("Battery %d percent, %@"),
-                                  {{u"%d", QString::number(snapshot.level)},
+                                  {{u"%d", formatDecimal(static_cast<double>(snapshot.level), 0)},
                                    {u"%@", localizedText(snapshot.stateLabel())}});
 }
 

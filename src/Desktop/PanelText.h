@@ -18,8 +18,8 @@ namespace voltari {
 // label, its tooltip and its accessibility text say, and what `voltari-cli --status-line`
 // prints for panels that draw no label. One algorithm for both, so they never disagree.
 
-// "87% · 13 W", "87%", "13 W"; absent when nothing is to be shown. Digits are ASCII; watts
-// rounded half away from zero, left out while unknown.
+// "87% · 13 W", "87%", "13 W" (German "87 % · 13 W"), numbers in the locale's form; absent when
+// nothing is to be shown. Watts rounded half away from zero, left out while unknown.
 std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
 // The widest status text for the current switches ("100% · 000 W", "100%", "000 W", or empty
 // when both are off): reserves the label's width.

@@ -112,7 +112,7 @@ sleep "$window"
 declare -A spent
 for name in "${!tool_pid[@]}"; do spent[$name]=$(( $(cpu_ticks "${tool_pid[$name]}") - before[$name] )); done
 load_end=$(cut -d' ' -f1 /proc/loadavg)
-processes=$(find /proc -maxdepth 1 -regex '/proc/[0-9]+' -user "$(id -u)" | wc -l)
+processes=$( (find /proc -maxdepth 1 -regex '/proc/[0-9]+' -user "$(id -u)" 2>/dev/null || true) | wc -l)
 
 hz=$(getconf CLK_TCK)
 refreshes=$((window / interval))

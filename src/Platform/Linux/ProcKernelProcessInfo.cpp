@@ -137,6 +137,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         return false;
     }
     ++m_scanCount;
+    m_exeLinkPID = 0;  // an exe link read before this listing may predate an exec
     m_listedPIDs.clear();
     char* const records = m_directoryBuffer.get();
     for (;;) {
@@ -745,10 +746,12 @@ void ProcKernelProcessInfo::closeEntry(Entry& entry)
     const std::int32_t pid = entry.pid;
     const std::uint64_t lastActiveScan = entry.lastActiveScan;
     const bool keeps = entry.keeps;
+    const bool recheckOwner = entry.recheckOwner;  // a read refused for new credentials
     entry = Entry{};
     entry.pid = pid;
     entry.lastActiveScan = lastActiveScan;
     entry.keeps = keeps;
+    entry.recheckOwner = recheckOwner;
 }
 
 } // namespace voltari

@@ -29,10 +29,11 @@ namespace voltari {
 namespace {
 
 constexpr std::size_t kDirectoryBufferSize = 32 * 1024;
-// A known process is assumed to keep its owner; each is checked again every this many
-// listings (16 s at the 2 s refresh), so a process that changed owner moves over then.
+// Another user's process is checked again every this many listings (16 s at the 2 s
+// refresh), so one that became the user's moves over then.
 constexpr std::uint64_t kOwnerRecheckPeriod = 8;
-// A run count that seems not to have moved is read again after at most this many listings.
+// A process counted from stat whose ticks stand still has io and schedstat read again after at
+// most this many listings (I/O or wakeups in under one tick of CPU time).
 constexpr std::uint64_t kRunCountRefreshPeriod = 4;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr int kInstanceGone = 1;

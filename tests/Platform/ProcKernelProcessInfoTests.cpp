@@ -367,6 +367,33 @@ TEST_F(ProcFixtureTest, AnExecIsANewInstance)
     }
 }
 
+// io readable before and refused now: the process changed credentials (a set-user-ID program
+// is not dumpable). It is left out once, so that no counter seems to run backwards, and the
+// next listing looks up its owner again.
+TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsSkippedOnceAndItsOwnerCheckedAgain)
+{
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage usage;
+    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
+    ASSERT_EQ(usage.diskBytesWritten, 12288u);
+
+    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "6000000 100000 43");
+    fs::remove(root / "1001" / "io");
+    fs::create_directory(root / "1001" / "io");  // opens, but every read fails
+    EXPECT_EQ(kernel.resourceUsage(1001, usage), -1);
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown((root / "1001").c_str(), 65534, 65534), 0);
+        const std::vector<std::int32_t> pids = listAll(kernel, owner);
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), 1001), 0);
+    } else {
+        listAll(kernel, owner);
+        ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // a new reading, without disk bytes
+        EXPECT_EQ(usage.diskBytesWritten, 0u);
+    }
+}
+
 TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)
 {
     ProcKernelProcessInfo kernel(root);

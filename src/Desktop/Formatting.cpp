@@ -14,16 +14,54 @@
 #include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace voltari {
 
 namespace {
 
-icu::Locale currentIcuLocale()
+// Building an ICU formatter (locale data, skeleton, rounding) costs far more than formatting
+// one number with it, and the dashboard formats a dozen values a refresh. So each thread keeps
+// the formatters of the locale in use, built the first time they are asked for and dropped when
+// the default QLocale changes.
+struct FormatterCache {
+    std::optional<QLocale> locale;
+    icu::Locale icu;
+    std::map<std::pair<int, int>, icu::number::LocalizedNumberFormatter> numbers;
+    std::unique_ptr<icu::MeasureFormat> durations;
+    bool durationsBuilt = false;
+};
+
+FormatterCache& formatterCache()
 {
-    return icuLocale(QLocale());
+    thread_local FormatterCache cache;
+    const QLocale current;
+    if (!cache.locale || *cache.locale != current) {
+        cache.locale = current;
+        cache.icu = icuLocale(current);
+        cache.numbers.clear();
+        cache.durations.reset();
+        cache.durationsBuilt = false;
+    }
+    return cache;
+}
+
+enum class NumberKind { decimal, celsius, fahrenheit, percent, watts, signedWatts, minutes };
+
+template <typename Make>
+const icu::number::LocalizedNumberFormatter& cachedFormatter(NumberKind kind, int digits, Make make)
+{
+    FormatterCache& cache = formatterCache();
+    const std::pair key{static_cast<int>(kind), digits};
+    auto found = cache.numbers.find(key);
+    if (found == cache.numbers.end()) {
+        found = cache.numbers.emplace(key, make(cache.icu)).first;
+    }
+    return found->second;
 }
 
 QString toQString(const icu::UnicodeString& text)
@@ -43,48 +81,60 @@ QString formatted(const icu::number::LocalizedNumberFormatter& formatter, double
 
 QString formatDecimal(double value, int fractionDigits)
 {
-    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
-                               .precision(icu::number::Precision::fixedFraction(fractionDigits));
+    const auto& formatter = cachedFormatter(NumberKind::decimal, fractionDigits, [fractionDigits](const icu::Locale& locale) {
+        return icu::number::NumberFormatter::withLocale(locale).precision(
+            icu::number::Precision::fixedFraction(fractionDigits));
+    });
     return formatted(formatter, value);
 }
 
 QString formatPercent(std::int64_t percent)
 {
-    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
-                               .unit(icu::MeasureUnit::getPercent())
-                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                               .precision(icu::number::Precision::integer());
+    const auto& formatter = cachedFormatter(NumberKind::percent, 0, [](const icu::Locale& locale) {
+        return icu::number::NumberFormatter::withLocale(locale)
+            .unit(icu::MeasureUnit::getPercent())
+            .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+            .precision(icu::number::Precision::integer());
+    });
     return formatted(formatter, static_cast<double>(percent));
 }
 
 QString formatWatts(double watts, int fractionDigits, bool showsPlus)
 {
-    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
-                               .unit(icu::MeasureUnit::getWatt())
-                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                               .sign(showsPlus ? UNUM_SIGN_EXCEPT_ZERO : UNUM_SIGN_AUTO)
-                               .precision(icu::number::Precision::fixedFraction(fractionDigits));
+    const auto& formatter = cachedFormatter(
+        showsPlus ? NumberKind::signedWatts : NumberKind::watts, fractionDigits,
+        [fractionDigits, showsPlus](const icu::Locale& locale) {
+            return icu::number::NumberFormatter::withLocale(locale)
+                .unit(icu::MeasureUnit::getWatt())
+                .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                .sign(showsPlus ? UNUM_SIGN_EXCEPT_ZERO : UNUM_SIGN_AUTO)
+                .precision(icu::number::Precision::fixedFraction(fractionDigits));
+        });
     return formatted(formatter, watts);
 }
 
 QString formatMinutes(std::int64_t minutes)
 {
-    const auto formatter = icu::number::NumberFormatter::withLocale(currentIcuLocale())
-                               .unit(icu::MeasureUnit::getMinute())
-                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                               .precision(icu::number::Precision::integer());
+    const auto& formatter = cachedFormatter(NumberKind::minutes, 0, [](const icu::Locale& locale) {
+        return icu::number::NumberFormatter::withLocale(locale)
+            .unit(icu::MeasureUnit::getMinute())
+            .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+            .precision(icu::number::Precision::integer());
+    });
     return formatted(formatter, static_cast<double>(minutes));
 }
 
 QString formatTemperature(double value, TemperatureUnitPreference unit)
 {
     // No usage() is set, so the unit stays as given instead of the locale's preferred one.
-    const auto formatter =
-        icu::number::NumberFormatter::withLocale(currentIcuLocale())
-            .unit(unit == TemperatureUnitPreference::fahrenheit ? icu::MeasureUnit::getFahrenheit()
-                                                                : icu::MeasureUnit::getCelsius())
-            .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-            .precision(icu::number::Precision::fixedFraction(1));
+    const bool fahrenheit = unit == TemperatureUnitPreference::fahrenheit;
+    const auto& formatter = cachedFormatter(
+        fahrenheit ? NumberKind::fahrenheit : NumberKind::celsius, 1, [fahrenheit](const icu::Locale& locale) {
+            return icu::number::NumberFormatter::withLocale(locale)
+                .unit(fahrenheit ? icu::MeasureUnit::getFahrenheit() : icu::MeasureUnit::getCelsius())
+                .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                .precision(icu::number::Precision::fixedFraction(1));
+        });
     return formatted(formatter, value);
 }
 
@@ -95,7 +145,8 @@ QString temperatureUnitSymbol(TemperatureUnitPreference unit)
 
 QString formatDuration(std::int64_t minutes)
 {
-    const icu::Locale locale = currentIcuLocale();
+    FormatterCache& cache = formatterCache();
+    const icu::Locale& locale = cache.icu;
     const std::int64_t hours = minutes / 60;
     const std::int64_t remainder = minutes % 60;
 
@@ -107,11 +158,18 @@ QString formatDuration(std::int64_t minutes)
     if (remainder != 0 || hours == 0) {
         measures.emplace_back(icu::Formattable(remainder), icu::MeasureUnit::createMinute(status), status);
     }
-    icu::MeasureFormat format(locale, UMEASFMT_WIDTH_WIDE, status);
+    if (!cache.durationsBuilt) {
+        UErrorCode built = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::MeasureFormat>(locale, UMEASFMT_WIDTH_WIDE, built);
+        cache.durations = U_SUCCESS(built) ? std::move(format) : nullptr;
+        cache.durationsBuilt = true;
+    }
     icu::UnicodeString text;
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-    if (U_SUCCESS(status)) {
-        format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_SUCCESS(status) && cache.durations) {
+        cache.durations->formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    } else {
+        status = U_MISSING_RESOURCE_ERROR;
     }
     if (U_SUCCESS(status) && !text.isEmpty()) {
         return toQString(text);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace voltari {
 namespace {
@@ -37,6 +38,14 @@ TEST(CpuTimeEnergyModelTest, ChargesEachTickOfCPUTimeAtTheBusyCPUsPower)
         EXPECT_EQ(CpuTimeEnergyModel(row.ticksPerSecond).energyNanojoules(row.userTicks, row.systemTicks), row.nanojoules);
     }
     EXPECT_DOUBLE_EQ(CpuTimeEnergyModel::kWattsPerBusyCPU, 1.56);
+    // Run time in nanoseconds, as the scheduler counts it, at the same power.
+    for (const auto& [nanoseconds, nanojoules] : {std::pair<std::uint64_t, std::uint64_t>{0, 0},
+                                                  {10'000'000, 15'600'000},
+                                                  {1'000'000'000, 1'560'000'000},
+                                                  {kMax / 39 + 1, kMax}}) {
+        EXPECT_EQ(CpuTimeEnergyModel::energyNanojoulesOfRunTime(nanoseconds), nanojoules) << nanoseconds;
+    }
+    EXPECT_EQ(CpuTimeEnergyModel(100).nanosecondsPerTick, 10'000'000u);
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -228,36 +230,8 @@ TEST_F(ProcFixtureTest, ReadsCountersParentPathAndNameOfEachProcess)
             EXPECT_EQ(nameOf(kernel, expected.pid), expected.name);
         }
     }
-    // kthreadd and 1000 to 1002 hold three descriptors each, 1003 two (no io), 1004 and 1006 none.
-    EXPECT_EQ(kernel.keptDescriptorCount(), 4u * 3u + 2u);
-}
-
-TEST_F(ProcFixtureTest, ProcessReplacedUnderTheSamePidIsReadAfresh)
-{
-    ProcKernelProcessInfo kernel(root);
-    listAll(kernel, owner);
-    KernelResourceUsage usage;
-    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    ASSERT_EQ(usage.diskBytesRead, 4096u);
-
-    // A new instance: stat rewritten in place (the kept descriptor sees it), io and
-    // schedstat replaced by new files that only a fresh open finds.
-    std::string stat;
-    std::getline(std::ifstream(root / "1000" / "stat"), stat);
-    const std::size_t start = stat.find(" 123456 ");
-    ASSERT_NE(start, std::string::npos);
-    stat.replace(start, 8, " 654321 ");
-    { std::fstream inPlace(root / "1000" / "stat", std::ios::in | std::ios::out); inPlace << stat << '\n'; }
-    writeFile(root / "1000" / "io.new", "rchar: 1\nwchar: 1\nread_bytes: 1\nwrite_bytes: 2\n");
-    fs::rename(root / "1000" / "io.new", root / "1000" / "io");
-    writeFile(root / "1000" / "schedstat.new", "1 1 5\n");
-    fs::rename(root / "1000" / "schedstat.new", root / "1000" / "schedstat");
-
-    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    EXPECT_EQ(usage.processStartTime, 654321u);
-    EXPECT_EQ(usage.diskBytesRead, 1u);
-    EXPECT_EQ(usage.diskBytesWritten, 2u);
-    EXPECT_EQ(usage.interruptWakeups, 5u);
+    // One kept file each for kthreadd and 1000 to 1003 (schedstat); 1004 and 1006 none.
+    EXPECT_EQ(kernel.keptDescriptorCount(), 5u);
 }
 
 void replaceInFile(const fs::path& path, const std::string& from, const std::string& to)
@@ -273,32 +247,151 @@ void replaceInFile(const fs::path& path, const std::string& from, const std::str
     writeFile(path, text);  // same file, so kept descriptors see it
 }
 
-TEST_F(ProcFixtureTest, RunCountIsReadAgainWhenTheProcessRanAndAtLeastEveryFourListings)
+TEST_F(ProcFixtureTest, ProcessReplacedUnderTheSamePidIsReadAfresh)
 {
-    const fs::path process = root / "1000";
     ProcKernelProcessInfo kernel(root);
     listAll(kernel, owner);
     KernelResourceUsage usage;
     ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    ASSERT_EQ(usage.interruptWakeups, 777u);
+    ASSERT_EQ(usage.diskBytesRead, 4096u);
 
-    // Nothing shows that it ran: the count may lag, by four listings at most.
-    replaceInFile(process / "schedstat", " 777", " 800");
-    for (int listing = 0; listing < 4; ++listing) {
+    // A new instance: its schedstat (seen through the kept descriptor) and stat rewritten in
+    // place, io replaced by a new file that only a fresh open finds.
+    replaceInFile(root / "1000" / "schedstat", "123456789 2345678 777", "1 1 5");
+    replaceInFile(root / "1000" / "stat", " 123456 ", " 654321 ");
+    writeFile(root / "1000" / "io.new", "rchar: 1\nwchar: 1\nread_bytes: 1\nwrite_bytes: 2\n");
+    fs::rename(root / "1000" / "io.new", root / "1000" / "io");
+
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+    EXPECT_EQ(usage.processStartTime, 654321u);
+    EXPECT_EQ(usage.diskBytesRead, 1u);
+    EXPECT_EQ(usage.diskBytesWritten, 2u);
+    EXPECT_EQ(usage.interruptWakeups, 5u);
+}
+
+// While a single-threaded process has not run (its schedstat stands still) its one kept file
+// is all that is read; when it ran, stat and io are read once each. A process with more
+// threads, or without schedstat, is counted from stat's ticks, which it keeps open instead.
+TEST_F(ProcFixtureTest, CountersComeFromSchedstatWhileSingleThreadedElseFromStat)
+{
+    const fs::path process = root / "1001";
+    ProcKernelProcessInfo kernel(root);
+    KernelResourceUsage usage;
+    const auto refresh = [&] {
         listAll(kernel, owner);
-        ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    }
-    EXPECT_EQ(usage.interruptWakeups, 800u);
+        const std::uint64_t before = kernel.systemCallCount();
+        EXPECT_EQ(kernel.resourceUsage(1001, usage), 0);
+        return kernel.systemCallCount() - before;
+    };
+    refresh();
+    ASSERT_EQ(usage.energyNanojoules, 10 * kNanojoulesPerTick);  // stat's 10 ticks, above schedstat's 5 ms
 
-    // Its CPU time moved, or its read and write calls: the count comes with them.
-    replaceInFile(process / "schedstat", " 800", " 900");
-    replaceInFile(process / "stat", " 250 50 ", " 251 50 ");
+    struct Step {
+        const char* what;
+        const char* file;  // changed in place
+        const char* from;
+        const char* to;
+        std::uint64_t systemCalls;  // 0: not checked
+        std::uint64_t nanojoules;
+        std::uint64_t wakeups;
+    };
+    constexpr std::uint64_t kTick = kNanojoulesPerTick;
+    const Step steps[] = {
+        {"idle: one read", nullptr, nullptr, nullptr, 1, 10 * kTick, 42},
+        // ran 10 ms: stat and io opened, read and closed
+        {"ran", "schedstat", "5000000 100000 42", "15000000 100000 50", 7, 11 * kTick, 50},
+        {"idle again", nullptr, nullptr, nullptr, 1, 11 * kTick, 50},
+        // stat is not read while schedstat stands still (a thread is started by a running one)
+        {"a second thread, not seen yet", "stat", " 7 3 0 0 20 0 1 ", " 17 3 0 0 20 0 2 ", 1, 11 * kTick, 50},
+        // the main thread ran: stat shows the thread and its time; schedstat closed
+        {"a second thread", "schedstat", "15000000 100000 50", "16000000 100000 51", 8, 20 * kTick, 51},
+        // from stat now, kept open
+        {"two threads: idle", nullptr, nullptr, nullptr, 0, 20 * kTick, 51},
+        {"two threads: idle, kept stat", nullptr, nullptr, nullptr, 0, 20 * kTick, 51},
+        {"two threads: ran", "stat", " 17 3 0 0 20 0 2 ", " 27 3 0 0 20 0 2 ", 0, 30 * kTick, 51},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.file != nullptr) {
+            replaceInFile(process / step.file, step.from, step.to);
+        }
+        const std::uint64_t calls = refresh();
+        if (step.systemCalls != 0) {
+            EXPECT_EQ(calls, step.systemCalls);
+        }
+        EXPECT_EQ(usage.energyNanojoules, step.nanojoules);
+        EXPECT_EQ(usage.interruptWakeups, step.wakeups);
+    }
+    EXPECT_EQ(kernel.keptDescriptorCount(), 1u);
+
+    // No schedstat (a kernel without scheduler statistics): stat's ticks, no wakeups.
+    fs::remove(root / "1000" / "schedstat");
+    listAll(kernel, owner);
     ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    EXPECT_EQ(usage.interruptWakeups, 900u);
-    replaceInFile(process / "schedstat", " 900", " 950");
-    replaceInFile(process / "io", "syscr: 120", "syscr: 121");
-    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    EXPECT_EQ(usage.interruptWakeups, 950u);
+    EXPECT_EQ(usage.energyNanojoules, 300 * kTick);
+    EXPECT_EQ(usage.interruptWakeups, 0u);
+    EXPECT_EQ(usage.diskBytesRead, 4096u);
+}
+
+// An exec puts another program in the process: new code and stack addresses in stat. It
+// counts as a new instance (the start time handed out changes, so metadata is read again),
+// and the owner is looked up again.
+TEST_F(ProcFixtureTest, AnExecIsANewInstance)
+{
+    const fs::path process = root / "1000";
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage first;
+    ASSERT_EQ(kernel.resourceUsage(1000, first), 0);
+
+    replaceInFile(process / "schedstat", "123456789 2345678 777", "123456790 2345678 778");
+    listAll(kernel, owner);
+    KernelResourceUsage ran;
+    ASSERT_EQ(kernel.resourceUsage(1000, ran), 0);
+    EXPECT_EQ(ran.processStartTime, first.processStartTime) << "ran, same program";
+
+    replaceInFile(process / "schedstat", "123456790 2345678 778", "123456800 2345678 779");
+    replaceInFile(process / "stat", "94000000000000 94000000100000 140700000000000",
+                  "94100000000000 94100000100000 140700000005000");
+    listAll(kernel, owner);
+    KernelResourceUsage exec;
+    ASSERT_EQ(kernel.resourceUsage(1000, exec), 0);
+    EXPECT_NE(exec.processStartTime, first.processStartTime);
+    EXPECT_GE(exec.energyNanojoules, ran.energyNanojoules);
+
+    // The next listing checks the owner: a set-user-ID program belongs to another user.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(process.c_str(), 65534, 65534), 0);
+        const std::vector<std::int32_t> pids = listAll(kernel, owner);
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), 1000), 0);
+    }
+}
+
+// io readable before and refused now: the process changed credentials (a set-user-ID program
+// is not dumpable). It is left out once, so that no counter seems to run backwards, and the
+// next listing looks up its owner again.
+TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsSkippedOnceAndItsOwnerCheckedAgain)
+{
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage usage;
+    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
+    ASSERT_EQ(usage.diskBytesWritten, 12288u);
+
+    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "6000000 100000 43");
+    fs::remove(root / "1001" / "io");
+    fs::create_directory(root / "1001" / "io");  // opens, but every read fails
+    EXPECT_EQ(kernel.resourceUsage(1001, usage), -1);
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown((root / "1001").c_str(), 65534, 65534), 0);
+        const std::vector<std::int32_t> pids = listAll(kernel, owner);
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), 1001), 0);
+    } else {
+        listAll(kernel, owner);
+        ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // a new reading, without disk bytes
+        EXPECT_EQ(usage.diskBytesWritten, 0u);
+    }
 }
 
 TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)
@@ -308,11 +401,11 @@ TEST_F(ProcFixtureTest, ClosesTheDescriptorsOfProcessesNoLongerListed)
     KernelResourceUsage usage;
     ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
     ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
-    ASSERT_EQ(kernel.keptDescriptorCount(), 6u);
+    ASSERT_EQ(kernel.keptDescriptorCount(), 2u);
 
     fs::remove_all(root / "1000");
     listAll(kernel, owner);
-    EXPECT_EQ(kernel.keptDescriptorCount(), 3u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 1u);
     EXPECT_EQ(kernel.resourceUsage(1000, usage), -1);
 }
 
@@ -329,7 +422,7 @@ TEST_F(ProcFixtureTest, AFifoInPlaceOfAProcessFileDoesNotHang)
         KernelResourceUsage usage;
         char name[64];
         return kernel.resourceUsage(1000, usage) == -1 && kernel.resourceUsage(1001, usage) == 0
-            && usage.diskBytesRead == 0 && usage.interruptWakeups == 0 && kernel.name(1003, name, sizeof name) == 0
+            && usage.diskBytesRead == 0 && usage.interruptWakeups == 0 && kernel.name(1003, name, sizeof name) > 0
             && kernel.resourceUsage(1002, usage) == 0;
     }));
 }
@@ -344,7 +437,7 @@ fs::path manyProcesses(int count)
         writeFile(dir / "stat", std::to_string(5000 + i) + " (worker " + std::to_string(i) + ") S 1 1 1 0 -1 0 0 0 0 0 "
                                     + std::to_string(i) + " 1 0 0 20 0 1 0 " + std::to_string(70000 + i) + " 0 0\n");
         writeFile(dir / "io", "read_bytes: " + std::to_string(i * 10) + "\nwrite_bytes: 3\n");
-        writeFile(dir / "schedstat", "0 0 " + std::to_string(i * 2) + "\n");
+        writeFile(dir / "schedstat", std::to_string(1000 + i) + " 0 " + std::to_string(i * 2) + "\n");
     }
     return root;
 }
@@ -496,39 +589,33 @@ TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProces
     ::stat(root.c_str(), &status);
     ProcKernelProcessInfo kernel(root, 4);
     EXPECT_TRUE(readsEveryProcess(kernel, status.st_uid, 2));
-    EXPECT_LE(kernel.keptDescriptorCount(), 12u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 4u);
     int keeping = 0;
     for (int pid = 5000; pid < 5010; ++pid) {
         keeping += kernel.keepsDescriptors(pid) ? 1 : 0;
     }
     EXPECT_EQ(keeping, 4);
 
-    // 5008 and 5009 run: their CPU time moves.
+    // 5008 and 5009 run: their run time moves.
     for (const int pid : {5008, 5009}) {
-        writeFile(root / std::to_string(pid) / "stat",
-                  std::to_string(pid) + " (busy) R 1 1 1 0 -1 0 0 0 0 0 900 1 0 0 20 0 1 0 "
-                      + std::to_string(70000 + pid - 5000) + " 0 0\n");
+        writeFile(root / std::to_string(pid) / "schedstat", "900000000 0 " + std::to_string((pid - 5000) * 2) + "\n");
     }
     EXPECT_TRUE(readsEveryProcess(kernel, status.st_uid, 2));
     EXPECT_TRUE(kernel.keepsDescriptors(5008));
     EXPECT_TRUE(kernel.keepsDescriptors(5009));
-    EXPECT_LE(kernel.keptDescriptorCount(), 12u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 4u);
 
-    // A process without kept files that does I/O in under a tick of CPU time shows it
-    // within four listings.
+    // A process without kept files that ran briefly and did I/O shows it at once.
     std::int32_t idle = 5000;
     while (kernel.keepsDescriptors(idle)) {
         ++idle;
     }
     writeFile(root / std::to_string(idle) / "io", "read_bytes: 777\nwrite_bytes: 3\n");
-    std::uint64_t seen = 0;
-    for (int refresh = 0; refresh < 4 && seen != 777; ++refresh) {
-        listAll(kernel, status.st_uid);
-        KernelResourceUsage usage;
-        ASSERT_EQ(kernel.resourceUsage(idle, usage), 0);
-        seen = usage.diskBytesRead;
-    }
-    EXPECT_EQ(seen, 777u);
+    writeFile(root / std::to_string(idle) / "schedstat", "5000000 0 1\n");
+    listAll(kernel, status.st_uid);
+    KernelResourceUsage usage;
+    ASSERT_EQ(kernel.resourceUsage(idle, usage), 0);
+    EXPECT_EQ(usage.diskBytesRead, 777u);
     fs::remove_all(root);
 }
 
@@ -624,9 +711,8 @@ TEST_F(RealProcTest, ReadsAChildUntilItExits)
     ASSERT_EQ(kernel.bsdInfo(child, info), KernelProcessInfo::kBSDInfoSize);
     EXPECT_EQ(info.parentPID, static_cast<std::uint32_t>(::getpid()));
     EXPECT_EQ(pathOf(kernel, child), fs::read_symlink("/proc/self/exe").string());
-    std::string comm;
-    std::getline(std::ifstream("/proc/self/comm"), comm);
-    EXPECT_EQ(nameOf(kernel, child), comm);
+    // Its kernel name is cut at 15 bytes: the executable's file name in full.
+    EXPECT_EQ(nameOf(kernel, child), fs::read_symlink("/proc/self/exe").filename().string());
 
     roundTrips(50);
     KernelResourceUsage after;
@@ -635,7 +721,7 @@ TEST_F(RealProcTest, ReadsAChildUntilItExits)
     EXPECT_GE(after.interruptWakeups, before.interruptWakeups + 50);
     EXPECT_GE(after.energyNanojoules, before.energyNanojoules);
     const std::size_t keptWithChild = kernel.keptDescriptorCount();
-    EXPECT_GE(keptWithChild, 3u);
+    EXPECT_GE(keptWithChild, 1u);
 
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -670,8 +756,46 @@ TEST_F(RealProcTest, EnergyGrowsWithTheCPUTimeOfABusyChild)
         ASSERT_EQ(kernel.resourceUsage(child, later), 0);
     }
     EXPECT_GT(later.energyNanojoules, first.energyNanojoules);
-    EXPECT_EQ((later.energyNanojoules - first.energyNanojoules) % kNanojoulesPerTick, 0u);
 }
+
+// schedstat counts the main thread alone: a process whose main thread waits while another
+// spins is counted from every thread's time.
+TEST_F(RealProcTest, EnergyGrowsWhileOnlyAnotherThreadRuns)
+{
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        std::thread([] {
+            volatile std::uint64_t spin = 0;
+            for (;;) {
+                spin = spin + 1;
+            }
+        }).detach();
+        for (;;) {
+            ::pause();
+        }
+    }
+    const fs::path tasks = "/proc/" + std::to_string(child) + "/task";
+    ProcKernelProcessInfo kernel("/proc", kEveryProcess);
+    // Once the second thread exists (a generous deadline, not a timing check).
+    for (int attempt = 0; attempt < 500 && std::distance(fs::directory_iterator(tasks), fs::directory_iterator{}) < 2;
+         ++attempt) {
+        ::usleep(10'000);
+    }
+    KernelResourceUsage first;
+    listAll(kernel, kernel.userID());
+    ASSERT_EQ(kernel.resourceUsage(child, first), 0);
+    KernelResourceUsage later = first;
+    for (int attempt = 0; attempt < 200 && later.energyNanojoules <= first.energyNanojoules + 2 * kNanojoulesPerTick;
+         ++attempt) {
+        ::usleep(50'000);
+        listAll(kernel, kernel.userID());
+        ASSERT_EQ(kernel.resourceUsage(child, later), 0);
+    }
+    EXPECT_GT(later.energyNanojoules, first.energyNanojoules + 2 * kNanojoulesPerTick);
+}
+
 
 } // namespace
 } // namespace voltari

@@ -18,6 +18,15 @@ CpuTimeEnergyModel::CpuTimeEnergyModel(long ticksPerSecond)
     }
     nanojoulesPerTick = static_cast<std::uint64_t>(
         std::max(1LL, std::llround(kWattsPerBusyCPU * 1e9 / static_cast<double>(ticksPerSecond))));
+    nanosecondsPerTick = static_cast<std::uint64_t>(std::max(1L, 1'000'000'000L / ticksPerSecond));
+}
+
+std::uint64_t CpuTimeEnergyModel::energyNanojoulesOfRunTime(std::uint64_t nanoseconds)
+{
+    // 1.56 nJ per ns, in integers: 39/25.
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    static_assert(kWattsPerBusyCPU == 1.56);
+    return nanoseconds > kMax / 39 ? kMax : nanoseconds * 39 / 25;
 }
 
 std::uint64_t CpuTimeEnergyModel::energyNanojoules(std::uint64_t userTicks, std::uint64_t systemTicks) const

@@ -25,7 +25,11 @@ struct CpuTimeEnergyModel {
     // The energy of `ticks` of CPU time (user + system), nJ; saturates instead of wrapping.
     std::uint64_t energyNanojoules(std::uint64_t userTicks, std::uint64_t systemTicks) const;
 
+    // The energy of `nanoseconds` on a CPU, nJ; saturates instead of wrapping.
+    static std::uint64_t energyNanojoulesOfRunTime(std::uint64_t nanoseconds);
+
     std::uint64_t nanojoulesPerTick = 0;
+    std::uint64_t nanosecondsPerTick = 0;
 };
 
 } // namespace voltari

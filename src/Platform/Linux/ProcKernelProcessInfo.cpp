@@ -5,7 +5,9 @@
 // License, or (at your option) any later version.
 #include "Platform/Linux/ProcKernelProcessInfo.h"
 
+#include "Platform/Linux/ProcCounterParsing.h"
 #include "Platform/Linux/ProcessLimits.h"
+#include "Platform/Linux/ProcessNaming.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +29,14 @@ namespace voltari {
 namespace {
 
 constexpr std::size_t kDirectoryBufferSize = 32 * 1024;
-// A known process is assumed to keep its owner; each is checked again every this many
-// listings (16 s at the 2 s refresh), so a process that changed owner moves over then.
+// Another user's process is checked again every this many listings (16 s at the 2 s
+// refresh), so one that became the user's moves over then.
 constexpr std::uint64_t kOwnerRecheckPeriod = 8;
-// A run count that seems not to have moved is read again after at most this many listings.
+// A process counted from stat whose ticks stand still has io and schedstat read again after at
+// most this many listings (I/O or wakeups in under one tick of CPU time).
 constexpr std::uint64_t kRunCountRefreshPeriod = 4;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+constexpr int kInstanceGone = 1;
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 template <typename Integer>
@@ -48,103 +52,16 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
     return a > kMax - b ? kMax : a + b;
 }
 
-// `io` lines are "key: value"; read_bytes is counted when I/O is submitted to the block
-// layer, write_bytes when pages are dirtied; syscr and syscw count read and write calls.
-bool parseIO(std::string_view text, std::uint64_t& readBytes, std::uint64_t& writtenBytes, std::uint64_t& calls)
+constexpr std::uint32_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD, include/linux/sched.h
+
+// Where a program's code and stack are: new with every exec. 0 or 1 each when hidden from us
+// (a process that is not dumpable) or gone (a zombie has no address space).
+std::uint64_t execMarkOf(const ProcStatCounters& stat)
 {
-    std::uint64_t readCalls = 0;
-    std::uint64_t writeCalls = 0;
-    bool haveRead = false;
-    bool haveWritten = false;
-    while (!text.empty()) {
-        const std::size_t lineEnd = std::min(text.find('\n'), text.size());
-        const std::string_view line = text.substr(0, lineEnd);
-        text.remove_prefix(std::min(lineEnd + 1, text.size()));
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view key = line.substr(0, colon);
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ') {
-            value.remove_prefix(1);
-        }
-        if (key == "read_bytes") {
-            haveRead = parseWhole(value, readBytes);
-        } else if (key == "write_bytes") {
-            haveWritten = parseWhole(value, writtenBytes);
-        } else if (key == "syscr") {
-            parseWhole(value, readCalls);
-        } else if (key == "syscw") {
-            parseWhole(value, writeCalls);
-        }
+    if (stat.startCode <= 1 && stat.endCode <= 1 && stat.startStack <= 1) {
+        return 0;
     }
-    calls = readCalls + writeCalls;  // wraps harmlessly: only compared for change
-    return haveRead && haveWritten;
-}
-
-// `schedstat` is "runtime-ns run-delay-ns run-count" of the main task.
-bool parseRunCount(std::string_view text, std::uint64_t& runCount)
-{
-    for (int field = 0; field < 2; ++field) {
-        const std::size_t space = text.find(' ');
-        if (space == std::string_view::npos) {
-            return false;
-        }
-        text.remove_prefix(space + 1);
-    }
-    const std::size_t end = text.find_first_of(" \n");
-    return parseWhole(text.substr(0, end), runCount);
-}
-
-} // namespace
-
-struct ProcKernelProcessInfo::StatFields {
-    std::int32_t parentPID = 0;
-    std::uint32_t flags = 0;
-    std::uint64_t userTicks = 0;
-    std::uint64_t systemTicks = 0;
-    std::uint64_t startTicks = 0;
-};
-
-namespace {
-
-// Fields of `stat` counted from 1. Field 2, the name in parentheses, may itself hold spaces
-// and parentheses, so fields are counted from after the last ")": 4 is the parent, 9 the
-// task's PF_* flags, 14 and
-// 15 user and system time of all threads in clock ticks, 22 the start in ticks since boot.
-template <typename Fields>
-bool parseStat(std::string_view text, Fields& out)
-{
-    const std::size_t close = text.rfind(')');
-    if (close == std::string_view::npos) {
-        return false;
-    }
-    text.remove_prefix(close + 1);
-    for (int field = 3; field <= 22; ++field) {
-        while (!text.empty() && text.front() == ' ') {
-            text.remove_prefix(1);
-        }
-        const std::size_t end = text.find_first_of(" \n");
-        if (text.empty() || end == std::string_view::npos) {
-            return false;  // a field cut short by the end of what was read
-        }
-        const std::string_view token = text.substr(0, end);
-        text.remove_prefix(end);
-        bool ok = true;
-        switch (field) {
-        case 4: ok = parseWhole(token, out.parentPID); break;
-        case 9: ok = parseWhole(token, out.flags); break;
-        case 14: ok = parseWhole(token, out.userTicks); break;
-        case 15: ok = parseWhole(token, out.systemTicks); break;
-        case 22: ok = parseWhole(token, out.startTicks); break;
-        default: break;
-        }
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
+    return (stat.startCode * 0x9E3779B97F4A7C15ull) ^ (stat.endCode * 0xC2B2AE3D27D4EB4Full) ^ stat.startStack;
 }
 
 } // namespace
@@ -220,6 +137,8 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
     if (::lseek(m_rootFd, 0, SEEK_SET) < 0) {
         return false;
     }
+    ++m_scanCount;
+    m_exeLinkPID = 0;  // an exe link read before this listing may predate an exec
     m_listedPIDs.clear();
     char* const records = m_directoryBuffer.get();
     for (;;) {
@@ -252,8 +171,9 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
     }
 
     // A pid seen in the last walk names the same process (reuse within one refresh would
-    // take a wrap of the whole pid space), so only new pids, and each known one every
-    // kOwnerRecheckPeriod walks, have their owner looked up.
+    // take a wrap of the whole pid space). So a process of the user has its owner looked up
+    // when it is new and again after an exec; other users' processes, never read, every
+    // kOwnerRecheckPeriod walks, to see one that became the user's.
     const bool sameUser = m_haveEntriesUid && m_entriesUid == uid;
     m_spareEntries.clear();
     m_spareOtherPIDs.clear();
@@ -279,7 +199,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         const bool knownOther = !tracked && other < m_otherPIDs.size() && m_otherPIDs[other] == pid;
         const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kOwnerRecheckPeriod == 0;
         bool ours = false;
-        if (sameUser && !due && tracked && !tracked->recheckOwner) {
+        if (sameUser && tracked && !tracked->recheckOwner) {
             ours = true;
         } else if (sameUser && !due && knownOther) {
             ours = false;
@@ -287,22 +207,21 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
             ours = ownedBy(pid, uid);
         }
         if (ours && !tracked) {
-            // A new process: its stat says whether it is a kernel thread (read once,
-            // through a descriptor that is not kept: a listed process keeps files only once
-            // its counters are read).
-            if (isKernelThread(pid)) {
-                m_spareKernelThreadPIDs.push_back(pid);
-                continue;
-            }
+            // A new process: its stat, read once here, tells a kernel thread and gives what
+            // its first counters and its parent need.
             Entry entry;
             entry.pid = pid;
             entry.lastActiveScan = m_scanCount;
+            if (readStat(entry, false, false) == 0 && (m_statFlags & kKernelThreadFlag) != 0) {
+                m_spareKernelThreadPIDs.push_back(pid);
+                continue;
+            }
             m_spareEntries.push_back(entry);
         } else if (ours) {
             m_spareEntries.push_back(*tracked);
             m_spareEntries.back().recheckOwner = false;
-            // The descriptors moved with it: the old list must not close them again.
-            tracked->statFd = tracked->ioFd = tracked->schedFd = -1;
+            // The descriptor moved with it: the old list must not close it again.
+            tracked->fd = -1;
         } else {
             if (tracked) {
                 closeEntry(*tracked);
@@ -321,19 +240,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
     m_entriesUid = uid;
     m_haveEntriesUid = true;
     m_cursor = 0;
-    ++m_scanCount;
     return true;
-}
-
-bool ProcKernelProcessInfo::isKernelThread(std::int32_t pid)
-{
-    constexpr std::uint32_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD, include/linux/sched.h
-    char buffer[1024];
-    int fd = -1;
-    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, false);
-    StatFields fields;
-    return length >= 0 && parseStat(std::string_view(buffer, static_cast<std::size_t>(length)), fields)
-        && (fields.flags & kKernelThreadFlag) != 0;
 }
 
 // Marks the most recently active m_maximumKeptProcesses entries as keeping their descriptors
@@ -350,7 +257,7 @@ void ProcKernelProcessInfo::chooseKeptProcesses()
     if (m_maximumKeptProcesses == 0) {
         for (Entry& entry : m_entries) {
             entry.keeps = false;
-            closeDescriptors(entry);
+            closeDescriptor(entry.fd);
         }
         return;
     }
@@ -368,7 +275,7 @@ void ProcKernelProcessInfo::chooseKeptProcesses()
     }
     for (const bool holding : {true, false}) {
         for (Entry& entry : m_entries) {
-            if (slots > 0 && !entry.keeps && entry.lastActiveScan == threshold && (entry.statFd >= 0) == holding) {
+            if (slots > 0 && !entry.keeps && entry.lastActiveScan == threshold && (entry.fd >= 0) == holding) {
                 entry.keeps = true;
                 --slots;
             }
@@ -376,7 +283,7 @@ void ProcKernelProcessInfo::chooseKeptProcesses()
     }
     for (Entry& entry : m_entries) {
         if (!entry.keeps) {
-            closeDescriptors(entry);
+            closeDescriptor(entry.fd);
         }
     }
 }
@@ -385,8 +292,7 @@ bool ProcKernelProcessInfo::keepsDescriptors(std::int32_t pid) const
 {
     const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), pid,
                                         [](const Entry& entry, std::int32_t value) { return entry.pid < value; });
-    return found != m_entries.end() && found->pid == pid && found->keeps
-        && (found->statFd >= 0 || found->ioFd >= 0 || found->schedFd >= 0);
+    return found != m_entries.end() && found->pid == pid && found->keeps && found->fd >= 0;
 }
 
 // The owner of /proc/PID is the process's effective user, whether or not it is dumpable
@@ -437,130 +343,215 @@ int ProcKernelProcessInfo::resourceUsage(std::int32_t pid, KernelResourceUsage& 
 
 int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, bool keep)
 {
-    char buffer[1024];
-    const std::int32_t pid = entry.pid;
-    const auto text = [&buffer](long length) { return std::string_view(buffer, static_cast<std::size_t>(length)); };
-
-    StatFields fields;
-    const bool hadStat = entry.statFd >= 0;
-    long length = readFile(entry.statFd, pid, "stat", buffer, sizeof buffer, keep);
-    if (length < 0 && hadStat) {
-        // The instance the descriptor was bound to has gone; the pid may now name another.
+    int result = readCounters(entry, keep);
+    if (result == kInstanceGone) {
+        // The instance the kept descriptor or the counters were bound to has gone; the pid
+        // may now name another, read from the start.
         closeEntry(entry);
-        length = readFile(entry.statFd, pid, "stat", buffer, sizeof buffer, keep);
+        result = readCounters(entry, keep);
     }
-    if (length < 0 || !parseStat(text(length), fields)) {
+    if (result != 0) {
         closeEntry(entry);
         return -1;
     }
-    if (entry.hasStartTime && entry.startTime != fields.startTicks) {
-        // Another instance under the same pid: its io and schedstat must be opened afresh.
-        closeDescriptor(entry.ioFd);
-        closeDescriptor(entry.schedFd);
-        entry.ioUnreadable = false;
-        entry.schedUnreadable = false;
-        entry.hasRunCount = false;
-        entry.hasIO = false;
-    }
-    entry.startTime = fields.startTicks;
-    entry.hasStartTime = true;
+    fillUsage(entry, usage);
+    return 0;
+}
 
-    // A file that cannot be read although the process lives: `io` is refused for processes
-    // that are not dumpable (PTRACE_MODE_READ), or absent without task I/O accounting. Its
-    // counters are reported as 0 for the whole instance, so the process still counts by its
-    // CPU time. A kept descriptor that starts failing means the process changed credentials
-    // (a set-user-ID exec): skip it this time, so that no counter seems to run backwards,
-    // and have the next listing check its owner.
-    const auto stillRunning = [&]() {
-        return readFile(entry.statFd, pid, "stat", buffer, sizeof buffer, keep) >= 0;
-    };
-
-    std::uint64_t readBytes = 0;
-    std::uint64_t writtenBytes = 0;
-    std::uint64_t ioCalls = 0;
-    const std::uint64_t ticks = saturatingAdd(fields.userTicks, fields.systemTicks);
-    // A listed process beyond the kept ones has been idle longest, and reopening `io` costs
-    // as much as the rest of its read: while its CPU time stands still, its counters are
-    // the ones read before, read again at least every kRunCountRefreshPeriod listings (so
-    // I/O done in under one tick of CPU time shows that much later).
-    const bool ioDue = keep || !entry.hasIO || ticks + entry.ioCalls != entry.activity
-        || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
-    if (!entry.ioUnreadable && !ioDue) {
-        readBytes = entry.readBytes;
-        writtenBytes = entry.writtenBytes;
-        ioCalls = entry.ioCalls;
-    } else if (!entry.ioUnreadable) {
-        const bool hadIO = entry.ioFd >= 0;
-        length = readFile(entry.ioFd, pid, "io", buffer, sizeof buffer, keep);
-        if (length < 0) {
-            if (!stillRunning()) {
-                closeEntry(entry);
-                return -1;
-            }
-            entry.ioUnreadable = true;
-            if (hadIO) {
-                entry.recheckOwner = true;
-                return -1;
-            }
-        } else if (!parseIO(text(length), readBytes, writtenBytes, ioCalls)) {
-            readBytes = 0;
-            writtenBytes = 0;
+// 0 when read, -1 when unreadable, kInstanceGone when another instance holds the pid now.
+int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
+{
+    if (!entry.hasStat) {
+        const int stat = readStat(entry, false, false);
+        if (stat != 0) {
+            return -1;
         }
-        entry.readBytes = readBytes;
-        entry.writtenBytes = writtenBytes;
-        entry.ioCalls = ioCalls;
-        entry.hasIO = true;
+    }
+    const std::int32_t pid = entry.pid;
+    char buffer[256];
+    if (!entry.countsFromStat) {
+        const bool hadFd = entry.fd >= 0;
+        const long length = readFile(entry.fd, pid, "schedstat", buffer, sizeof buffer, keep);
+        if (length < 0 && hadFd) {
+            return kInstanceGone;
+        }
+        const std::optional<ProcSchedstatCounters> sched =
+            length < 0 ? std::nullopt : parseProcSchedstat(std::string_view(buffer, static_cast<std::size_t>(length)));
+        if (!sched || (!entry.hasCounters && sched->runNanoseconds == 0 && sched->runCount == 0)) {
+            // No scheduler statistics (a kernel without CONFIG_SCHED_INFO has no such file;
+            // older ones printed zeros): counted from stat's ticks, without wakeups.
+            closeDescriptor(entry.fd);
+            entry.schedUnreadable = true;
+            entry.countsFromStat = true;
+        } else {
+            if (entry.hasCounters && sched->runNanoseconds == entry.runNanoseconds
+                && sched->runCount == entry.runCount) {
+                return 0;  // it has not run since: none of its counters can have moved
+            }
+            entry.lastActiveScan = m_scanCount;
+            if (entry.hasCounters && !entry.statPending) {
+                // It ran, so it may have started a thread or another program.
+                const int stat = readStat(entry, false, false);
+                if (stat != 0) {
+                    return stat > 0 ? kInstanceGone : -1;
+                }
+            }
+            entry.statPending = false;
+            if (entry.hasCounters) {
+                const std::uint64_t ran = sched->runNanoseconds >= entry.runNanoseconds
+                    ? sched->runNanoseconds - entry.runNanoseconds
+                    : 0;
+                entry.cpuNanoseconds = saturatingAdd(entry.cpuNanoseconds, ran);
+            } else {
+                entry.cpuNanoseconds = std::max(entry.statNanoseconds, sched->runNanoseconds);
+            }
+            entry.runNanoseconds = sched->runNanoseconds;
+            entry.runCount = sched->runCount;
+            if (entry.threads > 1) {
+                // schedstat covers the main task alone: from now on every thread's time
+                // comes from stat, and what the new threads ran so far with it.
+                closeDescriptor(entry.fd);
+                entry.countsFromStat = true;
+                entry.cpuNanoseconds = std::max(entry.cpuNanoseconds, entry.statNanoseconds);
+            }
+            if (!readIO(entry)) {
+                return -1;
+            }
+            entry.hasCounters = true;
+            return 0;
+        }
     }
 
-    if (const std::uint64_t activity = ticks + ioCalls; activity != entry.activity) {
-        entry.activity = activity;  // wraps harmlessly: only compared for change
+    // Counted from stat: the CPU time of all threads, exited ones included, in ticks.
+    const bool hadFd = entry.fd >= 0;
+    const std::uint64_t before = entry.statNanoseconds;
+    if (!entry.statPending) {
+        const int stat = readStat(entry, true, keep);
+        if (stat != 0) {
+            return stat > 0 || hadFd ? kInstanceGone : -1;
+        }
+    }
+    entry.statPending = false;
+    const bool ran = !entry.hasCounters || entry.statNanoseconds != before;
+    if (entry.hasCounters) {
+        entry.cpuNanoseconds = saturatingAdd(
+            entry.cpuNanoseconds, entry.statNanoseconds >= before ? entry.statNanoseconds - before : 0);
+    } else {
+        entry.cpuNanoseconds = std::max(entry.cpuNanoseconds, entry.statNanoseconds);
+    }
+    if (ran) {
         entry.lastActiveScan = m_scanCount;
     }
-
-    // Wakeups: the main task's run count from `schedstat`. Summing the voluntary switches of
-    // every task/*/status, or reading the main task's `status` alone, costs several times as
-    // much (the README's "Cost" section has the figures); schedstat kept open is still about
-    // a quarter of the stat+io floor, so it is read only when the process may have run since
-    // it was last read: its CPU ticks or its read/write call counts moved, or every few
-    // listings regardless. A count that did not
-    // move is the one read before; in the worst case (under one tick of CPU and no read or
-    // write call for a while) it lags by kRunCountRefreshPeriod listings. Every wakeup is one
-    // run, and so is a preemption, which only a process keeping a CPU busy sees in numbers;
-    // its CPU time outweighs them.
-    const bool runCountDue = !entry.hasRunCount || ticks != entry.ticksAtRunCount
-        || ioCalls != entry.ioCallsAtRunCount
-        || (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
-    if (!entry.schedUnreadable && runCountDue) {
-        const bool hadSched = entry.schedFd >= 0;
-        length = readFile(entry.schedFd, pid, "schedstat", buffer, sizeof buffer, keep);
-        std::uint64_t runCount = 0;
-        if (length < 0) {
-            if (!stillRunning()) {
-                closeEntry(entry);
-                return -1;
-            }
-            entry.schedUnreadable = true;
-            if (hadSched) {
-                return -1;
-            }
-        } else if (!parseRunCount(text(length), runCount)) {
-            runCount = 0;
+    // Under one tick of CPU time shows no change here, so io and the run count are also read
+    // every kRunCountRefreshPeriod listings.
+    const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
+    if (ran || due) {
+        if (!readIO(entry)) {
+            return -1;
         }
-        entry.runCount = runCount;
-        entry.ticksAtRunCount = ticks;
-        entry.ioCallsAtRunCount = ioCalls;
-        entry.hasRunCount = true;
-    } else if (entry.schedUnreadable) {
-        entry.runCount = 0;
+        if (!entry.schedUnreadable) {
+            int transient = -1;
+            const long length = readFile(transient, pid, "schedstat", buffer, sizeof buffer, false);
+            const std::optional<ProcSchedstatCounters> sched = length < 0
+                ? std::nullopt
+                : parseProcSchedstat(std::string_view(buffer, static_cast<std::size_t>(length)));
+            if (sched) {
+                entry.runNanoseconds = sched->runNanoseconds;
+                entry.runCount = sched->runCount;
+                if (entry.threads <= 1) {
+                    // One thread again: back to schedstat, kept in place of stat.
+                    closeDescriptor(entry.fd);
+                    entry.countsFromStat = false;
+                }
+            } else {
+                entry.schedUnreadable = true;
+            }
+        }
     }
-
-    usage.processStartTime = fields.startTicks;
-    usage.energyNanojoules = m_energyModel.energyNanojoules(fields.userTicks, fields.systemTicks);
-    usage.diskBytesRead = readBytes;
-    usage.diskBytesWritten = writtenBytes;
-    usage.packageIdleWakeups = 0;
-    usage.interruptWakeups = entry.runCount;
+    entry.hasCounters = true;
     return 0;
+}
+
+// 0 when read, -1 when unreadable, 1 when another instance holds the pid now.
+int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
+{
+    char buffer[1024];
+    int transient = -1;
+    int& fd = throughKept ? entry.fd : transient;
+    const long length = readFile(fd, entry.pid, "stat", buffer, sizeof buffer, throughKept && keep);
+    if (length < 0) {
+        return -1;
+    }
+    const std::optional<ProcStatCounters> stat = parseProcStat(std::string_view(buffer, static_cast<std::size_t>(length)));
+    if (!stat) {
+        return -1;
+    }
+    m_statFlags = stat->flags;
+    if (entry.hasStat && stat->startTicks != entry.startTime) {
+        return 1;
+    }
+    const std::uint64_t mark = execMarkOf(*stat);
+    if (entry.hasStat && entry.execMark != 0 && mark != 0 && mark != entry.execMark) {
+        ++entry.generation;         // another program: its metadata and history start again
+        entry.recheckOwner = true;  // and a set-user-ID one has another owner
+    }
+    if (mark != 0) {
+        entry.execMark = mark;
+    }
+    entry.parentPID = stat->parentPID;
+    const std::size_t nameLength = std::min(stat->name.size(), sizeof entry.kernelName - 1);
+    std::memcpy(entry.kernelName, stat->name.data(), nameLength);
+    entry.kernelName[nameLength] = '\0';
+    entry.startTime = stat->startTicks;
+    entry.threads = stat->threads;
+    const std::uint64_t ticks = saturatingAdd(stat->userTicks, stat->systemTicks);
+    const std::uint64_t perTick = m_energyModel.nanosecondsPerTick;
+    entry.statNanoseconds = ticks > kMax / perTick ? kMax : ticks * perTick;
+    entry.hasStat = true;
+    entry.statPending = true;
+    return 0;
+}
+
+// A file that cannot be read although the process lives: `io` is refused for processes that
+// are not dumpable (PTRACE_MODE_READ), or absent without task I/O accounting. Its counters are
+// then 0 for the whole instance, so the process still counts by its CPU time. One that was
+// readable and is refused now means the process changed credentials (a set-user-ID exec): it
+// is skipped this time, so that no counter seems to run backwards, and the next listing
+// checks its owner.
+bool ProcKernelProcessInfo::readIO(Entry& entry)
+{
+    if (entry.ioUnreadable) {
+        return true;
+    }
+    char buffer[512];
+    int transient = -1;
+    const long length = readFile(transient, entry.pid, "io", buffer, sizeof buffer, false);
+    if (length < 0) {
+        if (entry.hasCounters) {
+            entry.recheckOwner = true;
+            entry.ioUnreadable = true;
+            return false;
+        }
+        entry.ioUnreadable = true;
+        entry.readBytes = entry.writtenBytes = entry.ioCalls = 0;
+        return true;
+    }
+    const auto io = parseProcIO(std::string_view(buffer, static_cast<std::size_t>(length)));
+    entry.readBytes = io ? io->readBytes : 0;
+    entry.writtenBytes = io ? io->writtenBytes : 0;
+    entry.ioCalls = io ? io->readCalls + io->writeCalls : 0;
+    return true;
+}
+
+void ProcKernelProcessInfo::fillUsage(const Entry& entry, KernelResourceUsage& usage) const
+{
+    // Start ticks fit 48 bits for 89,000 years at 100 Hz; the exec count goes above them.
+    usage.processStartTime = entry.startTime + (entry.generation << 48);
+    usage.energyNanojoules = CpuTimeEnergyModel::energyNanojoulesOfRunTime(entry.cpuNanoseconds);
+    usage.diskBytesRead = entry.readBytes;
+    usage.diskBytesWritten = entry.writtenBytes;
+    usage.packageIdleWakeups = 0;
+    usage.interruptWakeups = entry.schedUnreadable ? 0 : entry.runCount;
 }
 
 int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
@@ -568,20 +559,33 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     if (pid <= 0) {
         return 0;
     }
-    char buffer[1024];
-    Entry* entry = findEntry(pid);
-    int transientFd = -1;
-    int& fd = entry ? entry->statFd : transientFd;
-    const long length = readFile(fd, pid, "stat", buffer, sizeof buffer, entry && entry->hasStartTime && entry->keeps);
-    StatFields fields;
-    if (length < 0 || !parseStat(std::string_view(buffer, static_cast<std::size_t>(length)), fields)) {
+    if (const Entry* entry = findEntry(pid); entry && entry->hasStat) {
+        info.parentPID = static_cast<std::uint32_t>(entry->parentPID);  // of the instance just read
+        return kBSDInfoSize;
+    }
+    Entry transient;
+    transient.pid = pid;
+    if (readStat(transient, false, false) != 0) {
         return 0;
     }
-    if (entry && entry->hasStartTime && entry->startTime != fields.startTicks) {
-        return 0;  // not the instance whose counters were just read
-    }
-    info.parentPID = static_cast<std::uint32_t>(fields.parentPID);
+    info.parentPID = static_cast<std::uint32_t>(transient.parentPID);
     return kBSDInfoSize;
+}
+
+// The raw exe link, " (deleted)" and all; null when unreadable. path() and then name() of
+// one process share one read.
+const char* ProcKernelProcessInfo::exeLink(std::int32_t pid)
+{
+    if (m_exeLinkPID != pid) {
+        const ProcessFilePath link(pid, "exe");
+        ++m_systemCalls;
+        const ssize_t length = ::readlinkat(m_rootFd, link.c_str(), m_exeLink, sizeof m_exeLink - 1);
+        // Unreadable (kernel thread, not dumpable, gone), or possibly cut short.
+        m_exeLinkLength = length <= 0 || static_cast<std::size_t>(length) >= sizeof m_exeLink - 1 ? -1 : length;
+        m_exeLink[m_exeLinkLength < 0 ? 0 : m_exeLinkLength] = '\0';
+        m_exeLinkPID = pid;
+    }
+    return m_exeLinkLength < 0 ? nullptr : m_exeLink;
 }
 
 int ProcKernelProcessInfo::path(std::int32_t pid, char* buffer, std::uint32_t bufferSize)
@@ -593,26 +597,26 @@ int ProcKernelProcessInfo::path(std::int32_t pid, char* buffer, std::uint32_t bu
     if (pid <= 0) {
         return 0;
     }
-    const ProcessFilePath link(pid, "exe");
-    ++m_systemCalls;
-    const ssize_t linkLength = ::readlinkat(m_rootFd, link.c_str(), buffer, bufferSize - 1);
-    if (linkLength <= 0 || static_cast<std::uint32_t>(linkLength) >= bufferSize - 1) {
-        buffer[0] = '\0';
-        return 0;  // unreadable (kernel thread, not dumpable, gone) or possibly cut short
-    }
-    std::size_t length = static_cast<std::size_t>(linkLength);
-    // The link of a replaced or removed binary ends in " (deleted)" (proc(5)).
-    if (std::string_view(buffer, length).ends_with(kDeletedSuffix)) {
-        length -= kDeletedSuffix.size();
-    }
-    if (length == 0 || buffer[0] != '/') {
-        buffer[0] = '\0';
+    const char* link = exeLink(pid);
+    if (link == nullptr) {
         return 0;
     }
-    buffer[length] = '\0';
-    return static_cast<int>(length);
+    std::string_view target(link, static_cast<std::size_t>(m_exeLinkLength));
+    // The link of a replaced or removed binary ends in " (deleted)" (proc(5)).
+    if (target.ends_with(kDeletedSuffix)) {
+        target.remove_suffix(kDeletedSuffix.size());
+    }
+    if (target.empty() || target.front() != '/' || target.size() >= bufferSize) {
+        return 0;
+    }
+    std::memcpy(buffer, target.data(), target.size());
+    buffer[target.size()] = '\0';
+    return static_cast<int>(target.size());
 }
 
+// The name a user knows the process by (processDisplayName): a script's name for an
+// interpreter, the executable's file name in full where the kernel's 15-byte name is cut.
+// The command line is read only for an interpreter or an executable in memory.
 int ProcKernelProcessInfo::name(std::int32_t pid, char* buffer, std::uint32_t bufferSize)
 {
     if (buffer == nullptr || bufferSize < 2) {
@@ -622,17 +626,42 @@ int ProcKernelProcessInfo::name(std::int32_t pid, char* buffer, std::uint32_t bu
     if (pid <= 0) {
         return 0;
     }
-    int fd = -1;
-    long length = readFile(fd, pid, "comm", buffer, bufferSize - 1, false);
-    if (length < 0) {
-        buffer[0] = '\0';
+    const char* linkText = exeLink(pid);
+    m_exeLinkPID = 0;  // read afresh next time: an exec changes it
+    const std::optional<std::string_view> link =
+        linkText ? std::optional<std::string_view>(std::string_view(linkText, static_cast<std::size_t>(m_exeLinkLength)))
+                 : std::nullopt;
+    std::optional<std::string> commandLine;
+    if (link && processNameNeedsCommandLine(*link)) {
+        char arguments[4096];
+        int fd = -1;
+        if (const long length = readFile(fd, pid, "cmdline", arguments, sizeof arguments, false); length > 0) {
+            commandLine.emplace(arguments, static_cast<std::size_t>(length));
+        }
+    }
+    // The kernel's name came with the stat read for the counters; only a pid not listed
+    // reads its own.
+    std::optional<std::string> comm;
+    if (const Entry* entry = findEntry(pid); entry && entry->hasStat) {
+        comm.emplace(entry->kernelName);
+    } else {
+        char text[64];
+        int fd = -1;
+        long length = readFile(fd, pid, "comm", text, sizeof text, false);
+        if (length >= 0) {
+            if (length > 0 && text[length - 1] == '\n') {
+                --length;
+            }
+            comm.emplace(text, static_cast<std::size_t>(length));
+        }
+    }
+    const std::optional<std::string> shown = processDisplayName(link, comm, commandLine);
+    if (!shown || shown->empty() || shown->size() >= bufferSize) {
         return 0;
     }
-    if (length > 0 && buffer[length - 1] == '\n') {
-        --length;
-    }
-    buffer[length] = '\0';
-    return static_cast<int>(length);
+    std::memcpy(buffer, shown->data(), shown->size());
+    buffer[shown->size()] = '\0';
+    return static_cast<int>(shown->size());
 }
 
 std::size_t ProcKernelProcessInfo::heapBytes() const
@@ -677,10 +706,12 @@ long ProcKernelProcessInfo::readFile(int& fd, std::int32_t pid, const char* leaf
     return got < 0 ? -1 : static_cast<long>(got);
 }
 
+// Files of /proc/PID are regular files, so no fstat checks it: O_NONBLOCK alone keeps a FIFO
+// in a fixture tree from blocking the open or the read.
 int ProcKernelProcessInfo::openRelative(const char* relativePath)
 {
-    m_systemCalls += 2;  // the open and the check that it is a regular file
-    return openRegularFile(m_rootFd, relativePath).release();
+    ++m_systemCalls;
+    return openWithRetry(m_rootFd, relativePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
 // Out of descriptors somewhere in the process: keep an eighth fewer than now (at least 16)
@@ -694,17 +725,10 @@ bool ProcKernelProcessInfo::releaseDescriptors()
     for (std::vector<Entry>* entries : {&m_spareEntries, &m_entries}) {
         for (auto entry = entries->rbegin(); entry != entries->rend() && m_keptDescriptors > m_keptDescriptorLimit;
              ++entry) {
-            closeDescriptors(*entry);
+            closeDescriptor(entry->fd);
         }
     }
     return m_keptDescriptors < before;
-}
-
-void ProcKernelProcessInfo::closeDescriptors(Entry& entry)
-{
-    closeDescriptor(entry.statFd);
-    closeDescriptor(entry.ioFd);
-    closeDescriptor(entry.schedFd);
 }
 
 void ProcKernelProcessInfo::closeDescriptor(int& fd)
@@ -719,12 +743,16 @@ void ProcKernelProcessInfo::closeDescriptor(int& fd)
 
 void ProcKernelProcessInfo::closeEntry(Entry& entry)
 {
-    closeDescriptors(entry);
-    entry.hasStartTime = false;
-    entry.ioUnreadable = false;
-    entry.schedUnreadable = false;
-    entry.hasRunCount = false;
-    entry.hasIO = false;
+    closeDescriptor(entry.fd);
+    const std::int32_t pid = entry.pid;
+    const std::uint64_t lastActiveScan = entry.lastActiveScan;
+    const bool keeps = entry.keeps;
+    const bool recheckOwner = entry.recheckOwner;  // a read refused for new credentials
+    entry = Entry{};
+    entry.pid = pid;
+    entry.lastActiveScan = lastActiveScan;
+    entry.keeps = keeps;
+    entry.recheckOwner = recheckOwner;
 }
 
 } // namespace voltari

@@ -19,28 +19,42 @@ namespace voltari {
 
 // The kernel's process information read from a /proc tree. A process is the user's when
 // the user owns its /proc/PID directory (its effective user, dumpable or not). Kernel
-// threads (PF_KTHREAD in `stat`'s flags) are never listed: only root sees them as its own,
-// and they are no application.
+// threads (PF_KTHREAD in `stat`'s flags, which only root sees as its own) are never listed.
 //
-// Hot path, one refresh: one directory walk of the root, then for every listed process one
-// pread each of `stat` and `io`, and of `schedstat` when the process may have run, through
-// descriptors kept open from refresh to refresh. A kept descriptor stays bound to the
-// process instance it was opened for: once that process is reaped its reads fail with
-// ESRCH, even when the pid has been reused. The README's "Cost" section has the measured
-// figures behind these choices.
+// Hot path, one refresh: one getdents64 pass over the kept root descriptor, then for every
+// listed process one pread of `schedstat` through a descriptor kept open from refresh to
+// refresh. Its first field, the main task's run time in nanoseconds, is the CPU time of a
+// single-threaded process; while it and the run count stand still the process did not run,
+// so nothing else of it can have changed and nothing else is read. When it moved, `stat`
+// (thread count, exec) and `io` are read once each. A process with more threads is counted
+// from `stat` instead (schedstat covers the main task alone), which it then keeps open, and
+// so is every process where `schedstat` is missing (kernels without CONFIG_SCHED_INFO). A
+// process's `stat` is read when it is first listed and then only when something moved.
+//
+// A kept descriptor stays bound to the process instance it was opened for: once that process
+// is reaped its reads fail with ESRCH, even when the pid has been reused. An exec (a new
+// program in the same process, seen as new code and stack addresses in `stat`) counts as a
+// new instance: the start time handed out changes with it, so its metadata is read again,
+// and its owner is checked again (a set-user-ID program). Owners are otherwise looked up once
+// per process; other users' processes every few listings, since they are never read.
 //
 // What is kept open is bounded twice. Each kept descriptor pins kernel memory that cannot be
-// reclaimed while it is open (its seq_file buffer and records; the README's "Cost" section
-// has the figure), so only the most recently active
-// kMaximumKeptProcesses processes keep theirs; the others open, read and close their files
-// on each read. And a fixed reserve of the descriptor limit stays free for everything else
-// in the process (sysfs, D-Bus, desktop entries, the UI); should an open anywhere still run
-// out, this adapter gives kept descriptors back (a DescriptorCache) and keeps fewer.
+// reclaimed while it is open (its seq_file buffer and records), so only the most recently
+// active processes keep theirs, as many as kKeptKernelMemoryBudget allows; the others open,
+// read and close their one file on each read. And a fixed reserve of the descriptor limit
+// stays free for everything else in the process (sysfs, D-Bus, desktop entries, the UI);
+// should an open anywhere still run out, this adapter gives kept descriptors back (a
+// DescriptorCache) and keeps fewer. The README's "Cost" section has the measured figures.
 //
 // Not thread-safe; the refresh runs on one thread.
 class ProcKernelProcessInfo final : public KernelProcessInfo, private DescriptorCache {
 public:
-    static constexpr std::size_t kMaximumKeptProcesses = 1024;
+    // Kernel memory that kept descriptors may pin, and what one pins (the 4 KB seq_file
+    // buffer, charged to our memory cgroup, plus the open file and seq_file records).
+    static constexpr std::size_t kKeptKernelMemoryBudget = 13'600'000;
+    static constexpr std::size_t kKernelBytesPerKeptFile = 4'430;
+    // One kept file per process.
+    static constexpr std::size_t kMaximumKeptProcesses = kKeptKernelMemoryBudget / kKernelBytesPerKeptFile;
     // Descriptors below the soft limit that kept files never take.
     static constexpr std::size_t kReservedDescriptors = 64;
 
@@ -73,42 +87,48 @@ public:
     bool keepsDescriptors(std::int32_t pid) const;
 
 private:
-    // One tracked process: 96 bytes, plus the kernel's side of its descriptors.
+    // One tracked process, plus the kernel's side of its kept descriptor.
     struct Entry {
         std::int32_t pid = 0;
-        int statFd = -1;
-        int ioFd = -1;
-        int schedFd = -1;
-        std::uint64_t startTime = 0;
-        std::uint64_t runCount = 0;           // last read from schedstat
-        std::uint64_t ticksAtRunCount = 0;    // CPU ticks when it was read
-        std::uint64_t ioCallsAtRunCount = 0;  // syscr + syscw when it was read
-        std::uint64_t activity = 0;           // CPU ticks + syscr + syscw when last read
-        std::uint64_t lastActiveScan = 0;     // the listing in which `activity` last moved
+        std::int32_t parentPID = 0;
+        int fd = -1;                          // kept: `stat` when countsFromStat, else `schedstat`
+        std::uint64_t startTime = 0;          // ticks since boot, from `stat`
+        std::uint64_t generation = 0;         // execs seen in this process
+        std::uint64_t execMark = 0;           // code and stack addresses from `stat`
+        std::uint64_t threads = 0;
+        std::uint64_t cpuNanoseconds = 0;     // run time handed out; never goes back
+        std::uint64_t statNanoseconds = 0;    // `stat`'s CPU time when last read
+        std::uint64_t runNanoseconds = 0;     // `schedstat` when last read
+        std::uint64_t runCount = 0;
         std::uint64_t readBytes = 0;          // `io` as last read
         std::uint64_t writtenBytes = 0;
         std::uint64_t ioCalls = 0;
-        bool hasStartTime = false;
-        bool hasRunCount = false;
-        bool hasIO = false;
+        std::uint64_t lastActiveScan = 0;     // the listing in which it last ran
+        char kernelName[16] = {};  // comm, from stat
+        bool hasStat = false;
+        bool statPending = false;  // read since the counters last were
+        bool hasCounters = false;
+        bool countsFromStat = false;
         bool ioUnreadable = false;     // disk bytes reported as 0 for this instance
-        bool schedUnreadable = false;  // wakeups reported as 0 for this instance
+        bool schedUnreadable = false;  // counted from stat; wakeups reported as 0
         bool recheckOwner = false;
-        bool keeps = true;  // may keep its descriptors open
+        bool keeps = true;  // may keep its descriptor open
     };
-    struct StatFields;
 
     bool scan(std::uint32_t uid);
-    bool isKernelThread(std::int32_t pid);
     void chooseKeptProcesses();
     bool releaseDescriptors() override;
     bool ownedBy(std::int32_t pid, std::uint32_t uid);
     Entry* findEntry(std::int32_t pid);
     int readUsage(Entry& entry, KernelResourceUsage& usage, bool keep);
+    int readCounters(Entry& entry, bool keep);
+    int readStat(Entry& entry, bool throughKept, bool keep);
+    bool readIO(Entry& entry);
+    void fillUsage(const Entry& entry, KernelResourceUsage& usage) const;
     long readFile(int& fd, std::int32_t pid, const char* leaf, char* buffer, std::size_t size, bool keep);
     int openRelative(const char* relativePath);
+    const char* exeLink(std::int32_t pid);
     void closeDescriptor(int& fd);
-    void closeDescriptors(Entry& entry);
     void closeEntry(Entry& entry);
 
     std::filesystem::path m_procRoot;
@@ -119,6 +139,7 @@ private:
     std::size_t m_keptDescriptors = 0;
     std::uint64_t m_systemCalls = 0;
     std::uint64_t m_scanCount = 0;
+    std::uint32_t m_statFlags = 0;  // of the last stat read
 
     // Tracked processes of m_entriesUid, ascending by pid: the listing and its descriptors.
     std::vector<Entry> m_entries;
@@ -132,6 +153,10 @@ private:
     std::vector<std::uint64_t> m_activityScratch;
     std::vector<std::int32_t> m_listedPIDs;
     std::unique_ptr<char[]> m_directoryBuffer;
+    // The last exe link read, raw: path() and name() of one process read it once.
+    std::int32_t m_exeLinkPID = 0;
+    long m_exeLinkLength = -1;
+    char m_exeLink[4096];
     std::size_t m_cursor = 0;
     std::uint32_t m_entriesUid = 0;
     bool m_haveEntriesUid = false;

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#include "Platform/Linux/ProcessNaming.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace voltari {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(ProcessNamingTest, NamesAProcessAsItsUsersKnowIt)
+{
+    struct Case {
+        std::optional<std::string_view> exeLink;
+        std::optional<std::string_view> kernelName;
+        std::optional<std::string_view> commandLine;  // arguments each ending in NUL
+        std::optional<std::string> shown;
+        bool readsCommandLine;
+    };
+    const Case cases[] = {
+        // a long executable name, which the kernel cuts at 15 bytes
+        {"/usr/libexec/voltari-dashboard", "voltari-dashboa", std::nullopt, "voltari-dashboard", false},
+        {"/opt/Tricky App/bin/gnome-calculator-search-provider", "gnome-calculato", std::nullopt,
+         "gnome-calculator-search-provider", false},
+        // a whole kernel name is the name it was started by, not the link's target
+        {"/usr/bin/dash", "sh", "sh\0-c\0sleep 5\0"sv, "sh", true},
+        {"/usr/bin/python3.11", "python3", "python3\0"sv, "python3", true},
+        {"/usr/bin/firefox-esr", "Web Content", std::nullopt, "Web Content", false},
+        // interpreters running a script: the script's file name
+        {"/usr/bin/python3.11", "python3", "/usr/bin/python3\0/usr/bin/update-manager\0--no-focus\0"sv,
+         "update-manager", true},
+        {"/usr/bin/python3.11", "python3", "python3\0-u\0-W\0ignore\0./sync_photos.py\0"sv, "sync_photos.py", true},
+        {"/usr/bin/python3.11", "python3", "python3\0-m\0http.server\0""8000\0"sv, "http.server", true},
+        {"/usr/bin/python3.11", "python3", "python3\0-c\0print(1)\0"sv, "python3", true},
+        {"/usr/bin/nodejs", "node", "node\0--inspect\0/home/ana/app/server.js\0"sv, "server.js", true},
+        {"/usr/bin/node", "node", "node\0-r\0ts-node/register\0main.ts\0"sv, "main.ts", true},
+        {"/usr/bin/perl", "perl", "/usr/bin/perl\0-w\0/usr/sbin/deluser\0ana\0"sv, "deluser", true},
+        {"/usr/bin/perl", "perl", "perl\0-e\0sleep 9\0"sv, "perl", true},
+        {"/usr/bin/bash", "bash", "/bin/bash\0/home/ana/bin/backup-everything-nightly.sh\0"sv,
+         "backup-everything-nightly.sh", true},
+        {"/usr/bin/bash", "bash", "-bash\0"sv, "bash", true},                 // a login shell
+        {"/usr/bin/bash", "bash", "bash\0--\0run.sh\0"sv, "run.sh", true},
+        {"/usr/bin/bash", "bash", std::nullopt, "bash", true},                 // cmdline unreadable
+        {"/usr/bin/ruby3.1", "ruby", "ruby\0/usr/bin/jekyll\0serve\0"sv, "jekyll", true},
+        // in memory, or deleted: the kernel's name
+        {"/memfd:rust-analyzer (deleted)", "rust-analyzer", "rust-analyzer\0"sv, "rust-analyzer", true},
+        {"/memfd:sealed-execution (deleted)", "memfd:sealed-e5", "/usr/lib/systemd/systemd-executor\0"sv,
+         "systemd-executor", true},
+        {"/memfd:sealed-execution (deleted)", "memfd:sealed-e5", std::nullopt, "memfd:sealed-e5", true},
+        {"/usr/lib/firefox/firefox-bin-for-testing (deleted)", "firefox-bin-for", std::nullopt, "firefox-bin-for",
+         false},
+        // not readable (another user's, not dumpable, a kernel thread)
+        {std::nullopt, "kworker/0:2-mm_", std::nullopt, "kworker/0:2-mm_", false},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+        {std::nullopt, "", std::nullopt, std::nullopt, false},
+        {"relative/link", "odd", std::nullopt, "odd", false},
+        {"/usr/bin/no-kernel-name", std::nullopt, std::nullopt, "no-kernel-name", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.exeLink.value_or("(none)")) + " / " + std::string(row.kernelName.value_or("(none)")));
+        EXPECT_EQ(processDisplayName(row.exeLink, row.kernelName, row.commandLine), row.shown);
+        if (row.exeLink) {
+            EXPECT_EQ(processNameNeedsCommandLine(*row.exeLink), row.readsCommandLine);
+        }
+    }
+}
+
+} // namespace
+} // namespace voltari

@@ -26,6 +26,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -317,6 +318,12 @@ TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)
 TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child ends by exit() without its destructors: its harness's directories go in one
+    // this process removes.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QByteArray temporaryBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
     EXPECT_EXIT(
         {
             ::alarm(5);  // a hang ends by SIGALRM, failing the test
@@ -332,6 +339,11 @@ TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtO
             std::exit(status == 0 ? 3 : status);
         },
         ::testing::ExitedWithCode(0), "");
+    if (temporaryBefore.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", temporaryBefore);
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace voltari {
@@ -300,6 +302,30 @@ TEST(VoltariApp, ASecondStartHandsItsRequestToTheFirstAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_NE(h.app->appDelegate().previewWindow(), nullptr);
     EXPECT_TRUE(h.app->appDelegate().previewWindow()->isVisible());
+}
+
+// A FIFO in place of the preference file once hung every start before it claimed the session.
+TEST(VoltariApp, AFifoInPlaceOfThePreferenceFileNeitherHangsTheStartNorLosesTheSession)
+{
+    testing::ensureGuiApplication();
+    testing::PrivateSessionBus bus;
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("Voltari")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(config.filePath(QStringLiteral("Voltari/Voltari.conf"))).constData(), 0600), 0);
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(VOLTARI_APP_PATH), QStringList());
+    const QDBusConnection observer = bus.connect();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.voltari.Voltari")).value(); },
+        10000));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
 }
 
 TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)

@@ -16,6 +16,7 @@ packages=(
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream dpkg-dev file
+  clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
 )
 
 missing=()

@@ -149,6 +149,21 @@ bool parseStat(std::string_view text, Fields& out)
 
 } // namespace
 
+bool parseProcStat(std::string_view text, ProcStatFields& fields)
+{
+    return parseStat(text, fields);
+}
+
+bool parseProcIO(std::string_view text, std::uint64_t& readBytes, std::uint64_t& writtenBytes, std::uint64_t& calls)
+{
+    return parseIO(text, readBytes, writtenBytes, calls);
+}
+
+bool parseProcSchedstatRunCount(std::string_view text, std::uint64_t& runCount)
+{
+    return parseRunCount(text, runCount);
+}
+
 ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses)
     : m_procRoot(std::move(procRoot))
     , m_energyModel(::sysconf(_SC_CLK_TCK))

@@ -13,9 +13,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace voltari {
+
+// The texts the adapter reads, parsed alone (its tests and fuzz/ call these). Each is false
+// when the text does not hold what is read from it.
+struct ProcStatFields {
+    std::int32_t parentPID = 0;
+    std::uint32_t flags = 0;
+    std::uint64_t userTicks = 0;
+    std::uint64_t systemTicks = 0;
+    std::uint64_t startTicks = 0;
+};
+bool parseProcStat(std::string_view text, ProcStatFields& fields);
+bool parseProcIO(std::string_view text, std::uint64_t& readBytes, std::uint64_t& writtenBytes, std::uint64_t& calls);
+bool parseProcSchedstatRunCount(std::string_view text, std::uint64_t& runCount);
 
 // The kernel's process information read from a /proc tree. A process is the user's when
 // the user owns its /proc/PID directory (its effective user, dumpable or not). Kernel

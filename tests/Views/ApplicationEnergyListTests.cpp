@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,7 @@ TEST(ApplicationEnergyListTests, TheIconFillsItsBoxOrTheAppSymbolIsInset)
     const IconRef missing = std::make_shared<const Icon>(Icon{"/nonexistent/icon.png"});
     shown.set({application("with", "With icon", 2, icon), application("without", "Without", 1),
                                 application("missing", "Missing file", 0.5, missing)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.icons.pending() == 0; }, 5000));  // loaded off the UI thread
     const ApplicationIconView& withIcon = *shown.list.rows()[0]->iconView();
     EXPECT_TRUE(withIcon.hasIcon());
     EXPECT_EQ(withIcon.size(), QSize(24, 24));

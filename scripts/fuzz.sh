@@ -82,14 +82,17 @@ run() {  # run <program>
 }
 
 failed=0
-pids=()
+running=0
 for program in "${programs[@]}"; do
-  run "$program" &
-  pids+=($!)
-  if [ "${#pids[@]}" -ge "$parallel" ]; then
-    wait "${pids[0]}" || failed=1
-    pids=("${pids[@]:1}")
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || failed=1  # whichever ends first frees its slot
+    running=$((running - 1))
   fi
+  run "$program" &
+  running=$((running + 1))
 done
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
 exit "$failed"

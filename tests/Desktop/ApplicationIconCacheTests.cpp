@@ -191,7 +191,7 @@ TEST(ApplicationIconCacheTests, IconsLoadOffTheUIThreadOnceEachAndFallBackToNone
 TEST(ApplicationIconCacheDeathTest, FifoIconsNeverBlockTheListThatPaintsThem)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child ends by exit() without its destructors: its directories go in one this process removes.
+    // The child ends by _exit() without its destructors: its directories go in one this process removes.
     QTemporaryDir scratch;
     const QByteArray temporaryBefore = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(scratch.path()));
@@ -224,7 +224,8 @@ TEST(ApplicationIconCacheDeathTest, FifoIconsNeverBlockTheListThatPaintsThem)
             const auto rows = list.rows();
             const bool shown = rows.size() == 4 && !rows[0]->iconView()->hasIcon() && !rows[1]->iconView()->hasIcon()
                 && !rows[2]->iconView()->hasIcon() && rows[3]->iconView()->hasIcon();
-            std::exit(shown && icons.pending() == 0 ? 0 : 1);
+            // _exit: the fonts the paint loaded stay allocated, which LeakSanitizer would report at exit().
+            ::_exit(shown && icons.pending() == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "longest wait of the UI loop");
     if (temporaryBefore.isNull()) {

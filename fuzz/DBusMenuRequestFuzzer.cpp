@@ -10,6 +10,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 
 #include <cstddef>
@@ -32,6 +33,12 @@ QStringList names(FuzzedDataProvider& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A chosen item is announced from the event loop: delivered here after each input, as the
+    // application's loop would, or the queued announcements would pile up.
+    static int argc = 1;
+    static char name[] = "fuzz_dbusmenu";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
     static voltari::DBusMenu menu(
         {QStringLiteral("Open Dashboard"), QStringLiteral("_Settings…"), QStringLiteral("Low Power Mode"),
          QStringLiteral("Power Settings"), QStringLiteral("Quit Voltari")});
@@ -69,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
     }
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "Fakes/FakeLoginItemService.h"
 #include "Fakes/FakeLowPowerModeSystem.h"
 #include "Fakes/FakeWallClock.h"
+#include "Fakes/ChildTemporaryDirectories.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/ManualDeadlineTimer.h"
 #include "Fakes/PrivateSessionBus.h"
@@ -344,12 +345,7 @@ TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)
 TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child ends by exit() without its destructors: its harness's directories go in one
-    // this process removes.
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QByteArray temporaryBefore = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    const testing::ChildTemporaryDirectories temporary;
     EXPECT_EXIT(
         {
             ::alarm(5);  // a hang ends by SIGALRM, failing the test
@@ -365,11 +361,6 @@ TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtO
             std::exit(status == 0 ? 3 : status);
         },
         ::testing::ExitedWithCode(0), "");
-    if (temporaryBefore.isNull()) {
-        qunsetenv("TMPDIR");
-    } else {
-        qputenv("TMPDIR", temporaryBefore);
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Desktop/IconThemeLookup.h"
 #include "Views/Dashboard/ApplicationEnergyList.h"
 
+#include "Fakes/ChildTemporaryDirectories.h"
 #include "Fakes/GuiApplication.h"
 
 #include <QDir>
@@ -191,10 +192,7 @@ TEST(ApplicationIconCacheTests, IconsLoadOffTheUIThreadOnceEachAndFallBackToNone
 TEST(ApplicationIconCacheDeathTest, FifoIconsNeverBlockTheListThatPaintsThem)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child ends by _exit() without its destructors: its directories go in one this process removes.
-    QTemporaryDir scratch;
-    const QByteArray temporaryBefore = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    const testing::ChildTemporaryDirectories temporary;
     EXPECT_EXIT(
         {
             ::alarm(10);
@@ -228,11 +226,6 @@ TEST(ApplicationIconCacheDeathTest, FifoIconsNeverBlockTheListThatPaintsThem)
             ::_exit(shown && icons.pending() == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "longest wait of the UI loop");
-    if (temporaryBefore.isNull()) {
-        qunsetenv("TMPDIR");
-    } else {
-        qputenv("TMPDIR", temporaryBefore);
-    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "Desktop/PreferenceStore.h"
+#include "Fakes/ChildTemporaryDirectories.h"
 #include "Fakes/QtApplication.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,7 @@ TEST_F(PreferenceStoreTest, AFileThatIsNotRegularGivesTheDefaultsAndIsLeftAlone)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing::ChildTemporaryDirectories temporary;
     EXPECT_EXIT(
         {
             ::alarm(5);  // a blocking open ends by SIGALRM, failing the test

@@ -54,8 +54,9 @@ QThreadPool& iconPool()
 
 } // namespace
 
-ApplicationIconCache::ApplicationIconCache(QObject* parent)
+ApplicationIconCache::ApplicationIconCache(std::vector<int> sizes, QObject* parent)
     : QObject(parent)
+    , m_sizes(std::move(sizes))
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
@@ -83,11 +84,11 @@ QIcon ApplicationIconCache::icon(const IconRef& icon)
     paths.themeDirectories = localPaths(QIcon::themeSearchPaths());
     paths.pixmapDirectories = localPaths(QIcon::fallbackSearchPaths());
     paths.pixmapDirectories.push_back("/usr/share/pixmaps");
-    iconPool().start([source = icon->source, paths = std::move(paths), shared = m_shared] {
+    iconPool().start([source = icon->source, paths = std::move(paths), sizes = m_sizes, shared = m_shared] {
         std::vector<QImage> images;
-        if (const auto file = resolveIconFile(source, paths, kSizes[0])) {
+        if (const auto file = resolveIconFile(source, paths, sizes.empty() ? 24 : sizes.front())) {
             if (const auto bytes = readWholeFile(AT_FDCWD, file->c_str(), kMaximumFileBytes)) {
-                images = decodeIcon(QByteArray::fromStdString(*bytes));
+                images = decodeIcon(QByteArray::fromStdString(*bytes), sizes);
             }
         }
         const std::lock_guard lock(shared->mutex);
@@ -99,10 +100,10 @@ QIcon ApplicationIconCache::icon(const IconRef& icon)
     return {};
 }
 
-std::vector<QImage> ApplicationIconCache::decodeIcon(const QByteArray& bytes)
+std::vector<QImage> ApplicationIconCache::decodeIcon(const QByteArray& bytes, const std::vector<int>& sizes)
 {
     std::vector<QImage> images;
-    for (const int side : kSizes) {
+    for (const int side : sizes) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);

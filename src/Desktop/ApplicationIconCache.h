@@ -31,12 +31,13 @@ class ApplicationIconCache : public QObject {
     Q_OBJECT
 
 public:
-    // Pixel sizes each icon is scaled to (24-point rows at scale 1 and 2).
-    static constexpr int kSizes[] = {24, 48};
     // Image files larger than this are no icon.
     static constexpr std::size_t kMaximumFileBytes = 4 * 1024 * 1024;
 
-    explicit ApplicationIconCache(QObject* parent = nullptr);
+    // Icons scaled to fit the first of `sizes` (in pixels; looked up for it) and each other:
+    // by default 24-point rows at scale 1 and 2.
+    explicit ApplicationIconCache(QObject* parent = nullptr) : ApplicationIconCache({24, 48}, parent) {}
+    explicit ApplicationIconCache(std::vector<int> sizes, QObject* parent = nullptr);
     ~ApplicationIconCache() override;
 
     // The icon for a theme name (the current theme, its parents, hicolor, then the unthemed
@@ -49,9 +50,9 @@ public:
     // Sources whose load has not finished.
     std::size_t pending() const { return m_pending; }
 
-    // The images a file's bytes decode to at kSizes, aspect kept; empty when they are no image.
+    // The images a file's bytes decode to at `sizes`, aspect kept; empty when they are no image.
     // Pure; runs on the worker.
-    static std::vector<QImage> decodeIcon(const QByteArray& bytes);
+    static std::vector<QImage> decodeIcon(const QByteArray& bytes, const std::vector<int>& sizes);
 
 signals:
     // A load finished with an icon; views showing `source` should ask for it again.
@@ -61,6 +62,7 @@ private:
     struct Shared;
     void finish(const std::string& source, const std::vector<QImage>& images);
 
+    std::vector<int> m_sizes;
     std::unordered_map<std::string, QIcon> m_icons;
     std::size_t m_pending = 0;
     std::shared_ptr<Shared> m_shared;

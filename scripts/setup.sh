@@ -23,6 +23,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file
   python3-pyatspi at-spi2-core  # the accessibility test over AT-SPI
   debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
+  clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
 )
 
 missing=()

@@ -6,15 +6,16 @@
 // voltari: the battery in the tray, the dashboard a click away.
 #include "App/LaunchOptions.h"
 #include "App/VoltariApp.h"
+#include "Desktop/ApplicationIconCache.h"
 #include "Desktop/UserLocale.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,13 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // The installed desktop entry and icon: the window manager's and the compositor's name for us.
     QGuiApplication::setDesktopFileName(QStringLiteral("voltari"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("voltari")));
+    // Our icon from the theme, loaded off this thread as every icon is (a user's theme directory
+    // may hold a FIFO by that name); the windows take it once it is there.
+    voltari::ApplicationIconCache windowIcons({256, 128, 64, 48, 32, 24, 16});
+    const voltari::IconRef ownIcon = std::make_shared<const voltari::Icon>(voltari::Icon{"voltari"});
+    QObject::connect(&windowIcons, &voltari::ApplicationIconCache::iconLoaded, &windowIcons,
+                     [&] { QApplication::setWindowIcon(windowIcons.icon(ownIcon)); });
+    (void)windowIcons.icon(ownIcon);
     voltari::TerminationSignals termination;
     voltari::VoltariApp app;
     QObject::connect(&termination, &voltari::TerminationSignals::terminationRequested, &app, &voltari::VoltariApp::quit);

@@ -5,41 +5,161 @@
 // License, or (at your option) any later version.
 #include "Desktop/PreferenceStore.h"
 
-#include <QVariant>
+#include "Platform/Linux/FileDescriptor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace voltari {
 
 namespace {
 
-QString keyString(std::string_view key)
+QString userFilePath()
 {
-    return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Voltari/Voltari.conf");
+}
+
+void report(const QString& path, const char* what)
+{
+    std::fprintf(stderr, "voltari: the preference file %s %s\n", QFile::encodeName(path).constData(), what);
+}
+
+// The whole of a regular file of at most `maximum` bytes; absent with errno set (EFBIG when longer).
+std::optional<std::string> readRegularFile(const QString& path, std::size_t maximum)
+{
+    const FileDescriptor file = openRegularFile(AT_FDCWD, QFile::encodeName(path).constData());
+    if (!file.valid()) {
+        return std::nullopt;
+    }
+    std::string contents(maximum + 1, '\0');
+    std::size_t size = 0;
+    while (size < contents.size()) {
+        const ssize_t count = ::read(file.get(), contents.data() + size, contents.size() - size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            contents.resize(size);
+            return contents;
+        }
+        size += static_cast<std::size_t>(count);
+    }
+    errno = EFBIG;
+    return std::nullopt;
 }
 
 } // namespace
 
 PreferenceStore::PreferenceStore(QObject* parent)
-    : PreferenceStore(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                  QStringLiteral("Voltari"), QStringLiteral("Voltari")),
-                      parent)
+    : PreferenceStore(userFilePath(), parent)
 {
 }
 
-PreferenceStore::PreferenceStore(std::unique_ptr<QSettings> settings, QObject* parent)
+PreferenceStore::PreferenceStore(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , m_settings(std::move(settings))
+    , m_filePath(filePath)
+{
+    load();
+}
+
+PreferenceStore::PreferenceStore(std::unique_ptr<QSettings> settings, QObject* parent)
+    : PreferenceStore(settings->fileName(), parent)
 {
 }
 
 PreferenceStore::~PreferenceStore() = default;
 
+void PreferenceStore::load()
+{
+    const std::optional<std::string> text = readRegularFile(m_filePath, kMaximumPreferenceFileBytes);
+    if (!text) {
+        if (errno == ENOENT) {
+            return;  // never written: the defaults
+        }
+        if (errno == EFBIG) {
+            setAside("is too large to be ours");
+            return;
+        }
+        // A FIFO, a device, a directory or a file we may not read: not touched.
+        report(m_filePath, errno == ENXIO ? "is not a regular file; the defaults are used and changes are not saved"
+                                          : "cannot be read; the defaults are used and changes are not saved");
+        m_writesToFile = false;
+        return;
+    }
+    if (const std::optional<StoredPreferences> stored = parsePreferenceFile(*text)) {
+        m_stored = *stored;
+    } else {
+        setAside("cannot be parsed");
+    }
+}
+
+void PreferenceStore::setAside(const char* why)
+{
+    const QString aside = m_filePath + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(aside).constData()) == 0) {
+        const std::string what = std::string(why) + "; moved to " + QFile::encodeName(aside).toStdString()
+            + ", the defaults are used";
+        report(m_filePath, what.c_str());
+    } else {
+        const std::string what = std::string(why) + " nor be moved aside (" + std::strerror(errno)
+            + "); the defaults are used and changes are not saved";
+        report(m_filePath, what.c_str());
+        m_writesToFile = false;
+    }
+}
+
+void PreferenceStore::write(const StoredPreferences& stored)
+{
+    m_stored = stored;
+    if (!m_writesToFile) {
+        return;
+    }
+    // A few hundred bytes, written beside the file and renamed over it: never half a file.
+    // No fsync: the UI thread does not wait on the disk for a preference.
+    const QFileInfo target(m_filePath);
+    const QString finalPath = target.isSymLink() && target.exists() ? target.canonicalFilePath() : m_filePath;
+    QDir().mkpath(QFileInfo(finalPath).absolutePath());
+    const QByteArray temporaryPath = QFile::encodeName(finalPath + QStringLiteral(".new"));
+    const std::string text = preferenceFileText(stored);
+    FileDescriptor file(::open(temporaryPath.constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
+    struct stat status {};
+    const bool written = file.valid() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
+        && ::write(file.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    file.reset();
+    if (!written || ::rename(temporaryPath.constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        const std::string what = std::string("cannot be saved (") + std::strerror(errno) + ")";
+        report(finalPath, what.c_str());
+        if (written) {
+            ::unlink(temporaryPath.constData());
+        }
+    }
+}
+
 QString PreferenceStore::temperatureUnitText() const
 {
-    const QVariant stored = m_settings->value(keyString(preferences::kTemperatureUnitKey));
-    if (stored.typeId() == QMetaType::QString) {
-        return stored.toString();
+    if (m_stored.temperatureUnit) {
+        return QString::fromStdString(*m_stored.temperatureUnit);
     }
-    return keyString(preferences::kTemperatureUnitDefault);
+    return QString::fromLatin1(preferences::kTemperatureUnitDefault.data(),
+                               static_cast<qsizetype>(preferences::kTemperatureUnitDefault.size()));
 }
 
 TemperatureUnitPreference PreferenceStore::temperatureUnit() const
@@ -50,18 +170,17 @@ TemperatureUnitPreference PreferenceStore::temperatureUnit() const
 
 bool PreferenceStore::showsPercentageInMenuBar() const
 {
-    return readBool(preferences::kShowsPercentageInMenuBarKey, preferences::kShowsPercentageInMenuBarDefault);
+    return m_stored.showsPercentageInMenuBar.value_or(preferences::kShowsPercentageInMenuBarDefault);
 }
 
 bool PreferenceStore::showsPowerUsageInMenuBar() const
 {
-    return readBool(preferences::kShowsPowerUsageInMenuBarKey, preferences::kShowsPowerUsageInMenuBarDefault);
+    return m_stored.showsPowerUsageInMenuBar.value_or(preferences::kShowsPowerUsageInMenuBarDefault);
 }
 
 bool PreferenceStore::highlightsBatteryDrainInMenuBar() const
 {
-    return readBool(preferences::kHighlightsBatteryDrainInMenuBarKey,
-                    preferences::kHighlightsBatteryDrainInMenuBarDefault);
+    return m_stored.highlightsBatteryDrainInMenuBar.value_or(preferences::kHighlightsBatteryDrainInMenuBarDefault);
 }
 
 MenuBarPreferences PreferenceStore::menuBarPreferences() const
@@ -72,8 +191,9 @@ MenuBarPreferences PreferenceStore::menuBarPreferences() const
 void PreferenceStore::setTemperatureUnit(TemperatureUnitPreference unit)
 {
     const QString before = temperatureUnitText();
-    m_settings->setValue(keyString(preferences::kTemperatureUnitKey), keyString(storedTemperatureUnit(unit)));
-    m_settings->sync();
+    StoredPreferences stored = m_stored;
+    stored.temperatureUnit = std::string(storedTemperatureUnit(unit));
+    write(stored);
     if (temperatureUnitText() != before) {
         emit temperatureUnitChanged();
     }
@@ -81,49 +201,28 @@ void PreferenceStore::setTemperatureUnit(TemperatureUnitPreference unit)
 
 void PreferenceStore::setShowsPercentageInMenuBar(bool shows)
 {
-    writeBool(preferences::kShowsPercentageInMenuBarKey, preferences::kShowsPercentageInMenuBarDefault, shows,
-              &PreferenceStore::showsPercentageInMenuBarChanged);
+    writeBool(&StoredPreferences::showsPercentageInMenuBar, shows, &PreferenceStore::showsPercentageInMenuBarChanged);
 }
 
 void PreferenceStore::setShowsPowerUsageInMenuBar(bool shows)
 {
-    writeBool(preferences::kShowsPowerUsageInMenuBarKey, preferences::kShowsPowerUsageInMenuBarDefault, shows,
-              &PreferenceStore::showsPowerUsageInMenuBarChanged);
+    writeBool(&StoredPreferences::showsPowerUsageInMenuBar, shows, &PreferenceStore::showsPowerUsageInMenuBarChanged);
 }
 
 void PreferenceStore::setHighlightsBatteryDrainInMenuBar(bool highlights)
 {
-    writeBool(preferences::kHighlightsBatteryDrainInMenuBarKey, preferences::kHighlightsBatteryDrainInMenuBarDefault,
-              highlights, &PreferenceStore::highlightsBatteryDrainInMenuBarChanged);
+    writeBool(&StoredPreferences::highlightsBatteryDrainInMenuBar, highlights,
+              &PreferenceStore::highlightsBatteryDrainInMenuBarChanged);
 }
 
-bool PreferenceStore::readBool(std::string_view key, bool defaultValue) const
-{
-    // QSettings writes a bool as the text "true" or "false" in its INI files (and reads it back
-    // as a string); anything else stored under the key is of another type.
-    const QVariant stored = m_settings->value(keyString(key));
-    if (stored.typeId() == QMetaType::Bool) {
-        return stored.toBool();
-    }
-    if (stored.typeId() == QMetaType::QString) {
-        const QString text = stored.toString();
-        if (text == QLatin1String("true")) {
-            return true;
-        }
-        if (text == QLatin1String("false")) {
-            return false;
-        }
-    }
-    return defaultValue;
-}
-
-void PreferenceStore::writeBool(std::string_view key, bool defaultValue, bool value,
+void PreferenceStore::writeBool(std::optional<bool> StoredPreferences::*field, bool value,
                                 void (PreferenceStore::*changed)())
 {
-    const bool before = readBool(key, defaultValue);
-    m_settings->setValue(keyString(key), value);
-    m_settings->sync();
-    if (readBool(key, defaultValue) != before) {
+    const MenuBarPreferences before = menuBarPreferences();
+    StoredPreferences stored = m_stored;
+    stored.*field = value;
+    write(stored);
+    if (menuBarPreferences() != before) {
         emit(this->*changed)();
         emit menuBarPreferencesChanged();
     }

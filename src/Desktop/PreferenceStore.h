@@ -16,11 +16,15 @@
 
 namespace voltari {
 
-// The user's preferences over QSettings (native format, organisation and application "Voltari":
-// ~/.config/Voltari/Voltari.conf on Linux). One object per process, made by the shell and handed
-// to every view that reads or writes a preference; a write is stored at once and announced by
-// that key's change signal, so every reader follows without a restart.
-// Reads never fail: a missing key, or a value of another type, reads as the key's default.
+// The user's preferences in ~/.config/Voltari/Voltari.conf (XDG_CONFIG_HOME), the INI text
+// QSettings writes. One object per process, made by the shell and handed to every view that
+// reads or writes a preference; a write is stored at once and announced by that key's change
+// signal, so every reader follows without a restart.
+// The file is read once, here, and only as text (parsePreferenceFile): never a serialised
+// type. Reads never fail: a missing key, or any other value, reads as the key's default. Only
+// a regular file is read; anything else (a FIFO, a directory) gives the defaults, a line on
+// stderr, and keeps later writes in memory. A file that cannot be parsed is renamed aside
+// ("Voltari.conf.unreadable-20260102T030405Z") and the next write is a clean file.
 class PreferenceStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString temperatureUnit READ temperatureUnitText NOTIFY temperatureUnitChanged)
@@ -34,11 +38,13 @@ class PreferenceStore : public QObject {
 public:
     // The user's store.
     explicit PreferenceStore(QObject* parent = nullptr);
-    // A store in the given settings (tests: an INI file in a temporary directory).
+    // A store in the file at `filePath` (tests: a file in a temporary directory).
+    explicit PreferenceStore(const QString& filePath, QObject* parent = nullptr);
+    // A store in the file of `settings`, only its name used.
     explicit PreferenceStore(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~PreferenceStore() override;
 
-    // The stored string when it is a string, else "celsius"; not necessarily a known unit.
+    // "celsius" or "fahrenheit": what is stored, else the default.
     QString temperatureUnitText() const;
     // Fahrenheit only for the exact stored string "fahrenheit".
     TemperatureUnitPreference temperatureUnit() const;
@@ -62,10 +68,14 @@ signals:
     void menuBarPreferencesChanged();
 
 private:
-    bool readBool(std::string_view key, bool defaultValue) const;
-    void writeBool(std::string_view key, bool defaultValue, bool value, void (PreferenceStore::*changed)());
+    void load();
+    void setAside(const char* why);
+    void write(const StoredPreferences& stored);
+    void writeBool(std::optional<bool> StoredPreferences::*field, bool value, void (PreferenceStore::*changed)());
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_filePath;
+    StoredPreferences m_stored;
+    bool m_writesToFile = true;  // false: the path holds something that is not our file
 };
 
 } // namespace voltari

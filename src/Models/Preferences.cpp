@@ -18,6 +18,100 @@ std::optional<TemperatureUnitPreference> parseTemperatureUnitPreference(std::str
     return std::nullopt;
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::optional<bool> parseStoredBool(std::string_view value)
+{
+    if (value == "true") {
+        return true;
+    }
+    if (value == "false") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+void appendBool(std::string& text, std::string_view key, std::optional<bool> value)
+{
+    if (value) {
+        text.append(key).append("=").append(*value ? "true" : "false").append("\n");
+    }
+}
+
+} // namespace
+
+std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
+{
+    if (text.size() > kMaximumPreferenceFileBytes) {
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F) {
+            return std::nullopt;
+        }
+    }
+    StoredPreferences stored;
+    bool inGeneral = true;  // keys before any section are top-level, as in [General]
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                return std::nullopt;
+            }
+            inGeneral = line == "[General]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || trimmed(line.substr(0, equals)).empty()) {
+            return std::nullopt;
+        }
+        if (!inGeneral) {
+            continue;
+        }
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == preferences::kTemperatureUnitKey) {
+            stored.temperatureUnit = std::string(value.size() <= kMaximumStoredUnitBytes ? value : std::string_view());
+        } else if (key == preferences::kShowsPercentageInMenuBarKey) {
+            stored.showsPercentageInMenuBar = parseStoredBool(value);
+        } else if (key == preferences::kShowsPowerUsageInMenuBarKey) {
+            stored.showsPowerUsageInMenuBar = parseStoredBool(value);
+        } else if (key == preferences::kHighlightsBatteryDrainInMenuBarKey) {
+            stored.highlightsBatteryDrainInMenuBar = parseStoredBool(value);
+        }
+    }
+    return stored;
+}
+
+std::string preferenceFileText(const StoredPreferences& stored)
+{
+    std::string text = "[General]\n";
+    appendBool(text, preferences::kHighlightsBatteryDrainInMenuBarKey, stored.highlightsBatteryDrainInMenuBar);
+    appendBool(text, preferences::kShowsPercentageInMenuBarKey, stored.showsPercentageInMenuBar);
+    appendBool(text, preferences::kShowsPowerUsageInMenuBarKey, stored.showsPowerUsageInMenuBar);
+    if (stored.temperatureUnit) {
+        text.append(preferences::kTemperatureUnitKey).append("=").append(*stored.temperatureUnit).append("\n");
+    }
+    return text;
+}
+
 std::string_view storedTemperatureUnit(TemperatureUnitPreference unit)
 {
     return unit == TemperatureUnitPreference::fahrenheit ? "fahrenheit" : "celsius";

@@ -5,7 +5,9 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace voltari {
@@ -32,6 +34,34 @@ inline constexpr bool kShowsPercentageInMenuBarDefault = true;
 inline constexpr bool kShowsPowerUsageInMenuBarDefault = true;
 inline constexpr bool kHighlightsBatteryDrainInMenuBarDefault = true;
 } // namespace preferences
+
+// What a preference file stores: each switch absent when the file does not hold it, or holds
+// anything but the exact word "true" or "false" under its key. The unit is the text stored
+// (at most kMaximumStoredUnitBytes, else empty), a unit only when one of the two words.
+struct StoredPreferences {
+    std::optional<std::string> temperatureUnit;
+    std::optional<bool> showsPercentageInMenuBar;
+    std::optional<bool> showsPowerUsageInMenuBar;
+    std::optional<bool> highlightsBatteryDrainInMenuBar;
+
+    friend bool operator==(const StoredPreferences&, const StoredPreferences&) = default;
+};
+
+// The file is a few hundred bytes; anything longer is not ours.
+inline constexpr std::size_t kMaximumPreferenceFileBytes = 64 * 1024;
+inline constexpr std::size_t kMaximumStoredUnitBytes = 32;
+
+// The values of a preference file, the INI text QSettings writes: "[General]" (or no section),
+// then "key=value" lines; blank lines, ";" and "#" comments and other sections are allowed and
+// ignored, as are unknown keys. Values are plain text with the blanks around them trimmed:
+// nothing is interpreted beyond comparing with the words, so a serialised type
+// ("@Variant(...)") is only text that is no value. Absent when the text is not such a file at all: longer
+// than kMaximumPreferenceFileBytes, a control character other than tab, CR or LF, or a line
+// that is none of the above.
+std::optional<StoredPreferences> parsePreferenceFile(std::string_view text);
+
+// The file for `stored`: "[General]" and one line per value present, in a fixed order.
+std::string preferenceFileText(const StoredPreferences& stored);
 
 // What the menu bar item shows, as the three switches read at one moment.
 struct MenuBarPreferences {

@@ -17,6 +17,7 @@
 #include "Fakes/FakeLoginItemService.h"
 #include "Fakes/FakeLowPowerModeSystem.h"
 #include "Fakes/FakeWallClock.h"
+#include "Fakes/ChildTemporaryDirectories.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/ManualDeadlineTimer.h"
 #include "Fakes/PrivateSessionBus.h"
@@ -27,6 +28,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace voltari {
@@ -447,6 +450,30 @@ TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
     EXPECT_TRUE(app.waitForFinished(5000));
 }
 
+// A FIFO in place of the preference file once hung every start before it claimed the session.
+TEST(VoltariApp, AFifoInPlaceOfThePreferenceFileNeitherHangsTheStartNorLosesTheSession)
+{
+    testing::ensureGuiApplication();
+    testing::PrivateSessionBus bus;
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("Voltari")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(config.filePath(QStringLiteral("Voltari/Voltari.conf"))).constData(), 0600), 0);
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(VOLTARI_APP_PATH), QStringList());
+    const QDBusConnection observer = bus.connect();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return observer.interface()->isServiceRegistered(QStringLiteral("org.voltari.Voltari")).value(); },
+        10000));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
+}
+
 TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)
 {
     ShellHarness h(true);
@@ -463,6 +490,7 @@ TEST(VoltariApp, QuitEndsTheLoopAndTakesTheItemDown)
 TEST(VoltariAppDeathTest, QuittingWhileALowPowerModeChangeWaitsEndsTheProcessAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing::ChildTemporaryDirectories temporary;
     EXPECT_EXIT(
         {
             ::alarm(5);  // a hang ends by SIGALRM, failing the test

@@ -12,7 +12,9 @@
 #  5. with xfce4-panel as the host (when installed): no window at start, a click on the item
 #     opens the dashboard popup, a second click closes it;
 #  6. with FAKE_POWER_PROFILES_DAEMON set: SIGTERM ends it within a second while a low power
-#     mode change waits for an answer that never comes (the authorization prompt left open).
+#     mode change waits for an answer that never comes (the authorization prompt left open);
+#  7. a FIFO in the user's icon theme in place of our own icon: the window opens and SIGTERM
+#     ends it within a second (an open of it once blocked the UI thread for good).
 # Usage: shell-e2e.sh VOLTARI [SCREENSHOT-DIR]   (run inside xvfb-run and dbus-run-session)
 set -uo pipefail
 voltari=$1
@@ -125,6 +127,14 @@ if [ -n "${FAKE_POWER_PROFILES_DAEMON:-}" ]; then
   fi
   kill "$PROFILES_PID" "$SYSTEM_BUS_PID" 2>/dev/null
 fi
+
+# 7
+mkdir -p "$XDG_DATA_HOME/icons/hicolor/48x48/apps"
+mkfifo "$XDG_DATA_HOME/icons/hicolor/48x48/apps/voltari.png"
+"$voltari" --preview-window & app=$!
+expect_size "Voltari Preview" 380x550
+stop_within_a_second "$app"
+rm -f "$XDG_DATA_HOME/icons/hicolor/48x48/apps/voltari.png"
 
 [ "$failures" -eq 0 ] && echo "shell end-to-end: all passed"
 exit "$failures"

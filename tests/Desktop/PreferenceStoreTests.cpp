@@ -4,13 +4,23 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "Desktop/PreferenceStore.h"
+#include "Fakes/ChildTemporaryDirectories.h"
 #include "Fakes/QtApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdlib>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace voltari {
 namespace {
@@ -27,7 +37,15 @@ protected:
 
     std::unique_ptr<PreferenceStore> store() const
     {
-        return std::make_unique<PreferenceStore>(std::make_unique<QSettings>(path(), QSettings::IniFormat));
+        return std::make_unique<PreferenceStore>(path());
+    }
+
+    // The names in the directory other than the file itself.
+    QStringList others() const
+    {
+        QStringList names = QDir(m_directory.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("Voltari.conf"));
+        return names;
     }
 
     void writeFile(const QByteArray& contents) const
@@ -55,6 +73,45 @@ TEST(PreferencesTest, TemperatureUnitParsesOnlyTheExactStrings)
         EXPECT_EQ(parseTemperatureUnitPreference(other), std::nullopt) << other;
     }
     EXPECT_EQ(storedTemperatureUnit(TemperatureUnitPreference::fahrenheit), "fahrenheit");
+}
+
+TEST(PreferencesTest, TheFileIsReadAsTextAndOnlyTheWordsCount)
+{
+    const std::string variantList = "@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)";  // 2^31 - 1 strings
+    const std::string variantBool = "@Variant(\\0\\0\\0\\x1\\x1)";
+    struct Case {
+        std::string text;
+        std::optional<StoredPreferences> expected;
+    };
+    const Case cases[] = {
+        {"", StoredPreferences{}},
+        {"[General]\nhighlightsBatteryDrainInMenuBar=false\nshowsPercentageInMenuBar=true\n"
+         "showsPowerUsageInMenuBar=false\ntemperatureUnit=fahrenheit\n",
+         StoredPreferences{"fahrenheit", true, false, false}},
+        // No section, CRLF, blanks, comments; other sections and keys are skipped.
+        {"; saved by hand\r\n  showsPercentageInMenuBar = false \r\n# x\n[Other]\nshowsPowerUsageInMenuBar=false\n"
+         "[General]\nunknown=1\n",
+         StoredPreferences{std::nullopt, false, std::nullopt, std::nullopt}},
+        {"[General]\nshowsPercentageInMenuBar=" + variantList + "\nshowsPowerUsageInMenuBar=" + variantBool
+             + "\ntemperatureUnit=" + variantBool + "\n",
+         StoredPreferences{variantBool, std::nullopt, std::nullopt, std::nullopt}},
+        {"[General]\ntemperatureUnit=" + std::string(kMaximumStoredUnitBytes + 1, 'f') + "\n",
+         StoredPreferences{"", std::nullopt, std::nullopt, std::nullopt}},
+        {"[General]\nshowsPercentageInMenuBar=false\nnot a line\n", std::nullopt},
+        {"[General\n", std::nullopt},
+        {"=true\n", std::nullopt},
+        {std::string("showsPercentageInMenuBar=false\n\0", 32), std::nullopt},
+        {"\x1b[1mshowsPercentageInMenuBar=false\n", std::nullopt},
+        {std::string(kMaximumPreferenceFileBytes + 1, '\n'), std::nullopt},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.text.substr(0, 80));
+        const auto parsed = parsePreferenceFile(entry.text);
+        EXPECT_EQ(parsed, entry.expected);
+        if (parsed) {
+            EXPECT_EQ(parsePreferenceFile(preferenceFileText(*parsed)), parsed);  // written as read
+        }
+    }
 }
 
 TEST_F(PreferenceStoreTest, AnEmptyStoreReadsTheDefaultsAndWritesNothing)
@@ -88,6 +145,10 @@ TEST_F(PreferenceStoreTest, StoredValuesOfAnotherTypeReadAsTheDefault)
          TemperatureUnitPreference::celsius},
         {"showsPercentageInMenuBar=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0)\ntemperatureUnit=@ByteArray(fahrenheit)\n", true,
          TemperatureUnitPreference::celsius},
+        // A list of 2^31 - 1 strings, were it deserialised.
+        {"showsPercentageInMenuBar=@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)\n"
+         "temperatureUnit=@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)\n",
+         true, TemperatureUnitPreference::celsius},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.stored.toStdString());
@@ -130,6 +191,59 @@ TEST_F(PreferenceStoreTest, AWriteIsStoredAtOnceAndAnnouncedForItsKeyOnly)
     const auto later = store();
     EXPECT_EQ(later->menuBarPreferences(), (MenuBarPreferences{false, true, false}));
     EXPECT_EQ(later->temperatureUnit(), TemperatureUnitPreference::fahrenheit);
+}
+
+// Opening a FIFO for reading waits for a writer: the store must neither block nor take it over.
+TEST_F(PreferenceStoreTest, AFileThatIsNotRegularGivesTheDefaultsAndIsLeftAlone)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing::ChildTemporaryDirectories temporary;
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // a blocking open ends by SIGALRM, failing the test
+            PreferenceStore preferences(path());
+            preferences.setShowsPercentageInMenuBar(false);  // kept in memory
+            std::exit(preferences.menuBarPreferences() == MenuBarPreferences{false, true, true}
+                              && preferences.temperatureUnit() == TemperatureUnitPreference::celsius
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "Voltari.conf is not a regular file");
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(others().isEmpty());
+}
+
+TEST_F(PreferenceStoreTest, AFileThatCannotBeParsedIsMovedAsideOnceAndTheNextWriteIsClean)
+{
+    std::mt19937 random(19);
+    QByteArray garbage(64 * 1024, '\0');
+    for (char& byte : garbage) {
+        byte = static_cast<char>(random());
+    }
+    const QByteArray tooLarge = QByteArray("[General]\nshowsPercentageInMenuBar=false\n").repeated(20'000);
+    for (const QByteArray& contents : {garbage, tooLarge}) {
+        SCOPED_TRACE(contents.size());
+        writeFile(contents);
+        ::testing::internal::CaptureStderr();
+        auto preferences = std::make_unique<PreferenceStore>(path());
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("moved to"), std::string::npos);
+        EXPECT_EQ(preferences->menuBarPreferences(), MenuBarPreferences{});
+        const QStringList aside = others();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(aside.front().startsWith(QStringLiteral("Voltari.conf.unreadable-"))) << aside.front().toStdString();
+        EXPECT_EQ(QFile(QDir(QFileInfo(path()).path()).filePath(aside.front())).size(), contents.size());
+        EXPECT_FALSE(QFile::exists(path()));
+
+        preferences->setShowsPowerUsageInMenuBar(false);
+        EXPECT_EQ(readFile(), QByteArray("[General]\nshowsPowerUsageInMenuBar=false\n"));
+        preferences.reset();
+        EXPECT_FALSE(PreferenceStore(path()).showsPowerUsageInMenuBar());
+        EXPECT_EQ(others(), aside);  // once
+        QFile::remove(QDir(QFileInfo(path()).path()).filePath(aside.front()));
+    }
 }
 
 } // namespace

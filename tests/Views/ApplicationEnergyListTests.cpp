@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,7 @@ TEST(ApplicationEnergyListTests, IconsOfEverySizeAndThePlaceholderShareOneImageB
                application("large", "Large icon", 3, iconOf("large.png", {64, 64})),
                application("wide", "Wide icon", 2, iconOf("wide.png", {48, 32})),
                application("without", "Without", 1), application("missing", "Missing file", 0.5, missing)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.icons.pending() == 0; }, 5000));  // loaded off the UI thread
     const std::vector<ApplicationEnergyRowView*> rows = shown.list.rows();
     for (const ApplicationEnergyRowView* row : rows) {
         SCOPED_TRACE(row->nameLabel()->text().toStdString());

@@ -426,8 +426,11 @@ bool SysfsSMCDriver::writeKeyIndex(std::uint32_t index)
     if (!file.valid()) {
         return false;
     }
-    // Truncated only once it is known to be the driver's file (sysfs ignores the size).
-    (void)::ftruncate(file.get(), 0);
+    // Truncated only once it is known to be the driver's file (sysfs ignores the size, and
+    // accepts the call). A file that refuses it would keep stale digits after ours.
+    if (::ftruncate(file.get(), 0) != 0) {
+        return false;
+    }
     std::array<char, 16> text{};
     const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), index);
     const auto size = static_cast<std::size_t>(end - text.data());

@@ -58,7 +58,7 @@ void onDeadline(int)
     sigset_t unblock;
     ::sigemptyset(&unblock);
     ::sigaddset(&unblock, signalNumber);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // the process has threads
     ::raise(signalNumber);
     ::_exit(128 + signalNumber);  // not reached unless the default action was overridden
 }

@@ -102,7 +102,15 @@ void ApplicationEnergyRowView::setRow(const ApplicationEnergyRow& row, Applicati
     if (!m_hasShownIcon || source != m_iconSource) {
         m_icon->setIcon(icons.icon(row.application.icon));
         m_iconSource = source;
+        m_iconRef = row.application.icon;
         m_hasShownIcon = true;
+    }
+}
+
+void ApplicationEnergyRowView::showLoadedIcon(const std::string& source, ApplicationIconCache& icons)
+{
+    if (m_hasShownIcon && source == m_iconSource) {
+        m_icon->setIcon(icons.icon(m_iconRef));
     }
 }
 
@@ -137,6 +145,13 @@ ApplicationEnergyList::ApplicationEnergyList(ApplicationIconCache& icons, QWidge
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     m_rowsArea->hide();
+    // Icons load off this thread; a row shows its icon once it has.
+    connect(&m_icons, &ApplicationIconCache::iconLoaded, this, [this](const QString& source) {
+        const std::string loaded = source.toStdString();
+        for (ApplicationEnergyRowView* row : m_order) {
+            row->showLoadedIcon(loaded, m_icons);
+        }
+    });
 }
 
 std::vector<AppEnergy> ApplicationEnergyList::keepingShownOrder(std::vector<AppEnergy> applications) const

@@ -71,6 +71,8 @@ public:
     explicit ApplicationEnergyRowView(QWidget* parent = nullptr);
 
     void setRow(const ApplicationEnergyRow& row, ApplicationIconCache& icons);
+    // The icon of `source` has loaded: shown when this row's application has it.
+    void showLoadedIcon(const std::string& source, ApplicationIconCache& icons);
 
     const StyledLabel* rankLabel() const { return m_rank; }
     const ApplicationIconView* iconView() const { return m_icon; }
@@ -83,6 +85,7 @@ private:
     ElidedLabel* m_name;
     StyledLabel* m_watts;
     std::string m_iconSource;
+    IconRef m_iconRef;
     bool m_hasShownIcon = false;
 };
 

@@ -44,6 +44,9 @@ QList<int> ids(FuzzedDataProvider& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The reply types, as the menu object registers them before its first answer.
+    static const bool registered = (voltari::registerDBusMenuTypes(), true);
+    (void)registered;
     static const voltari::DBusMenuModel menu(
         {QStringLiteral("Open Dashboard"), QStringLiteral("_Settings…"), QStringLiteral("Low Power Mode"),
          QStringLiteral("Power Settings"), QStringLiteral("Quit Voltari")});

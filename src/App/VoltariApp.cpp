@@ -80,7 +80,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
                                                    : SingleInstance::Request::showDashboard)) {
             return 0;
         }
-        std::fputs("voltari: another Voltari is running in this session but does not answer\n", stderr);
+        std::fprintf(stderr, "voltari: %s\n", qPrintable(m_singleInstance->forwardFailure()));
         return 1;
     }
     // Only the session's first start builds the monitor and reads the machine.

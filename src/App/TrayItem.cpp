@@ -225,9 +225,8 @@ void TrayItem::Private::refreshContent()
     if (!isShown) {
         return;
     }
-    const PanelShade panel = panelShade(shade.inputs());
     const BatterySnapshot& snapshot = presenter.snapshot();
-    const QRgb color = presenter.glyphColor(panel);
+    const QRgb color = presenter.glyphColor(panelPalette(shade.inputs()));
     if (!renderedSnapshot || color != renderedColor || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();

@@ -44,8 +44,13 @@ QString TrayPresenter::plainToolTip() const
 
 QRgb TrayPresenter::glyphColor(PanelShade shade) const
 {
+    return glyphColor(panelPalette(shade));
+}
+
+QRgb TrayPresenter::glyphColor(const QPalette& panel) const
+{
     const MenuBarLabel label(m_monitor.snapshot(), m_preferences.menuBarPreferences());
-    return label.statusTextColor(panelPalette(shade)).rgba();
+    return label.statusTextColor(panel).rgba();
 }
 
 QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side)

@@ -10,6 +10,7 @@
 #include "App/LaunchOptions.h"
 #include "App/SingleInstance.h"
 #include "CompositionRoot.h"
+#include "Desktop/DesktopColors.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
             Qt::QueuedConnection);
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
+    followPlasmaColourScheme();
     m_trayItem = std::make_unique<TrayItem>(*m_monitor, *m_preferences, m_sessionBus);
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
@@ -111,6 +114,25 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     // Its first hostChanged, none included, decides between the item and the window.
     m_trayItem->show();
     return std::nullopt;
+}
+
+void VoltariApp::followPlasmaColourScheme()
+{
+    // Qt's KDE platform theme reads kdeglobals once, at start: a scheme picked later in the
+    // system settings would reach the glyph (it follows the panel) but not the windows.
+    if (!isPlasmaSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        return;
+    }
+    m_plasmaColors = std::make_unique<PlasmaColorWatcher>(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+    connect(m_plasmaColors.get(), &PlasmaColorWatcher::changed, this, [this](const PlasmaColors& colors) {
+        // The first reading is the scheme Qt started with: its own palette stays.
+        if (std::exchange(m_hasReadPlasmaColors, true) && colors.palette) {
+            QApplication::setPalette(*colors.palette);
+        }
+    });
+    m_plasmaColors->start();
 }
 
 DashboardView* VoltariApp::makeDashboard()

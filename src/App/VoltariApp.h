@@ -31,6 +31,7 @@ namespace voltari {
 class AppDelegate;
 class BatteryMonitor;
 class DashboardView;
+class PlasmaColorWatcher;
 class SingleInstance;
 class UserLocale;
 
@@ -96,6 +97,7 @@ private:
     void onLastWindowClosedWithoutHost();
     bool hasHost() const;
     DashboardView* makeDashboard();
+    void followPlasmaColourScheme();
 
     BatteryMonitor* m_monitor;
     QDBusConnection m_sessionBus;
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<AppDelegate> m_appDelegate;
     std::unique_ptr<TrayItem> m_trayItem;
+    std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;  // on Plasma sessions
+    bool m_hasReadPlasmaColors = false;
 
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;

@@ -488,9 +488,20 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
         {{"XFCE", std::nullopt, "", 30, std::nullopt}, PanelShade::Dark},
         {{"XFCE", std::nullopt, "", 239, std::nullopt}, PanelShade::Light},
         {{"", std::nullopt, "", std::nullopt, std::nullopt}, PanelShade::Light},
+        // waybar and swaybar are dark by default, whatever the portal says about windows.
+        {{"sway", 2u, "", 240, std::nullopt}, PanelShade::Dark},
+        {{"Hyprland", std::nullopt, "", std::nullopt, std::nullopt}, PanelShade::Dark},
+        // Plasma's panel as its settings files paint it: a dark style over a light scheme,
+        // and a light panel although no portal or palette says so.
+        {{"KDE", 2u, "", 240, std::nullopt, QColor(252, 252, 252), QColor(42, 46, 50)}, PanelShade::Dark},
+        {{"KDE", 1u, "", 20, std::nullopt, QColor(35, 38, 41), QColor(239, 240, 241)}, PanelShade::Light},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelShade(c.inputs), c.shade) << c.inputs.currentDesktop.toStdString();
+        // The glyph takes the panel's own text colour where it is known.
+        const QPalette panel = panelPalette(c.inputs);
+        EXPECT_EQ(panel.color(QPalette::WindowText),
+                  c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
     }
 }
 

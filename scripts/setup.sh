@@ -16,6 +16,7 @@ packages=(
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream dpkg-dev file
+  libxcb1-dev  # startup notification messages on X11
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
 )
 

@@ -20,6 +20,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <utility>
 
 namespace voltari {
 
@@ -81,6 +82,8 @@ public:
           item(QStringLiteral("voltari"), QStringLiteral("Hardware"), QString::fromLatin1(DBusMenu::kObjectPath))
     {
         connect(&menu, &TrayMenu::chosen, this, &Private::choose);
+        connect(&item, &StatusNotifierItem::activationTokenProvided, this,
+                [this](const QString& token) { activationToken = token; });
         connect(&item, &StatusNotifierItem::activateRequested, this, [this](int x, int y) {
             lastAnchor = anchorAt(x, y);
             emit this->q.activated(lastAnchor);
@@ -126,6 +129,7 @@ public:
     bool hasAnswered = false;  // hostChanged was emitted since show()
     Host host = Host::None;
     QRect lastAnchor;
+    std::optional<QString> activationToken;
 
     // What the pixmaps show: drawn again only when the picture would differ.
     std::optional<BatterySnapshot> renderedSnapshot;
@@ -271,6 +275,11 @@ void TrayItem::show()
 void TrayItem::hide()
 {
     d->hide();
+}
+
+std::optional<QString> TrayItem::takeActivationToken()
+{
+    return std::exchange(d->activationToken, std::nullopt);
 }
 
 TrayItem::Host TrayItem::host() const

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 namespace voltari {
 
@@ -56,6 +57,9 @@ public:
     void hide();
 
     Host host() const;
+    // The activation token the host sent with the latest click, once: the window shown in
+    // answer takes it (see showActivated).
+    std::optional<QString> takeActivationToken();
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

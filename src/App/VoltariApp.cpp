@@ -8,7 +8,9 @@
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
+#include "App/PopupPlacement.h"
 #include "App/SingleInstance.h"
+#include "App/WindowActivation.h"
 #include "CompositionRoot.h"
 #include "Desktop/DesktopColors.h"
 #include "Desktop/PowerSettingsOpener.h"
@@ -196,9 +198,23 @@ void VoltariApp::onLastWindowClosedWithoutHost()
     }
 }
 
+QRect VoltariApp::popupAnchor(const QRect& anchor) const
+{
+    if (!isGnomeSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        return anchor;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? statusAreaAnchor(screen->geometry(), screen->availableGeometry(),
+                                     QGuiApplication::layoutDirection() == Qt::RightToLeft)
+                  : anchor;
+}
+
 void VoltariApp::toggleDashboard(const QRect& anchor)
 {
     if (m_popup && m_popup->isVisible()) {
+        if (m_trayItem) {
+            m_trayItem->takeActivationToken();  // this click opens nothing
+        }
         m_popup->close();
         return;
     }
@@ -231,7 +247,7 @@ void VoltariApp::showDashboard(const QRect& anchor)
         });
         connect(m_popup, &DashboardWindow::closed, this, [this] { m_popupClosed.start(); });
     }
-    m_popup->showAt(anchor);
+    m_popup->showAt(popupAnchor(anchor), m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
 }
 
 void VoltariApp::openSettings()
@@ -244,10 +260,10 @@ void VoltariApp::openSettings()
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);
-        // Where the user is looking: the screen of the dashboard they opened it from.
+        // Placed by the window manager, as the desktop places its own dialogs.
         m_settingsWindow->adjustSize();
-        moveToScreenCentre(*m_settingsWindow, QGuiApplication::screenAt(QCursor::pos()));
     }
+    applyActivationToken(*m_settingsWindow, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
     m_settingsWindow->present();
 }
 

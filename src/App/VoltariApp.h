@@ -98,6 +98,9 @@ private:
     bool hasHost() const;
     DashboardView* makeDashboard();
     void followPlasmaColourScheme();
+    // Where the popup opens for a click at `anchor`: there, except where the host's points are
+    // no use (GNOME: the status area's end of the top bar).
+    QRect popupAnchor(const QRect& anchor) const;
 
     BatteryMonitor* m_monitor;
     QDBusConnection m_sessionBus;

@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 // voltari: the battery in the tray, the dashboard a click away.
 #include "App/VoltariApp.h"
+#include "App/WindowActivation.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv, argv + argc);
     // The process sampler keeps descriptors open, within the limit it finds.
     voltari::raiseOpenFileLimit();
+    if (const std::optional<QByteArray> platform = voltari::preferredPlatform(
+            qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"))) {
+        qputenv("QT_QPA_PLATFORM", *platform);
+    }
     QApplication application(argc, argv);
     // The installed desktop entry and icon: the window manager's and the compositor's name for us.
     QGuiApplication::setDesktopFileName(QStringLiteral("voltari"));

@@ -283,6 +283,21 @@ TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)
     EXPECT_EQ(harness.monitor->refreshCount(), refreshes + 1);
 }
 
+TEST_F(TrayItemTest, TheHostsActivationTokenGoesToTheNextWindowOnce)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    EXPECT_EQ(harness.item->takeActivationToken(), std::nullopt);
+    // As GNOME and Plasma on Wayland send it: the token, then the click.
+    harness.call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                 QStringLiteral("ProvideXdgActivationToken"), {QStringLiteral("gnome-shell/voltari/1-0_TIME12")});
+    harness.call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                 QStringLiteral("Activate"), {0, 0});
+    EXPECT_EQ(harness.item->takeActivationToken(), QStringLiteral("gnome-shell/voltari/1-0_TIME12"));
+    EXPECT_EQ(harness.item->takeActivationToken(), std::nullopt);
+}
+
 TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
 {
     FakeWatcher watcher;

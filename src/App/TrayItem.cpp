@@ -82,6 +82,7 @@ public:
           item(QStringLiteral("voltari"), QStringLiteral("Hardware"), QString::fromLatin1(DBusMenu::kObjectPath))
     {
         connect(&menu, &TrayMenu::chosen, this, &Private::choose);
+        connect(&menu, &TrayMenu::aboutToShow, &q, &TrayItem::menuOpening);
         connect(&item, &StatusNotifierItem::activationTokenProvided, this,
                 [this](const QString& token) { activationToken = token; });
         connect(&item, &StatusNotifierItem::activateRequested, this, [this](int x, int y) {

@@ -73,6 +73,9 @@ signals:
     void settingsRequested();
     // "Quit Voltari" in the item's menu.
     void quitRequested();
+    // The host is about to show the item's menu (a click on the item where it has one): a
+    // popup of ours makes way for it.
+    void menuOpening();
     // The host that shows the item changed (see Host).
     void hostChanged(voltari::TrayItem::Host host);
 

@@ -38,6 +38,8 @@ public:
 
 signals:
     void chosen(voltari::TrayMenu::Entry entry);
+    // The host is about to show the exported menu.
+    void aboutToShow();
 
 private:
     DBusMenu m_dbusMenu;

@@ -112,6 +112,13 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
+    // A second click on an item whose host opens its menu (GNOME) closes the popup, as a click
+    // on any other panel menu would.
+    connect(m_trayItem.get(), &TrayItem::menuOpening, this, [this] {
+        if (m_popup && m_popup->isVisible()) {
+            m_popup->close();
+        }
+    });
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
     // Its first hostChanged, none included, decides between the item and the window.
     m_trayItem->show();

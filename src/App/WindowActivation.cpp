@@ -57,7 +57,8 @@ std::optional<QByteArray> preferredPlatform(const QByteArray& qpaPlatform, const
     if (!qpaPlatform.isEmpty() || waylandDisplay.isEmpty() || x11Display.isEmpty()) {
         return std::nullopt;
     }
-    return QByteArray("xcb");
+    // Wayland after it: where the X display refuses us (no authority), Qt tries the next.
+    return QByteArray("xcb;wayland");
 }
 
 QByteArray startupRemoveMessage(const QString& id)

@@ -21,7 +21,7 @@ TEST(WindowActivation, WaylandSessionsRunThroughXWaylandUnlessThePlatformIsNamed
         const char* x11;
         std::optional<QByteArray> platform;
     } cases[] = {
-        {"", "wayland-0", ":0", QByteArray("xcb")},
+        {"", "wayland-0", ":0", QByteArray("xcb;wayland")},
         {"wayland", "wayland-0", ":0", std::nullopt},  // the user's choice
         {"", "wayland-0", "", std::nullopt},           // no XWayland: Wayland it is
         {"", "", ":0", std::nullopt},                  // an X11 session

@@ -55,7 +55,12 @@ QRgb TrayPresenter::glyphColor(const QPalette& panel) const
 
 QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
 {
-    const qreal ratio = side / MenuBarBatteryImage::kWidth;
+    // Below the design width the glyph is drawn for its size, one pixel narrower than the
+    // square and against its leading edge: the host sets its label right after the picture
+    // (GNOME, 16 px), and the last column is the air between glyph and first digit.
+    const bool small = side < int(MenuBarBatteryImage::kWidth);
+    const int glyphWidth = small ? side - 1 : side;
+    const qreal ratio = glyphWidth / MenuBarBatteryImage::kWidth;
     QImage glyph = MenuBarBatteryImage::render(snapshot, MenuBarBatteryImage::kWidth, ratio, QColor::fromRgba(color));
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
@@ -63,7 +68,7 @@ QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, i
     glyph.setDevicePixelRatio(1.0);
     QPainter painter(&square);
     const QSize glyphPixels = glyph.size();
-    painter.drawImage(QPoint((side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2), glyph);
+    painter.drawImage(QPoint(small ? 0 : (side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2), glyph);
     return square;
 }
 

@@ -218,13 +218,24 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     EXPECT_EQ(toolTip.description, "Charging");
 
     const auto pixmaps = demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"));
-    ASSERT_EQ(pixmaps.size(), 2);
-    for (int index : {0, 1}) {
-        const int side = index == 0 ? 22 : 44;
+    // GNOME's 16 px slot gets a picture of its own, the common 22 px and twice that.
+    ASSERT_EQ(pixmaps.size(), 3);
+    const int sides[] = {16, 22, 44};
+    for (int index : {0, 1, 2}) {
+        const int side = sides[index];
         EXPECT_EQ(pixmaps[index].width, side);
         EXPECT_EQ(pixmaps[index].height, side);
         EXPECT_EQ(pixmaps[index].argbBigEndian.size(), side * side * 4);
     }
+    // At 16 px the glyph fills 15 columns from the leading edge; the last is air before the label.
+    const auto alphaAt = [&](int x, int y) { return quint8(pixmaps[0].argbBigEndian[(y * 16 + x) * 4]); };
+    int lastColumn = 0, inkBeside = 0;
+    for (int y = 0; y < 16; ++y) {
+        lastColumn += alphaAt(15, y);
+        inkBeside += alphaAt(14, y) + alphaAt(0, y);
+    }
+    EXPECT_EQ(lastColumn, 0);
+    EXPECT_GT(inkBeside, 0);
     // Alpha first, then red, green, blue: the light panel's dark grey (#2e3436).
     EXPECT_EQ(firstOpaquePixel(pixmaps[0]), QByteArray("\xff\x2e\x34\x36", 4));
 }

@@ -60,8 +60,11 @@ QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, i
     // (GNOME, 16 px), and the last column is the air between glyph and first digit.
     const bool small = side < int(MenuBarBatteryImage::kWidth);
     const int glyphWidth = small ? side - 1 : side;
-    const qreal ratio = glyphWidth / MenuBarBatteryImage::kWidth;
-    QImage glyph = MenuBarBatteryImage::render(snapshot, MenuBarBatteryImage::kWidth, ratio, QColor::fromRgba(color));
+    // Whole pixels per point only: a fractional ratio cuts the drawing short, so a small glyph
+    // is a narrower one at ratio 1.
+    const qreal ratio = small ? 1.0 : side / MenuBarBatteryImage::kWidth;
+    QImage glyph = MenuBarBatteryImage::render(snapshot, small ? glyphWidth : MenuBarBatteryImage::kWidth, ratio,
+                                               QColor::fromRgba(color));
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
     // Placed pixel for pixel: the square carries no device pixel ratio of its own.

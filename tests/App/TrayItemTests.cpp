@@ -236,6 +236,18 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     }
     EXPECT_EQ(lastColumn, 0);
     EXPECT_GT(inkBeside, 0);
+    // The whole glyph, centred across the square (a drawing cut short loses its lower rows).
+    int top = 16, bottom = -1;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (alphaAt(x, y) > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_GE(bottom - top + 1, 9);
+    EXPECT_LE(std::abs(top - (15 - bottom)), 1) << top << ".." << bottom;
     // Alpha first, then red, green, blue: the light panel's dark grey (#2e3436).
     EXPECT_EQ(firstOpaquePixel(pixmaps[0]), QByteArray("\xff\x2e\x34\x36", 4));
 }

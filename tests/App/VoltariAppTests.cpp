@@ -166,7 +166,14 @@ TEST(VoltariApp, WithATrayHostNothingOpensAtLaunchAndEachOpeningOfThePopupRefres
     QTest::qWait(350);  // past the click that closed it
     h.app->toggleDashboard(QRect());
     EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
-    EXPECT_EQ(h.monitor->refreshCount(), afterStart + 2);
+    // The host opening the item's menu (GNOME's answer to a second click) closes it too.
+    emit h.app->trayItem()->menuOpening();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.app->dashboardPopup() == nullptr || !h.app->dashboardPopup()->isVisible());
+    QTest::qWait(350);
+    h.app->toggleDashboard(QRect());
+    EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
+    EXPECT_EQ(h.monitor->refreshCount(), afterStart + 3);
     EXPECT_TRUE(h.monitor->isRunning());
 }
 

@@ -5,7 +5,6 @@
 // License, or (at your option) any later version.
 #include "Desktop/DesktopColors.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
@@ -30,26 +29,17 @@ QByteArray readSmallFile(const QString& path)
     return file.read(kMostBytes);
 }
 
-std::optional<QColor> parseColor(QByteArrayView value)
+// "35,38,41" or "35,38,41,255".
+std::optional<QColor> parseColor(const QByteArray& value)
 {
-    const QList<QByteArrayView> parts = [&] {
-        QList<QByteArrayView> list;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= value.size(); ++i) {
-            if (i == value.size() || value[i] == ',') {
-                list.append(value.sliced(start, i - start).trimmed());
-                start = i + 1;
-            }
-        }
-        return list;
-    }();
+    const QList<QByteArray> parts = value.split(',');
     if (parts.size() != 3 && parts.size() != 4) {
         return std::nullopt;
     }
     int channels[4] = {0, 0, 0, 255};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         bool ok = false;
-        const int channel = parts[i].toInt(&ok);
+        const int channel = parts[i].trimmed().toInt(&ok);
         if (!ok || channel < 0 || channel > 255) {
             return std::nullopt;
         }
@@ -106,7 +96,7 @@ std::optional<ColorScheme> parseColorScheme(const QByteArray& text)
         if (group.isEmpty() || equals <= 0) {
             continue;
         }
-        if (const std::optional<QColor> color = parseColor(QByteArrayView(line).sliced(equals + 1))) {
+        if (const std::optional<QColor> color = parseColor(line.mid(equals + 1))) {
             scheme.groups[group][QString::fromUtf8(line.first(equals).trimmed())] = *color;
             any = true;
         }
@@ -193,7 +183,6 @@ void PlasmaColorWatcher::start()
         return;
     }
     m_watcher = new QFileSystemWatcher(this);
-    QDir().mkpath(m_configHome);
     m_watcher->addPath(m_configHome);
     for (const char* name : {"kdeglobals", "plasmarc"}) {
         const QString path = m_configHome + QLatin1Char('/') + QLatin1String(name);

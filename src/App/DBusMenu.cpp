@@ -164,6 +164,8 @@ std::optional<QList<int>> boundedIntArray(const QVariant& value)
     argument.beginArray();
     while (!argument.atEnd()) {
         if (!DBusMenuModel::isWithinLimits(ids.size() + 1)) {
+            // Ends the array unread: the inner reader holds the message until it does.
+            argument.endArray();
             return std::nullopt;
         }
         int id = 0;
@@ -185,6 +187,7 @@ std::optional<std::vector<DBusMenuEventRequest>> boundedEvents(const QVariant& v
     argument.beginArray();
     while (!argument.atEnd()) {
         if (!DBusMenuModel::isWithinLimits(qsizetype(events.size()) + 1)) {
+            argument.endArray();
             return std::nullopt;
         }
         DBusMenuEvent event;

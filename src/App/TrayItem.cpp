@@ -290,6 +290,21 @@ TrayItem::Host TrayItem::host() const
     return d->host;
 }
 
+bool TrayItem::drawsLabel() const
+{
+    return drawsLabel(d->host, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
+bool TrayItem::drawsLabel(Host host, const QString& currentDesktop)
+{
+    if (host != Host::StatusNotifier) {
+        return false;
+    }
+    const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)
+        || desktops.contains(QLatin1String("Unity"), Qt::CaseInsensitive);
+}
+
 } // namespace voltari
 
 #include "TrayItem.moc"

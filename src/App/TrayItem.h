@@ -60,6 +60,10 @@ public:
     // The activation token the host sent with the latest click, once: the window shown in
     // answer takes it (see showActivated).
     std::optional<QString> takeActivationToken();
+    // Whether that host draws the item's label beside the glyph: only the AppIndicator hosts of
+    // GNOME and Unity read it; XFCE, Plasma, waybar and XEmbed trays show the glyph and tooltip.
+    bool drawsLabel() const;
+    static bool drawsLabel(Host host, const QString& currentDesktop);
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

@@ -8,6 +8,8 @@
 #include "ViewModels/Localization.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 
 #include <vector>
 
@@ -31,6 +33,26 @@ TrayMenu::TrayMenu(QObject* parent) : QObject(parent), m_dbusMenu(menuLabels())
     }
     connect(&m_dbusMenu, &DBusMenu::triggered, this, [this](int index) { emit chosen(Entry(index)); });
     connect(&m_dbusMenu, &DBusMenu::aboutToShow, this, &TrayMenu::aboutToShow);
+    // The string table's translator is replaced on a locale change (LanguageChange follows).
+    qApp->installEventFilter(this);
+}
+
+bool TrayMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange)) {
+        retranslate();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayMenu::retranslate()
+{
+    const std::vector<QString> labels = menuLabels();
+    const QList<QAction*> actions = m_contextMenu.actions();
+    for (qsizetype index = 0; index < actions.size() && std::size_t(index) < labels.size(); ++index) {
+        actions[index]->setText(labels[std::size_t(index)]);
+    }
+    m_dbusMenu.setLabels(labels);
 }
 
 TrayMenu::~TrayMenu() = default;

@@ -36,12 +36,20 @@ public:
     void popup(const QPoint& at);
     void close();
 
+    const DBusMenu& dbusMenu() const { return m_dbusMenu; }
+
 signals:
     void chosen(voltari::TrayMenu::Entry entry);
     // The host is about to show the exported menu.
     void aboutToShow();
 
+protected:
+    // Follows locale changes: both forms of the menu take the new texts (hosts are told).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void retranslate();
+
     DBusMenu m_dbusMenu;
     QMenu m_contextMenu;
 };

@@ -65,6 +65,15 @@ VoltariApp::VoltariApp(Environment environment)
             showStandaloneWindow();
         }
     });
+    m_busCheck.setInterval(environment.busCheckInterval);
+    connect(&m_busCheck, &QTimer::timeout, this, [this] {
+        if (!m_sessionBus.isConnected() && !m_quitting) {
+            std::fputs("voltari: lost the connection to the session bus, and with it the tray item and the "
+                       "session's name; ending (start Voltari again)\n",
+                       stderr);
+            endWith(1);
+        }
+    });
 }
 
 VoltariApp::~VoltariApp()
@@ -120,8 +129,17 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
         }
     });
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
-    // Its first hostChanged, none included, decides between the item and the window.
+    // Its first hostChanged, none included, decides between the item and the window; a
+    // watcher that keeps us waiting for its answer gets the same grace period, no more.
     m_trayItem->show();
+    if (!hasHost() && !m_standaloneWindow && !m_hostGrace.isActive()) {
+        m_hostGrace.start();
+    }
+    // Qt keeps a process running when its bus connection drops: without it the item, the menu
+    // and the session's name are gone, and a later start would become a second instance.
+    if (m_sessionBus.isConnected()) {
+        m_busCheck.start();
+    }
     return std::nullopt;
 }
 
@@ -158,6 +176,9 @@ void VoltariApp::onHostChanged(TrayItem::Host host)
 {
     if (m_quitting) {
         return;
+    }
+    if (m_settingsWindow) {
+        m_settingsWindow->setPanelDrawsLabel(m_trayItem->drawsLabel());
     }
     if (host != TrayItem::Host::None) {
         m_hostGrace.stop();
@@ -271,16 +292,23 @@ void VoltariApp::openSettings()
         m_settingsWindow->adjustSize();
     }
     applyActivationToken(*m_settingsWindow, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
+    m_settingsWindow->setPanelDrawsLabel(m_trayItem && m_trayItem->drawsLabel());
     m_settingsWindow->present();
 }
 
 void VoltariApp::quit()
+{
+    endWith(0);
+}
+
+void VoltariApp::endWith(int status)
 {
     if (m_quitting) {
         return;
     }
     m_quitting = true;
     m_hostGrace.stop();
+    m_busCheck.stop();
     if (m_monitor) {
         m_monitor->cancelRun();
     }
@@ -296,7 +324,7 @@ void VoltariApp::quit()
     if (m_appDelegate && m_appDelegate->previewWindow()) {
         m_appDelegate->previewWindow()->hide();
     }
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 int VoltariApp::finish(int status)

@@ -8,9 +8,12 @@
 #include "App/AsyncDBusCall.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+
+#include <algorithm>
 
 namespace voltari {
 
@@ -20,12 +23,19 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr const char* kHostSignals[] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
+// A panel answers within a few ms; one that takes longer is hung or busy starting. The shell
+// shows its window meanwhile, and the registration is tried again, less often each time.
+constexpr int kCallTimeoutMilliseconds = 2000;
+constexpr int kFirstRetryMilliseconds = 5000;
+constexpr int kLastRetryMilliseconds = 60000;
 
 } // namespace
 
 WatcherRegistration::WatcherRegistration(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus))
 {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &WatcherRegistration::registerWithWatcher);
 }
 
 WatcherRegistration::~WatcherRegistration()
@@ -61,6 +71,8 @@ void WatcherRegistration::stop()
     }
     m_isStarted = false;
     ++m_registration;
+    m_retry.stop();
+    m_retryDelayMilliseconds = kFirstRetryMilliseconds;
     m_watcherWatcher.reset();
     for (const char* signal : kHostSignals) {
         m_bus.disconnect(kWatcherService, kWatcherPath, kWatcherInterface, QString::fromLatin1(signal), this,
@@ -82,17 +94,25 @@ void WatcherRegistration::registerWithWatcher()
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     // By our unique name: the watcher then finds the item at /StatusNotifierItem.
     call << m_bus.baseService();
-    callAsync(m_bus, call, this, [this, attempt](const QDBusPendingCall& reply) {
-        if (attempt != m_registration) {
-            return;
-        }
-        m_isRegistered = !reply.isError();
-        if (m_isRegistered) {
-            readHostRegistered();
-        } else {
+    callAsync(
+        m_bus, call, this,
+        [this, attempt](const QDBusPendingCall& reply) {
+            if (attempt != m_registration) {
+                return;
+            }
+            m_isRegistered = !reply.isError();
+            if (m_isRegistered) {
+                m_retryDelayMilliseconds = kFirstRetryMilliseconds;
+                readHostRegistered();
+                return;
+            }
+            if (reply.error().type() == QDBusError::NoReply || reply.error().type() == QDBusError::Timeout) {
+                m_retry.start(m_retryDelayMilliseconds);
+                m_retryDelayMilliseconds = std::min(2 * m_retryDelayMilliseconds, kLastRetryMilliseconds);
+            }
             emit answered();
-        }
-    });
+        },
+        kCallTimeoutMilliseconds);
 }
 
 void WatcherRegistration::readHostRegistered()
@@ -113,7 +133,7 @@ void WatcherRegistration::readHostRegistered()
         // A watcher that cannot say is taken at its word that someone shows the items.
         m_isHostRegistered = reply.isError() || reply.value().variant().toBool();
         emit answered();
-    });
+    }, kCallTimeoutMilliseconds);
 }
 
 void WatcherRegistration::watcherOwnerChanged(const QString& newOwner)
@@ -121,6 +141,8 @@ void WatcherRegistration::watcherOwnerChanged(const QString& newOwner)
     m_isRegistered = false;
     m_isHostRegistered = false;
     ++m_registration;
+    m_retry.stop();
+    m_retryDelayMilliseconds = kFirstRetryMilliseconds;
     if (newOwner.isEmpty()) {
         emit answered();
     } else {

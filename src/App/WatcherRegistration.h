@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,8 @@ namespace voltari {
 
 // The item's registration with the session's org.kde.StatusNotifierWatcher: registers by the
 // connection's unique name (again whenever the watcher's owner changes) and follows whether a
-// host shows the registered items. Every call is asynchronous.
+// host shows the registered items. Every call is asynchronous, with a timeout of 2 s; a
+// watcher that does not answer in time counts as none, and is asked again later.
 class WatcherRegistration : public QObject {
     Q_OBJECT
 
@@ -51,6 +53,8 @@ private:
     bool m_isRegistered = false;       // the current watcher accepted us
     bool m_isHostRegistered = false;   // ... and says a host shows its items
     std::uint64_t m_registration = 0;  // drops replies for a watcher that has gone since
+    QTimer m_retry;                    // asks again a watcher that did not answer
+    int m_retryDelayMilliseconds = 5000;
 };
 
 } // namespace voltari

@@ -7,7 +7,9 @@
 #include "App/StatusNotifierItem.h"
 #include "App/TrayContent.h"
 #include "App/TrayItem.h"
+#include "App/TrayPresenter.h"
 #include "Desktop/PreferenceStore.h"
+#include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
 
 #include "Fakes/FakeStatusNotifierWatcher.h"
@@ -16,6 +18,8 @@
 #include "Fakes/PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -288,6 +292,282 @@ TEST_F(TrayItemTest, MenuAnswersGetLayoutAndItsEntriesReachTheShell)
     EXPECT_EQ(quit.count(), 1);
 }
 
+// An argument of the given type that the menu accepts, by the argument's name where the type
+// alone does not tell.
+QVariant validArgument(const QString& type, const QString& name)
+{
+    if (type == "i") {
+        return name == "id" ? 1 : 0;
+    }
+    if (type == "u") {
+        return 0u;
+    }
+    if (type == "s") {
+        if (name == "orientation") {
+            return QStringLiteral("vertical");
+        }
+        return name == "eventId" ? QStringLiteral("opened") : QStringLiteral("label");
+    }
+    if (type == "v") {
+        return QVariant::fromValue(QDBusVariant(QString()));
+    }
+    if (type == "as") {
+        return QStringList();
+    }
+    if (type == "ai") {
+        return QVariant::fromValue(QList<int>{0, 1, 2, 3});
+    }
+    if (type == "a(isvu)") {
+        return QVariant::fromValue(DBusMenuEventList{{0, "opened", QDBusVariant(QString()), 0}});
+    }
+    ADD_FAILURE() << "no sample for type " << type.toStdString();
+    return {};
+}
+
+std::optional<qint64> residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return std::nullopt;
+}
+
+// One interface as the object's own introspection describes it.
+struct IntrospectedInterface {
+    struct Method {
+        QString name;
+        QVariantList arguments;  // valid ones, built from the in-arguments' types and names
+        QString outSignature;
+    };
+    std::vector<Method> methods;
+    QStringList properties;
+};
+
+IntrospectedInterface introspected(const QString& xmlText, const QString& interface)
+{
+    IntrospectedInterface result;
+    QXmlStreamReader xml(xmlText);
+    bool inside = false;
+    bool inMethod = false;  // a signal's arguments are no method's
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() != u"arg" && xml.name() != u"annotation") {
+            inMethod = false;
+        }
+        if (xml.name() == u"interface") {
+            inside = attributes.value("name") == interface;
+        } else if (inside && xml.name() == u"method") {
+            result.methods.push_back({attributes.value("name").toString(), {}, {}});
+            inMethod = true;
+        } else if (inside && xml.name() == u"property") {
+            result.properties.append(attributes.value("name").toString());
+        } else if (inside && inMethod && xml.name() == u"arg") {
+            const QString type = attributes.value("type").toString();
+            if (attributes.value("direction") == u"out") {
+                result.methods.back().outSignature += type;
+            } else {
+                result.methods.back().arguments.append(validArgument(type, attributes.value("name").toString()));
+            }
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return result;
+}
+
+// Every method the item's and the menu's own introspection list answers its advertised
+// in-signature with its advertised out-signature, and GetAll answers every listed property.
+TEST_F(TrayItemTest, EveryMethodTheIntrospectionListsIsCallableAsAdvertised)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+
+    const struct {
+        const char* path;
+        const char* interface;
+    } objects[] = {{"/MenuBar", "com.canonical.dbusmenu"}, {"/StatusNotifierItem", "org.kde.StatusNotifierItem"}};
+    for (const auto& object : objects) {
+        const QString path = QString::fromLatin1(object.path);
+        const QString interface = QString::fromLatin1(object.interface);
+        const QDBusMessage introspection = harness.call(path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                        QStringLiteral("Introspect"));
+        ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage) << introspection.errorMessage().toStdString();
+        const IntrospectedInterface described = introspected(introspection.arguments().value(0).toString(), interface);
+        ASSERT_FALSE(described.methods.empty()) << object.path;
+        for (const IntrospectedInterface::Method& method : described.methods) {
+            const QDBusMessage reply = harness.call(path, interface, method.name, method.arguments);
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+                << object.path << " " << method.name.toStdString() << ": " << reply.errorName().toStdString() << " "
+                << reply.errorMessage().toStdString();
+            EXPECT_EQ(reply.signature(), method.outSignature) << object.path << " " << method.name.toStdString();
+        }
+        const QDBusMessage all = harness.call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("GetAll"), {interface});
+        QStringList answered = qdbus_cast<QVariantMap>(all.arguments().value(0)).keys();
+        QStringList listed = described.properties;
+        answered.sort();
+        listed.sort();
+        EXPECT_EQ(answered, listed) << object.path;
+    }
+
+    // The menu lists the group calls newer hosts use, and refuses a wrong signature by name.
+    const QDBusMessage menuIntrospection = harness.call(QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                        QStringLiteral("Introspect"));
+    QStringList names;
+    for (const auto& method :
+         introspected(menuIntrospection.arguments().value(0).toString(), QStringLiteral("com.canonical.dbusmenu"))
+             .methods) {
+        names.append(method.name);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"AboutToShow", "AboutToShowGroup", "Event", "EventGroup", "GetGroupProperties",
+                                  "GetLayout", "GetProperty"}));
+    const QDBusMessage wrong = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                            QStringLiteral("EventGroup"), {1, QStringLiteral("clicked")});
+    EXPECT_EQ(wrong.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    const QDBusMessage version = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("Get"),
+                                              {QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Version")});
+    EXPECT_EQ(qdbus_cast<QDBusVariant>(version.arguments().value(0)).variant().toUInt(), 3u);
+}
+
+// A click as xfce4-panel sends it: EventGroup, one (id, "clicked", data, timestamp) entry.
+TEST_F(TrayItemTest, EventGroupClicksReachTheShellAndUnknownIdsComeBack)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    QSignalSpy settings(harness.item.get(), &TrayItem::settingsRequested);
+    const QDBusVariant empty{QVariant(QString())};
+    const QDBusMessage reply = harness.call(
+        QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("EventGroup"),
+        {QVariant::fromValue(DBusMenuEventList{{2, "clicked", empty, 17}, {2, "clicked", empty, 17}, {42, "clicked", empty, 17}})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(reply.arguments().value(0)), QList<int>{42});
+    EXPECT_TRUE(settings.count() == 1 || settings.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.count(), 1);
+}
+
+// A request far beyond any menu (4 MB of ids) is refused at once: the item stays on the bus,
+// its memory stays put, and the next call is answered.
+TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    QList<int> ids(1'000'000);
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        ids[index] = int(index % 4);
+    }
+    const std::optional<qint64> before = residentKilobytes();
+    for (const QString& method : {QStringLiteral("GetGroupProperties"), QStringLiteral("AboutToShowGroup")}) {
+        QVariantList arguments{QVariant::fromValue(ids)};
+        if (method == "GetGroupProperties") {
+            arguments.append(QStringList());
+        }
+        const QDBusMessage reply =
+            harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), method, arguments);
+        EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded") << method.toStdString();
+    }
+    // Clicks likewise: a thousand events are no click.
+    QSignalSpy settings(harness.item.get(), &TrayItem::settingsRequested);
+    const DBusMenuEventList clicks(1000, DBusMenuEvent{2, "clicked", QDBusVariant(QString()), 0});
+    const QDBusMessage flood = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                            QStringLiteral("EventGroup"), {QVariant::fromValue(clicks)});
+    EXPECT_EQ(flood.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.count(), 0);
+    const std::optional<qint64> after = residentKilobytes();
+    ASSERT_TRUE(before && after);
+    // The requests themselves are 4 MB each on both connections of this process (the sanitizer
+    // build keeps freed memory a while); an answer of a million entries took over 350 MB.
+    EXPECT_LT(*after - *before, 96 * 1024);
+    EXPECT_TRUE(harness.itemBus.isConnected());
+    EXPECT_TRUE(harness.hostBus.interface()->isServiceRegistered(harness.itemBus.baseService()).value());
+    const QDBusMessage layout = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                             QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.registry->setProperties(std::nullopt);
+    harness.monitor->refreshNow();
+    ASSERT_FALSE(harness.monitor->hasBattery());
+    harness.showRegistered(watcher);
+
+    const struct {
+        bool percentage;
+        bool power;
+        QString label;
+    } cases[] = {
+        {true, true, "No battery"},
+        {false, true, "No battery"},
+        {false, false, ""},  // both switches off: the glyph alone, as with a battery
+    };
+    for (const auto& c : cases) {
+        harness.preferences->setShowsPercentageInMenuBar(c.percentage);
+        harness.preferences->setShowsPowerUsageInMenuBar(c.power);
+        const QVariantMap properties = harness.itemProperties();
+        EXPECT_EQ(properties.value("XAyatanaLabel").toString(), c.label);
+        EXPECT_EQ(properties.value("Title").toString(), "No battery");
+        EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "No battery");
+        const auto toolTip = demarshalled<StatusNotifierToolTip>(properties.value("ToolTip"));
+        EXPECT_EQ(toolTip.title, "No battery");
+        EXPECT_EQ(toolTip.description, "");
+    }
+    // The empty outline: what the glyph draws for an empty snapshot.
+    const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+    ASSERT_FALSE(pixmaps.isEmpty());
+    const QImage empty = TrayPresenter::renderGlyph(BatterySnapshot::empty(), qRgb(0x2e, 0x34, 0x36), 22);
+    const auto sent22 = std::find_if(pixmaps.begin(), pixmaps.end(), [](const auto& pixmap) { return pixmap.width == 22; });
+    ASSERT_NE(sent22, pixmaps.end());
+    EXPECT_EQ(*sent22, StatusNotifierPixmap::fromImage(empty));
+}
+
+TEST_F(TrayItemTest, TheMenuFollowsALocaleChangeAndTellsTheHost)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    SignalRecorder recorder;
+    harness.hostBus.connect(harness.itemBus.baseService(), QStringLiteral("/MenuBar"),
+                            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"), &recorder,
+                            SLOT(record(QDBusMessage)));
+    auto labels = [&] {
+        const QDBusMessage reply = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                                QStringLiteral("GetLayout"), {0, -1, QStringList{"label"}});
+        QStringList texts;
+        for (const DBusMenuLayoutItem& child : qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1)).children) {
+            texts.append(child.properties.value("label").toString());
+        }
+        return texts;
+    };
+    UserLocale locale;
+    locale.apply(QLocale(QStringLiteral("de_DE")));
+    recorder.waitFor(1);
+    const QStringList german = labels();
+    locale.apply(QLocale(QStringLiteral("en_US")));
+    recorder.waitFor(2);
+    EXPECT_EQ(german, (QStringList{"Dashboard öffnen", "Einstellungen…", "Voltari beenden"}));
+    EXPECT_EQ(labels(), (QStringList{"Open Dashboard", "Settings…", "Quit Voltari"}));
+    EXPECT_EQ(recorder.names, (QStringList{"LayoutUpdated", "LayoutUpdated"}));
+}
+
 TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)
 {
     FakeWatcher watcher;
@@ -476,6 +756,20 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherRestarts)
     EXPECT_EQ(watcher->registrations().front().second, harness.itemBus.baseService());
 }
 
+// A panel that takes the registration and never answers: the item gives up on it after its
+// short timeout (not the bus's 25 s) and says no host shows it.
+TEST_F(TrayItemTest, AWatcherThatNeverAnswersCountsAsNoneAfterAShortTimeout)
+{
+    FakeWatcher watcher;
+    watcher.setAnswersRegistrations(false);
+    TrayHarness harness;
+    QSignalSpy hostChanged(harness.item.get(), &TrayItem::hostChanged);
+    harness.item->show();
+    ASSERT_TRUE(hostChanged.count() > 0 || hostChanged.wait(10000));
+    EXPECT_EQ(hostChanged.front().front().value<TrayItem::Host>(), TrayItem::Host::None);
+    EXPECT_EQ(watcher.registrations().size(), 1);
+}
+
 TEST_F(TrayItemTest, WithoutAnyHostTheShellIsToldAtOnce)
 {
     TrayHarness harness;
@@ -504,6 +798,28 @@ TEST(TrayLabelTests, PadsWithFigureSpacesToTheGuide)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(paddedTrayLabel(c.status, c.guide), c.label) << c.label.toStdString();
+    }
+}
+
+TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
+{
+    const struct {
+        TrayItem::Host host;
+        const char* desktop;
+        bool draws;
+    } cases[] = {
+        {TrayItem::Host::StatusNotifier, "ubuntu:GNOME", true},
+        {TrayItem::Host::StatusNotifier, "GNOME", true},
+        {TrayItem::Host::StatusNotifier, "Unity", true},
+        {TrayItem::Host::StatusNotifier, "XFCE", false},
+        {TrayItem::Host::StatusNotifier, "KDE", false},
+        {TrayItem::Host::StatusNotifier, "sway", false},
+        {TrayItem::Host::StatusNotifier, "", false},
+        {TrayItem::Host::XEmbed, "GNOME", false},
+        {TrayItem::Host::None, "GNOME", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrayItem::drawsLabel(c.host, QString::fromLatin1(c.desktop)), c.draws) << c.desktop;
     }
 }
 

@@ -19,6 +19,10 @@ struct Options {
     std::optional<bool> lowPowerMode;         // a one-shot change instead of monitoring
     bool help = false;
     bool version = false;
+    // The figure for panels that draw no label (PanelLoop.h): one line per refresh.
+    bool statusLine = false;                  // --status-line, or --format given
+    bool waybar = false;                      // --waybar
+    std::optional<std::string> format;        // --format TEXT with {fields}
 };
 
 struct ParseResult {

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
+# Real panels nobody on this project wrote, each on a private D-Bus session and display:
+#   xfce    xfce4-panel under Xvfb: a real right-click on the item, a click on "Settings…" in the
+#           menu the panel draws, and the settings window must appear (the panel sends the click
+#           as dbusmenu EventGroup).
+#   waybar  waybar under a headless sway, with a custom module running `voltari-cli --waybar` on
+#           a fixture battery and Voltari's item in its tray: the module must receive the figure
+#           and waybar must keep running it. sway refuses root: as root it runs as nobody.
+#   tests/App/PanelEndToEnd.sh xfce|waybar BUILD-DIR [--docs]
+# Exits 0 when the check holds, 77 when the host is not installed. With --docs the screenshots
+# also go to docs/ (look at them); otherwise they stay in the work directory it prints.
+set -euo pipefail
+stage=$1
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$2" && pwd)
+docs=${3:-}
+voltari="$build/src/voltari"
+cli="$build/tools/voltari-cli"
+fixture="$repo/tests/fixtures/sysfs/acpi-energy-discharging"
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done; }
+
+# Right-clicks the item, clicks the middle entry ("Settings…") of the menu the panel draws, and
+# prints the settings window's id once it shows (nothing when it does not within 5 s).
+open_settings_from_menu() {
+  xdotool mousemove 1155 13 click 3
+  # The menu the panel draws (GTK, from our dbusmenu): the override-redirect window below the
+  # panel; "Settings…" is the middle one of its three entries.
+  local geometry="" width height x y window=""
+  for _ in $(seq 25); do
+    geometry=$(xwininfo -root -children | awk '/"wrapper-2.0": \("wrapper-2.0"/ {split($(NF-1), g, /[x+]/);
+      if (g[1] > 50 && g[4] > 20) print g[1], g[2], g[3], g[4]}' | head -1)
+    [ -n "$geometry" ] && break
+    sleep 0.2
+  done
+  [ -n "$geometry" ] || return 0
+  read -r width height x y <<<"$geometry"
+  /usr/bin/import -window root "$work/xfce-menu-$1.png"
+  xdotool mousemove $((x + width / 2)) $((y + height / 2))
+  sleep 0.5
+  xdotool click 1
+  for _ in $(seq 25); do
+    window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  echo "$window"
+}
+
+stage_xfce() {
+  # Inside Xvfb and dbus-run-session (see the end of this file).
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+  mkdir -p "$HOME"
+  export XFCE_PANEL_MIGRATE_DEFAULT=1 XDG_CURRENT_DESKTOP=XFCE
+  xfce4-panel --disable-wm-check >"$work/panel.log" 2>&1 &
+  panel=$!
+  LC_ALL=C.UTF-8 "$voltari" >"$work/voltari.log" 2>&1 &
+  app=$!
+  trap 'kill ${app:-} ${panel:-} 2>/dev/null || true' EXIT
+  # The item in the panel: its button is the square left of the clock.
+  local item=""
+  for _ in $(seq 50); do
+    item=$(gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
+      -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems \
+      2>/dev/null | grep -o ':[0-9.]*' || true)
+    [ -n "$item" ] && break
+    sleep 0.2
+  done
+  [ -n "$item" ] || fail "the item never registered with xfce4-panel"
+  sleep 2  # the panel draws the new button
+  local window
+  window=$(open_settings_from_menu en "Voltari Settings")
+  [ -f "$work/xfce-menu-en.png" ] || fail "no menu opened on a right-click"
+  [ -n "$window" ] || fail "Settings… in the panel's menu opened no settings window"
+  sleep 1
+  /usr/bin/import -window root "$work/xfce-settings.png"
+  if [ -n "$docs" ]; then
+    /usr/bin/convert "$work/xfce-menu-en.png" -crop 300x130+960+0 +repage -scale 200% "$repo/docs/panel-xfce-menu.png"
+    /usr/bin/import -window "$window" "$repo/docs/panel-xfce-settings-en.png"
+    # The same in German.
+    kill $app
+    wait $app 2>/dev/null || true
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$voltari" >"$work/voltari-de.log" 2>&1 &
+    app=$!
+    sleep 4
+    local german
+    german=$(open_settings_from_menu de "Voltari-Einstellungen")
+    [ -n "$german" ] || fail "the German settings window did not open: $(xdotool search --onlyvisible --name Voltari getwindowname %@ 2>/dev/null)"
+    sleep 1
+    /usr/bin/import -window "$german" "$repo/docs/panel-xfce-settings-de.png"
+  fi
+  echo "PASS: right-click, Settings…, settings window $window"
+}
+
+stage_waybar() {
+  # As the user sway accepts, with its own runtime directory and session bus.
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+  export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway
+  sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+  sway=$!
+  trap 'kill ${sway:-} 2>/dev/null || true' EXIT
+  local display=""
+  for _ in $(seq 50); do
+    display=$(ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep -m1 '^wayland-[0-9]*$' || true)
+    [ -n "$display" ] && break
+    sleep 0.2
+  done
+  [ -n "$display" ] || fail "sway did not start: $(tail -3 "$work/sway.log")"
+  export WAYLAND_DISPLAY=$display
+  # The item needs no window of its own here: the offscreen platform keeps Qt off the display.
+  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$voltari" >"$work/voltari.log" 2>&1 &
+  local line=""
+  for _ in $(seq 50); do
+    line=$(grep -m1 '"text"' "$work/module.log" 2>/dev/null || true)
+    [ -n "$line" ] && break
+    sleep 0.2
+  done
+  [ -n "$line" ] || fail "waybar's custom module printed nothing: $(tail -3 "$work/waybar.log")"
+  sleep 4  # two more refreshes, and the tray's item
+  grim "$work/waybar.png"
+  pgrep -u "$(id -u)" -x waybar >/dev/null || fail "waybar did not keep running"
+  case $line in
+    *'"text":"73% · 10 W"'*'"class":"discharging"'* | *'"class":"discharging"'*'"text":"73% · 10 W"'*) ;;
+    *) fail "the module got $line" ;;
+  esac
+  [ "$(grep -c '"text"' "$work/module.log")" -ge 2 ] || fail "the module printed one line and stopped"
+  echo "PASS: waybar's module shows $line"
+}
+
+work=${VOLTARI_E2E_DIR:-}
+if [ -n "$work" ]; then
+  "stage_$stage"
+  exit 0
+fi
+
+[ -x "$voltari" ] && [ -x "$cli" ] || fail "build $build first"
+work=$(mktemp -d /tmp/voltari-panel-e2e.XXXXXX)
+echo "work files in $work"
+case $stage in
+  xfce)
+    need xfce4-panel xdotool xwininfo Xvfb dbus-run-session gdbus
+    VOLTARI_E2E_DIR=$work bash "$repo/tests/Packaging/with-xvfb.sh" dbus-run-session -- \
+      bash "$0" xfce "$build" "$docs"
+    ;;
+  waybar)
+    need sway waybar grim dbus-run-session
+    mkdir -p "$work/run" "$work/home/.config/waybar"
+    chmod 700 "$work/run"
+    cat >"$work/sway.config" <<SWAY
+output HEADLESS-1 resolution 1280x800
+exec waybar
+SWAY
+    cat >"$work/home/.config/waybar/config" <<WAYBAR
+{
+  "layer": "top", "position": "top", "height": 26,
+  "modules-right": ["custom/voltari", "tray", "clock"],
+  "custom/voltari": {
+    "exec": "$cli --waybar --sysfs-root $fixture | tee -a $work/module.log",
+    "return-type": "json"
+  },
+  "tray": {"spacing": 6}
+}
+WAYBAR
+    if [ "$(id -u)" = 0 ]; then
+      command -v setpriv >/dev/null || skip "setpriv is needed to run sway as nobody"
+      chown -R 65534:65534 "$work"
+      setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$voltari" ||
+        skip "nobody cannot run $voltari"
+      VOLTARI_E2E_DIR=$work setpriv --reuid=65534 --regid=65534 --clear-groups \
+        dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
+    else
+      VOLTARI_E2E_DIR=$work dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 ||
+        { cat "$work/stage.log"; exit 1; }
+    fi
+    cat "$work/stage.log"
+    if [ -n "$docs" ]; then
+      /usr/bin/convert "$work/waybar.png" -crop 480x26+800+0 +repage -scale 250% "$repo/docs/panel-waybar.png"
+    fi
+    ;;
+  *) fail "unknown stage $stage" ;;
+esac

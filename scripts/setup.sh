@@ -13,7 +13,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libgl-dev libicu-dev
+  libgl-dev libicu-dev libxcb1-dev
 )
 packages=(
   "${build_packages[@]}"
@@ -24,6 +24,7 @@ packages=(
   python3-pyatspi at-spi2-core  # the accessibility test over AT-SPI
   debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
   clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
+  kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
 )
 
 missing=()

@@ -360,6 +360,9 @@ QDBusMessage DBusMenu::answer(const QDBusMessage& message)
         return message.createReply(listValue(outcome.idErrors));
     }
     if (member == QLatin1String("AboutToShow") && signature == QLatin1String("i")) {
+        if (arguments[0].toInt() == 0) {
+            emit aboutToShow();
+        }
         return message.createReply(false);
     }
     if (member == QLatin1String("AboutToShowGroup") && signature == QLatin1String("ai")) {

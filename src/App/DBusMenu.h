@@ -73,6 +73,8 @@ public:
 signals:
     // The item at `index` (0-based, in the order of the labels) was chosen.
     void triggered(int index);
+    // The host is about to show the menu (AboutToShow on the root, as GNOME sends it).
+    void aboutToShow();
 
 private:
     QDBusMessage answerProperties(const QDBusMessage& message) const;

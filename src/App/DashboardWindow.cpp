@@ -6,6 +6,7 @@
 #include "App/DashboardWindow.h"
 
 #include "App/PopupPlacement.h"
+#include "App/WindowActivation.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/Localization.h"
 #include "Views/Dashboard/DashboardView.h"
@@ -14,6 +15,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -24,8 +26,14 @@ namespace {
 Qt::WindowFlags flagsFor(DashboardWindow::Role role)
 {
     if (role == DashboardWindow::Role::popup) {
-        // A tool window takes focus (a Qt::Popup would grab the pointer, and a Wayland
-        // compositor wants a parent for it); its own focus handling closes it.
+        // On X11 (XWayland included) a popup window: unmanaged, so it opens where it is put and
+        // has no taskbar, overview or dash entry, and its pointer grab closes it on a click
+        // anywhere else, panel and desktop included. A Wayland compositor wants a parent surface
+        // for a popup, which a tray item has not: there a frameless tool window stands in and
+        // closes when it loses focus.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            return Qt::Popup | Qt::FramelessWindowHint;
+        }
         return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     }
     // Titled, closable and miniaturizable, not resizable.
@@ -40,6 +48,21 @@ QScreen* screenFor(const QPoint& point)
 }
 
 } // namespace
+
+// An edge over the popup's outermost pixels, so that it stands apart from a panel or window of
+// its own colour, drawn above the dashboard and passing every click to it.
+class PopupEdge : public QWidget {
+public:
+    explicit PopupEdge(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
 
 DashboardWindow::DashboardWindow(Role role, BatteryMonitor& monitor, DashboardView* dashboard, QWidget* parent)
     : QWidget(parent, flagsFor(role))
@@ -58,20 +81,21 @@ DashboardWindow::DashboardWindow(Role role, BatteryMonitor& monitor, DashboardVi
         setFixedSize(kWindowSize);
     }
     connect(m_dashboard, &DashboardView::settingsRequested, this, &DashboardWindow::settingsRequested);
+    if (role == Role::popup) {
+        m_edge = new PopupEdge(this);
+    }
 }
 
 DashboardWindow::~DashboardWindow() = default;
 
-void DashboardWindow::showAt(const QRect& anchor)
+void DashboardWindow::showAt(const QRect& anchor, const std::optional<QString>& activationToken)
 {
     const QRect item = anchor.isNull() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
     QScreen* screen = screenFor(item.center());
     setScreen(screen);
     adjustSize();
     move(popupPosition(size(), item, screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size())));
-    show();
-    raise();
-    activateWindow();
+    showActivated(*this, activationToken);
 }
 
 void DashboardWindow::present()
@@ -119,6 +143,15 @@ bool DashboardWindow::event(QEvent* event)
         }
     }
     return QWidget::event(event);
+}
+
+void DashboardWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_edge) {
+        m_edge->setGeometry(rect());
+        m_edge->raise();
+    }
 }
 
 void DashboardWindow::closeEvent(QCloseEvent* event)

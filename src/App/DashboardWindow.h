@@ -6,7 +6,10 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QScreen;
 
@@ -14,10 +17,11 @@ namespace voltari {
 
 class BatteryMonitor;
 class DashboardView;
+class PopupEdge;
 
 // A window around the dashboard, in one of three roles:
-// - popup: frameless beside the tray item, sized by the dashboard, closed when it loses focus or
-//   on Escape;
+// - popup: frameless beside the tray item with a one-pixel edge in the palette's mid colour,
+//   sized by the dashboard, closed by a click outside it, when it loses focus, or on Escape;
 // - standalone: the ordinary window "Voltari" where no tray host shows the item;
 // - preview: the ordinary window "Voltari Preview" of --preview-window.
 // Popup and standalone window ask the monitor for one refresh each time they are shown, so they
@@ -38,8 +42,9 @@ public:
     Role role() const { return m_role; }
     DashboardView& dashboard() const { return *m_dashboard; }
 
-    // Popup: shows it beside `anchor` (a null rectangle: at the cursor), on that screen.
-    void showAt(const QRect& anchor);
+    // Popup: shows it beside `anchor` (a null rectangle: at the cursor), on that screen, with
+    // the activation token of the click that asked for it (see showActivated).
+    void showAt(const QRect& anchor, const std::optional<QString>& activationToken = std::nullopt);
     // Ordinary windows: shows it centred on the screen (first time) and in front.
     void present();
 
@@ -51,6 +56,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -58,6 +64,7 @@ private:
     BatteryMonitor& m_monitor;
     DashboardView* m_dashboard = nullptr;
     bool m_placed = false;
+    QWidget* m_edge = nullptr;  // the popup's edge
 };
 
 // Moves a top-level window, at its current size, to the centre of the screen's usable area.

@@ -6,12 +6,14 @@
 #include "App/PanelShadeSource.h"
 
 #include "App/AsyncDBusCall.h"
+#include "Desktop/DesktopColors.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStandardPaths>
 
 namespace voltari {
 
@@ -86,6 +88,13 @@ void PanelShadeSource::start()
         readXfcePanelDarkMode();
     }
     readColorScheme();
+    if (isPlasmaSession(m_environment.currentDesktop)) {
+        m_plasmaColors = std::make_unique<PlasmaColorWatcher>(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+            QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+        connect(m_plasmaColors.get(), &PlasmaColorWatcher::changed, this, &PanelShadeSource::changed);
+        m_plasmaColors->start();
+    }
 }
 
 void PanelShadeSource::stop()
@@ -94,6 +103,7 @@ void PanelShadeSource::stop()
         return;
     }
     m_isStarted = false;
+    m_plasmaColors.reset();
     m_bus.disconnect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     m_bus.disconnect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
@@ -106,6 +116,10 @@ PanelShadeInputs PanelShadeSource::inputs() const
     inputs.colorScheme = m_colorScheme;
     inputs.windowLightness = QGuiApplication::palette().color(QPalette::Window).lightness();
     inputs.xfcePanelDarkMode = m_xfcePanelDarkMode;
+    if (m_plasmaColors && m_plasmaColors->colors()) {
+        inputs.plasmaPanelText = m_plasmaColors->colors()->panelText;
+        inputs.plasmaPanelBackground = m_plasmaColors->colors()->panelBackground;
+    }
     return inputs;
 }
 

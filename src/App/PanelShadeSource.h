@@ -11,12 +11,16 @@
 #include <QDBusVariant>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace voltari {
 
+class PlasmaColorWatcher;
+
 // Follows what tells the panel's shade: the desktop's colour scheme (the settings portal),
-// XFCE's panel dark mode (xfconf) and the application palette, and announces `changed` when
+// XFCE's panel dark mode (xfconf), Plasma's panel colours (its settings files, on Plasma
+// sessions) and the application palette, and announces `changed` when
 // one of them does. Every read is asynchronous.
 class PanelShadeSource : public QObject {
     Q_OBJECT
@@ -51,6 +55,7 @@ private:
     const PanelShadeInputs m_environment;
     std::optional<uint> m_colorScheme;
     std::optional<bool> m_xfcePanelDarkMode;
+    std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;
 };
 
 } // namespace voltari

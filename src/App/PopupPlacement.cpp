@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #include "App/PopupPlacement.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace voltari {
@@ -54,6 +56,20 @@ QPoint popupPosition(QSize size, QRect anchor, QRect available)
     }
     return {clampedStart(x, size.width(), available.left(), available.width()),
             clampedStart(y, size.height(), available.top(), available.height())};
+}
+
+QRect statusAreaAnchor(QRect screen, QRect available, bool rightToLeft)
+{
+    constexpr int kTopBarHeight = 32;
+    const int reserved = available.top() - screen.top();
+    const int bar = reserved > 0 ? reserved : kTopBarHeight;
+    const int x = rightToLeft ? screen.left() : screen.right();
+    return {QPoint(x, screen.top()), QSize(1, bar)};
+}
+
+bool isGnomeSession(const QString& currentDesktop)
+{
+    return currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
 } // namespace voltari

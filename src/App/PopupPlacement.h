@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 namespace voltari {
 
@@ -19,5 +20,15 @@ namespace voltari {
 // near an edge of a usable area that leaves no room for the panel is taken to lie in a panel
 // there twice as deep as the point.
 QPoint popupPosition(QSize size, QRect anchor, QRect available);
+
+// Where GNOME Shell shows the item: in the status area at the end of its top bar (the right end,
+// the left in right-to-left layouts), whose click points are no use (stage coordinates, and a
+// menu entry sends none). The bar is the strip above the usable area; where the session
+// reserves none, 32 points, the bar's height at scale 1. The result is an anchor for
+// popupPosition: the popup then opens under the bar, flush with that end.
+QRect statusAreaAnchor(QRect screen, QRect available, bool rightToLeft);
+
+// True when XDG_CURRENT_DESKTOP names GNOME (or a desktop built on its shell, "ubuntu:GNOME").
+bool isGnomeSession(const QString& currentDesktop);
 
 } // namespace voltari

@@ -171,9 +171,9 @@ public slots:
     void SecondaryActivate(int, int) {}
     void Scroll(int, const QString&) {}
     void XAyatanaSecondaryActivate(uint) {}
-    // Plasma and GNOME send a token before Activate on Wayland; Qt 6.4 reads its activation
-    // token from the environment only at start, so there is nothing to hand it to.
-    void ProvideXdgActivationToken(const QString&) {}
+    // Plasma and GNOME send a token before Activate on Wayland: the window that answers the
+    // click shows with it.
+    void ProvideXdgActivationToken(const QString& token) { emit m_item->activationTokenProvided(token); }
 
 signals:
     void NewTitle();

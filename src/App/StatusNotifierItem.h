@@ -87,6 +87,8 @@ signals:
     // Coordinates as the host sent them (screen pixels, a hint only).
     void activateRequested(int x, int y);
     void contextMenuRequested(int x, int y);
+    // The desktop's activation token for the click that follows (ProvideXdgActivationToken).
+    void activationTokenProvided(const QString& token);
 
 private:
     friend class StatusNotifierItemAdaptor;

@@ -44,6 +44,14 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive) && inputs.xfcePanelDarkMode == true) {
         return PanelShade::Dark;
     }
+    if (inputs.plasmaPanelBackground) {
+        return inputs.plasmaPanelBackground->lightness() < 128 ? PanelShade::Dark : PanelShade::Light;
+    }
+    for (const char* compositor : {"sway", "Hyprland", "river", "Wayfire", "labwc", "wlroots"}) {
+        if (desktops.contains(QLatin1String(compositor), Qt::CaseInsensitive)) {
+            return PanelShade::Dark;
+        }
+    }
     if (inputs.colorScheme == 1u) {
         return PanelShade::Dark;
     }
@@ -68,6 +76,18 @@ QPalette panelPalette(PanelShade shade)
     QPalette palette;
     palette.setColor(QPalette::Window, isDark ? QColor(0x30, 0x30, 0x30) : QColor(0xef, 0xef, 0xef));
     palette.setColor(QPalette::WindowText, isDark ? QColor(0xff, 0xff, 0xff) : QColor(0x2e, 0x34, 0x36));
+    return palette;
+}
+
+QPalette panelPalette(const PanelShadeInputs& inputs)
+{
+    QPalette palette = panelPalette(panelShade(inputs));
+    if (inputs.plasmaPanelText) {
+        palette.setColor(QPalette::WindowText, *inputs.plasmaPanelText);
+    }
+    if (inputs.plasmaPanelBackground) {
+        palette.setColor(QPalette::Window, *inputs.plasmaPanelBackground);
+    }
     return palette;
 }
 

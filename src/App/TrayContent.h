@@ -44,12 +44,20 @@ struct PanelShadeInputs {
     QString gtkTheme;                   // GTK_THEME
     std::optional<int> windowLightness; // the application palette's window colour, 0–255
     std::optional<bool> xfcePanelDarkMode;  // xfconf xfce4-panel /panels/dark-mode
+    // Plasma's panel as its style (plasmarc) or, for the default style, the colour scheme
+    // (kdeglobals) paints it; only on Plasma sessions.
+    std::optional<QColor> plasmaPanelText = std::nullopt;
+    std::optional<QColor> plasmaPanelBackground = std::nullopt;
 };
 
 // GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is dark while
 // its own "dark mode" is on (the default since 4.14), whatever the theme. Elsewhere the panel
 // follows the desktop's colour scheme (the portal's setting, then a dark GTK theme named in
 // the environment, then the palette the platform theme gave us); without any hint, light.
+// Plasma's panel colours, when read, decide before the portal: a dark Plasma style over a
+// light scheme is a dark panel. wlroots compositors (sway, Hyprland, river, Wayfire, labwc)
+// bring no panel of their own; the bars run there (waybar, swaybar, yambar) are dark unless
+// restyled, whatever the portal says about windows.
 PanelShade panelShade(const PanelShadeInputs& inputs);
 
 // The colours of such a panel as a palette (window and window text), for the colour rules
@@ -57,5 +65,7 @@ PanelShade panelShade(const PanelShadeInputs& inputs);
 // and the drain warning's yellow when the text would be highlighted, because hosts draw the
 // label text in their own colour and only the glyph can carry the warning.
 QPalette panelPalette(PanelShade shade);
+// The panel's own colours where they are known (Plasma), else those of its shade.
+QPalette panelPalette(const PanelShadeInputs& inputs);
 
 } // namespace voltari

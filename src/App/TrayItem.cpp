@@ -20,14 +20,17 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <utility>
 
 namespace voltari {
 
 namespace {
 
 // The panel pictures: the glyph in a square of the common panel icon size (22 px: the width
-// the glyph is designed at) and twice that for scaled panels. Hosts pick one and scale it.
-constexpr int kPixmapSides[] = {22, 44};
+// the glyph is designed at), twice that for scaled panels, and GNOME's 16 px (it takes the
+// smallest picture at least as large as its slot and would shrink the 22 px one, blurring the
+// bolt and the plug). Hosts pick one and scale it.
+constexpr int kPixmapSides[] = {16, 22, 44};
 
 // A click point as a host sends it (Plasma: native pixels on X11; XFCE: root window
 // coordinates) in device-independent coordinates, or null when it lies on no screen. (0, 0)
@@ -81,6 +84,9 @@ public:
           item(QStringLiteral("voltari"), QStringLiteral("Hardware"), QString::fromLatin1(DBusMenu::kObjectPath))
     {
         connect(&menu, &TrayMenu::chosen, this, &Private::choose);
+        connect(&menu, &TrayMenu::aboutToShow, &q, &TrayItem::menuOpening);
+        connect(&item, &StatusNotifierItem::activationTokenProvided, this,
+                [this](const QString& token) { activationToken = token; });
         connect(&item, &StatusNotifierItem::activateRequested, this, [this](int x, int y) {
             lastAnchor = anchorAt(x, y);
             emit this->q.activated(lastAnchor);
@@ -126,6 +132,7 @@ public:
     bool hasAnswered = false;  // hostChanged was emitted since show()
     Host host = Host::None;
     QRect lastAnchor;
+    std::optional<QString> activationToken;
 
     // What the pixmaps show: drawn again only when the picture would differ.
     std::optional<BatterySnapshot> renderedSnapshot;
@@ -225,9 +232,8 @@ void TrayItem::Private::refreshContent()
     if (!isShown) {
         return;
     }
-    const PanelShade panel = panelShade(shade.inputs());
     const BatterySnapshot& snapshot = presenter.snapshot();
-    const QRgb color = presenter.glyphColor(panel);
+    const QRgb color = presenter.glyphColor(panelPalette(shade.inputs()));
     if (!renderedSnapshot || color != renderedColor || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
@@ -272,6 +278,11 @@ void TrayItem::show()
 void TrayItem::hide()
 {
     d->hide();
+}
+
+std::optional<QString> TrayItem::takeActivationToken()
+{
+    return std::exchange(d->activationToken, std::nullopt);
 }
 
 TrayItem::Host TrayItem::host() const

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 namespace voltari {
 
@@ -56,6 +57,9 @@ public:
     void hide();
 
     Host host() const;
+    // The activation token the host sent with the latest click, once: the window shown in
+    // answer takes it (see showActivated).
+    std::optional<QString> takeActivationToken();
     // Whether that host draws the item's label beside the glyph: only the AppIndicator hosts of
     // GNOME and Unity read it; XFCE, Plasma, waybar and XEmbed trays show the glyph and tooltip.
     bool drawsLabel() const;
@@ -73,6 +77,9 @@ signals:
     void settingsRequested();
     // "Quit Voltari" in the item's menu.
     void quitRequested();
+    // The host is about to show the item's menu (a click on the item where it has one): a
+    // popup of ours makes way for it.
+    void menuOpening();
     // The host that shows the item changed (see Host).
     void hostChanged(voltari::TrayItem::Host host);
 

@@ -32,6 +32,7 @@ TrayMenu::TrayMenu(QObject* parent) : QObject(parent), m_dbusMenu(menuLabels())
         connect(action, &QAction::triggered, this, [this, index] { emit chosen(Entry(index)); });
     }
     connect(&m_dbusMenu, &DBusMenu::triggered, this, [this](int index) { emit chosen(Entry(index)); });
+    connect(&m_dbusMenu, &DBusMenu::aboutToShow, this, &TrayMenu::aboutToShow);
     // The string table's translator is replaced on a locale change (LanguageChange follows).
     qApp->installEventFilter(this);
 }

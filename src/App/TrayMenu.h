@@ -40,6 +40,8 @@ public:
 
 signals:
     void chosen(voltari::TrayMenu::Entry entry);
+    // The host is about to show the exported menu.
+    void aboutToShow();
 
 protected:
     // Follows locale changes: both forms of the menu take the new texts (hosts are told).

@@ -45,21 +45,34 @@ QString TrayPresenter::plainToolTip() const
 
 QRgb TrayPresenter::glyphColor(PanelShade shade) const
 {
+    return glyphColor(panelPalette(shade));
+}
+
+QRgb TrayPresenter::glyphColor(const QPalette& panel) const
+{
     const MenuBarLabel label(m_monitor.snapshot(), m_preferences.menuBarPreferences());
-    return label.statusTextColor(panelPalette(shade)).rgba();
+    return label.statusTextColor(panel).rgba();
 }
 
 QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
 {
-    const qreal ratio = side / MenuBarBatteryImage::kWidth;
-    QImage glyph = MenuBarBatteryImage::render(snapshot, MenuBarBatteryImage::kWidth, ratio, QColor::fromRgba(color));
+    // Below the design width the glyph is drawn for its size, one pixel narrower than the
+    // square and against its leading edge: the host sets its label right after the picture
+    // (GNOME, 16 px), and the last column is the air between glyph and first digit.
+    const bool small = side < int(MenuBarBatteryImage::kWidth);
+    const int glyphWidth = small ? side - 1 : side;
+    // Whole pixels per point only: a fractional ratio cuts the drawing short, so a small glyph
+    // is a narrower one at ratio 1.
+    const qreal ratio = small ? 1.0 : side / MenuBarBatteryImage::kWidth;
+    QImage glyph = MenuBarBatteryImage::render(snapshot, small ? glyphWidth : MenuBarBatteryImage::kWidth, ratio,
+                                               QColor::fromRgba(color));
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
     // Placed pixel for pixel: the square carries no device pixel ratio of its own.
     glyph.setDevicePixelRatio(1.0);
     QPainter painter(&square);
     const QSize glyphPixels = glyph.size();
-    painter.drawImage(QPoint((side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2), glyph);
+    painter.drawImage(QPoint(small ? 0 : (side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2), glyph);
     return square;
 }
 

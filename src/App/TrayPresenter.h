@@ -33,6 +33,8 @@ public:
     // The glyph's colour on a panel of this shade: the label's text colour, yellow while the
     // drain is highlighted.
     QRgb glyphColor(PanelShade shade) const;
+    // The same on a panel of these colours (window and window text).
+    QRgb glyphColor(const QPalette& panel) const;
     // The snapshot's glyph centred in a transparent square of `side` pixels, in `color`.
     static QImage renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side);
 

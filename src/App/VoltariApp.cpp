@@ -8,8 +8,11 @@
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
+#include "App/PopupPlacement.h"
 #include "App/SingleInstance.h"
+#include "App/WindowActivation.h"
 #include "CompositionRoot.h"
+#include "Desktop/DesktopColors.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,11 +115,19 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
             Qt::QueuedConnection);
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
+    followPlasmaColourScheme();
     m_trayItem = std::make_unique<TrayItem>(*m_monitor, *m_preferences, m_sessionBus);
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
+    // A second click on an item whose host opens its menu (GNOME) closes the popup, as a click
+    // on any other panel menu would.
+    connect(m_trayItem.get(), &TrayItem::menuOpening, this, [this] {
+        if (m_popup && m_popup->isVisible()) {
+            m_popup->close();
+        }
+    });
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
     // Its first hostChanged, none included, decides between the item and the window; a
     // watcher that keeps us waiting for its answer gets the same grace period, no more.
@@ -129,6 +141,25 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
         m_busCheck.start();
     }
     return std::nullopt;
+}
+
+void VoltariApp::followPlasmaColourScheme()
+{
+    // Qt's KDE platform theme reads kdeglobals once, at start: a scheme picked later in the
+    // system settings would reach the glyph (it follows the panel) but not the windows.
+    if (!isPlasmaSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        return;
+    }
+    m_plasmaColors = std::make_unique<PlasmaColorWatcher>(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+    connect(m_plasmaColors.get(), &PlasmaColorWatcher::changed, this, [this](const PlasmaColors& colors) {
+        // The first reading is the scheme Qt started with: its own palette stays.
+        if (std::exchange(m_hasReadPlasmaColors, true) && colors.palette) {
+            QApplication::setPalette(*colors.palette);
+        }
+    });
+    m_plasmaColors->start();
 }
 
 DashboardView* VoltariApp::makeDashboard()
@@ -195,9 +226,23 @@ void VoltariApp::onLastWindowClosedWithoutHost()
     }
 }
 
+QRect VoltariApp::popupAnchor(const QRect& anchor) const
+{
+    if (!isGnomeSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        return anchor;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? statusAreaAnchor(screen->geometry(), screen->availableGeometry(),
+                                     QGuiApplication::layoutDirection() == Qt::RightToLeft)
+                  : anchor;
+}
+
 void VoltariApp::toggleDashboard(const QRect& anchor)
 {
     if (m_popup && m_popup->isVisible()) {
+        if (m_trayItem) {
+            m_trayItem->takeActivationToken();  // this click opens nothing
+        }
         m_popup->close();
         return;
     }
@@ -230,7 +275,7 @@ void VoltariApp::showDashboard(const QRect& anchor)
         });
         connect(m_popup, &DashboardWindow::closed, this, [this] { m_popupClosed.start(); });
     }
-    m_popup->showAt(anchor);
+    m_popup->showAt(popupAnchor(anchor), m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
 }
 
 void VoltariApp::openSettings()
@@ -243,10 +288,10 @@ void VoltariApp::openSettings()
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);
-        // Where the user is looking: the screen of the dashboard they opened it from.
+        // Placed by the window manager, as the desktop places its own dialogs.
         m_settingsWindow->adjustSize();
-        moveToScreenCentre(*m_settingsWindow, QGuiApplication::screenAt(QCursor::pos()));
     }
+    applyActivationToken(*m_settingsWindow, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
     m_settingsWindow->setPanelDrawsLabel(m_trayItem && m_trayItem->drawsLabel());
     m_settingsWindow->present();
 }

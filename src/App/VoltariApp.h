@@ -31,6 +31,7 @@ namespace voltari {
 class AppDelegate;
 class BatteryMonitor;
 class DashboardView;
+class PlasmaColorWatcher;
 class SingleInstance;
 class UserLocale;
 
@@ -100,6 +101,10 @@ private:
     void onLastWindowClosedWithoutHost();
     bool hasHost() const;
     DashboardView* makeDashboard();
+    void followPlasmaColourScheme();
+    // Where the popup opens for a click at `anchor`: there, except where the host's points are
+    // no use (GNOME: the status area's end of the top bar).
+    QRect popupAnchor(const QRect& anchor) const;
 
     BatteryMonitor* m_monitor;
     QDBusConnection m_sessionBus;
@@ -112,6 +117,8 @@ private:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<AppDelegate> m_appDelegate;
     std::unique_ptr<TrayItem> m_trayItem;
+    std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;  // on Plasma sessions
+    bool m_hasReadPlasmaColors = false;
 
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;

@@ -6,6 +6,7 @@
 // voltari: the battery in the tray, the dashboard a click away.
 #include "App/LaunchOptions.h"
 #include "App/VoltariApp.h"
+#include "App/WindowActivation.h"
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/UserLocale.h"
 #include "Platform/Linux/ProcessLimits.h"
@@ -33,6 +34,10 @@ int main(int argc, char** argv)
     }
     // The process sampler keeps descriptors open, within the limit it finds.
     voltari::raiseOpenFileLimit();
+    if (const std::optional<QByteArray> platform = voltari::preferredPlatform(
+            qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"))) {
+        qputenv("QT_QPA_PLATFORM", *platform);
+    }
     QApplication application(argc, argv);
     // The installed desktop entry and icon: the window manager's and the compositor's name for us.
     QGuiApplication::setDesktopFileName(QStringLiteral("voltari"));

@@ -5,10 +5,12 @@
 // License, or (at your option) any later version.
 #include "Desktop/TextStyles.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 namespace voltari {
@@ -85,22 +87,58 @@ QFont monospacedDigitFont(const QFont& font)
     return substitute;
 }
 
+int inkBelowDescent(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // The glyphs that reach lowest in Latin, Greek and Cyrillic; one pixel more for the
+    // antialiased edge under the outline.
+    const QRect ink = metrics.tightBoundingRect(QStringLiteral("_gjpqyçßцщ,;"));
+    return std::max(0, ink.bottom() + 2 - metrics.descent());
+}
+
+int uncutLineHeight(const QFont& font)
+{
+    return QFontMetrics(font).height() + inkBelowDescent(font);
+}
+
 QColor primaryTextColor(const QPalette& palette)
 {
     return palette.color(QPalette::WindowText);
 }
 
+double contrastRatio(const QColor& first, const QColor& second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 QColor secondaryTextColor(const QPalette& palette)
 {
-    // The palette's placeholder text is the desktop's own dimmed text; it is unset (equal to
-    // the text colour) in some styles, then the text at 55% opacity stands in.
-    const QColor placeholder = palette.color(QPalette::PlaceholderText);
-    if (placeholder != palette.color(QPalette::Text) && placeholder.alpha() > 0) {
-        return placeholder;
+    // A mix of text and background, not the palette's placeholder colour: Qt's KDE theme hands
+    // out a placeholder darker than a Breeze Dark window (#16191B on #2A2E32, 1.3:1), others
+    // none at all. Two fifths of the way to the background dims it as desktops dim their
+    // secondary text; where the drawn text would fall below 4.5:1 (the body text level) it moves
+    // back towards the text until the colour itself has 6:1, because antialiased caption stems never reach
+    // their full colour (drawn at 5.5:1, Breeze Light section titles measured 4.6:1 in pixels).
+    // Opaque, so that it reads the same over any fill it sits on.
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor background = palette.color(QPalette::Window);
+    const auto mix = [&](double towardsBackground) {
+        const auto channel = [&](double t, double b) { return t + (b - t) * towardsBackground; };
+        return QColor::fromRgbF(float(channel(text.redF(), background.redF())),
+                                float(channel(text.greenF(), background.greenF())),
+                                float(channel(text.blueF(), background.blueF())));
+    };
+    constexpr double kDimming = 0.40;
+    constexpr double kLeastContrast = 6.0;  // of the colour, for 4.5:1 in drawn pixels
+    for (int step = 0; step <= 40; ++step) {
+        const QColor dimmed = mix(kDimming * (40 - step) / 40.0);
+        if (contrastRatio(dimmed, background) >= kLeastContrast) {
+            return dimmed;
+        }
     }
-    QColor dimmed = palette.color(QPalette::WindowText);
-    dimmed.setAlphaF(0.55f);
-    return dimmed;
+    return text;
 }
 
 QColor yellowTextColor(const QPalette& palette)

@@ -31,9 +31,20 @@ QFont monospacedDigitFont(const QFont& font);
 // True when the ten ASCII digits all advance by the same width in `font`.
 bool hasTabularDigits(const QFont& font);
 
+// Pixels that a line in `font` draws below the descent Qt reports, which sets a line's height
+// (ascent + descent): DejaVu Sans at 9 pt puts its underscore and the tail of its "g" there.
+// Labels add them below the line so that nothing is cut.
+int inkBelowDescent(const QFont& font);
+// A line's height in `font` with that ink included.
+int uncutLineHeight(const QFont& font);
+
 // Text colours of where `palette` applies.
 QColor primaryTextColor(const QPalette& palette);
-QColor secondaryTextColor(const QPalette& palette);  // dimmed
+// Dimmed text: between the window text and the window colour, at least 4.5:1 against the window
+// wherever the palette's own text reaches that.
+QColor secondaryTextColor(const QPalette& palette);
+// The contrast of two opaque colours by relative luminance (sRGB), from 1:1 to 21:1.
+double contrastRatio(const QColor& first, const QColor& second);
 // A yellow that reads on the palette's background: bright on dark panels, deep amber on light.
 QColor yellowTextColor(const QPalette& palette);
 

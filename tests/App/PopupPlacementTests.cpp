@@ -48,5 +48,33 @@ TEST(PopupPlacement, OpensAwayFromThePanelCentredOnTheItemAndInsideTheScreen)
     }
 }
 
+TEST(PopupPlacement, OnGnomeItOpensUnderTheTopBarAtTheStatusAreasEnd)
+{
+    const QSize popup(380, 550);
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        QRect available;
+        bool rightToLeft;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"the bar reserves its 32 points", QRect(0, 32, 1280, 768), false, QPoint(900, 36)},
+        {"a taller bar at a larger text size", QRect(0, 40, 1280, 760), false, QPoint(900, 44)},
+        {"nothing reserved: the bar's own height", screen, false, QPoint(900, 36)},
+        {"right to left: the left end", QRect(0, 32, 1280, 768), true, QPoint(0, 36)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(popupPosition(popup, statusAreaAnchor(screen, c.available, c.rightToLeft), c.available), c.expected)
+            << c.name;
+    }
+    // A second screen to the right of the first: its own bar's end.
+    EXPECT_EQ(popupPosition(popup, statusAreaAnchor(QRect(1280, 0, 1920, 1080), QRect(1280, 32, 1920, 1048), false),
+                            QRect(1280, 32, 1920, 1048)),
+              QPoint(2820, 36));
+    EXPECT_TRUE(isGnomeSession(QStringLiteral("ubuntu:GNOME")));
+    EXPECT_FALSE(isGnomeSession(QStringLiteral("KDE")));
+}
+
 } // namespace
 } // namespace voltari

@@ -222,13 +222,36 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     EXPECT_EQ(toolTip.description, "Charging");
 
     const auto pixmaps = demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"));
-    ASSERT_EQ(pixmaps.size(), 2);
-    for (int index : {0, 1}) {
-        const int side = index == 0 ? 22 : 44;
+    // GNOME's 16 px slot gets a picture of its own, the common 22 px and twice that.
+    ASSERT_EQ(pixmaps.size(), 3);
+    const int sides[] = {16, 22, 44};
+    for (int index : {0, 1, 2}) {
+        const int side = sides[index];
         EXPECT_EQ(pixmaps[index].width, side);
         EXPECT_EQ(pixmaps[index].height, side);
         EXPECT_EQ(pixmaps[index].argbBigEndian.size(), side * side * 4);
     }
+    // At 16 px the glyph fills 15 columns from the leading edge; the last is air before the label.
+    const auto alphaAt = [&](int x, int y) { return quint8(pixmaps[0].argbBigEndian[(y * 16 + x) * 4]); };
+    int lastColumn = 0, inkBeside = 0;
+    for (int y = 0; y < 16; ++y) {
+        lastColumn += alphaAt(15, y);
+        inkBeside += alphaAt(14, y) + alphaAt(0, y);
+    }
+    EXPECT_EQ(lastColumn, 0);
+    EXPECT_GT(inkBeside, 0);
+    // The whole glyph, centred across the square (a drawing cut short loses its lower rows).
+    int top = 16, bottom = -1;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (alphaAt(x, y) > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_GE(bottom - top + 1, 9);
+    EXPECT_LE(std::abs(top - (15 - bottom)), 1) << top << ".." << bottom;
     // Alpha first, then red, green, blue: the light panel's dark grey (#2e3436).
     EXPECT_EQ(firstOpaquePixel(pixmaps[0]), QByteArray("\xff\x2e\x34\x36", 4));
 }
@@ -511,7 +534,9 @@ TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOver
     const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
     ASSERT_FALSE(pixmaps.isEmpty());
     const QImage empty = TrayPresenter::renderGlyph(BatterySnapshot::empty(), qRgb(0x2e, 0x34, 0x36), 22);
-    EXPECT_EQ(pixmaps.front(), StatusNotifierPixmap::fromImage(empty));
+    const auto sent22 = std::find_if(pixmaps.begin(), pixmaps.end(), [](const auto& pixmap) { return pixmap.width == 22; });
+    ASSERT_NE(sent22, pixmaps.end());
+    EXPECT_EQ(*sent22, StatusNotifierPixmap::fromImage(empty));
 }
 
 TEST_F(TrayItemTest, TheMenuFollowsALocaleChangeAndTellsTheHost)
@@ -559,6 +584,21 @@ TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)
     // (0, 0) is what hosts without a position send: no anchor.
     EXPECT_TRUE(activated.front().front().toRect().isNull());
     EXPECT_EQ(harness.monitor->refreshCount(), refreshes + 1);
+}
+
+TEST_F(TrayItemTest, TheHostsActivationTokenGoesToTheNextWindowOnce)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    EXPECT_EQ(harness.item->takeActivationToken(), std::nullopt);
+    // As GNOME and Plasma on Wayland send it: the token, then the click.
+    harness.call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                 QStringLiteral("ProvideXdgActivationToken"), {QStringLiteral("gnome-shell/voltari/1-0_TIME12")});
+    harness.call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                 QStringLiteral("Activate"), {0, 0});
+    EXPECT_EQ(harness.item->takeActivationToken(), QStringLiteral("gnome-shell/voltari/1-0_TIME12"));
+    EXPECT_EQ(harness.item->takeActivationToken(), std::nullopt);
 }
 
 TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
@@ -802,9 +842,20 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
         {{"XFCE", std::nullopt, "", 30, std::nullopt}, PanelShade::Dark},
         {{"XFCE", std::nullopt, "", 239, std::nullopt}, PanelShade::Light},
         {{"", std::nullopt, "", std::nullopt, std::nullopt}, PanelShade::Light},
+        // waybar and swaybar are dark by default, whatever the portal says about windows.
+        {{"sway", 2u, "", 240, std::nullopt}, PanelShade::Dark},
+        {{"Hyprland", std::nullopt, "", std::nullopt, std::nullopt}, PanelShade::Dark},
+        // Plasma's panel as its settings files paint it: a dark style over a light scheme,
+        // and a light panel although no portal or palette says so.
+        {{"KDE", 2u, "", 240, std::nullopt, QColor(252, 252, 252), QColor(42, 46, 50)}, PanelShade::Dark},
+        {{"KDE", 1u, "", 20, std::nullopt, QColor(35, 38, 41), QColor(239, 240, 241)}, PanelShade::Light},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelShade(c.inputs), c.shade) << c.inputs.currentDesktop.toStdString();
+        // The glyph takes the panel's own text colour where it is known.
+        const QPalette panel = panelPalette(c.inputs);
+        EXPECT_EQ(panel.color(QPalette::WindowText),
+                  c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
     }
 }
 

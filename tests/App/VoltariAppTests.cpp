@@ -181,6 +181,17 @@ TEST(VoltariApp, WithATrayHostNothingOpensAtLaunchAndEachOpeningOfThePopupRefres
     EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
     EXPECT_TRUE(h.app->dashboardPopup()->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(h.monitor->refreshCount(), afterStart + 1);
+    {
+        // A one-pixel edge in the palette's mid colour all round, the dashboard inside it.
+        DashboardWindow& popup = *h.app->dashboardPopup();
+        const QImage drawn = popup.grab().toImage();
+        const QColor mid = popup.palette().color(QPalette::Mid);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(drawn.width() - 1, drawn.height() - 1),
+                                    QPoint(drawn.width() / 2, 0), QPoint(0, drawn.height() / 2)}) {
+            EXPECT_EQ(drawn.pixel(corner), mid.rgb()) << corner.x() << "," << corner.y();
+        }
+        EXPECT_NE(drawn.pixel(drawn.width() / 2, 1), mid.rgb());
+    }
 
     h.app->toggleDashboard(QRect(600, 10, 22, 22));
     QCoreApplication::processEvents();
@@ -189,7 +200,14 @@ TEST(VoltariApp, WithATrayHostNothingOpensAtLaunchAndEachOpeningOfThePopupRefres
     QTest::qWait(350);  // past the click that closed it
     h.app->toggleDashboard(QRect());
     EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
-    EXPECT_EQ(h.monitor->refreshCount(), afterStart + 2);
+    // The host opening the item's menu (GNOME's answer to a second click) closes it too.
+    emit h.app->trayItem()->menuOpening();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.app->dashboardPopup() == nullptr || !h.app->dashboardPopup()->isVisible());
+    QTest::qWait(350);
+    h.app->toggleDashboard(QRect());
+    EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
+    EXPECT_EQ(h.monitor->refreshCount(), afterStart + 3);
     EXPECT_TRUE(h.monitor->isRunning());
 }
 

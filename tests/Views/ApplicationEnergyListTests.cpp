@@ -8,6 +8,7 @@
 #include "Desktop/ApplicationIconCache.h"
 #include "Fakes/GuiApplication.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -204,6 +205,61 @@ TEST(ApplicationEnergyListTests, EntriesThatReadTheSameKeepTheOrderTheyWereShown
         shown.set(c.next);
         EXPECT_EQ(shown.shown(), c.shown);
     }
+}
+
+// Whether a drawn "kwin_x11" shows its underscore: ink under the "_" below the lowest ink of
+// "kwin" (letters that sit on the baseline), where nothing but the underscore draws.
+bool drawsTheUnderscore(QWidget& label, const QString& text)
+{
+    const QImage drawn = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int background = drawn.pixelColor(drawn.width() - 1, 0).lightness();  // past the text
+    const auto inked = [&](int x, int y) { return std::abs(drawn.pixelColor(x, y).lightness() - background) > 60; };
+    const QFontMetrics metrics(label.font());
+    const int left = label.contentsRect().left();
+    const int underscore = int(text.indexOf(QLatin1Char('_')));
+    // The underscore's outline starts a pixel before its advance, its antialiasing one more.
+    const int beforeEnd = left + metrics.horizontalAdvance(text.left(underscore)) - 3;
+    int baseline = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = left; x <= beforeEnd; ++x) {
+            baseline = inked(x, y) ? y : baseline;
+        }
+    }
+    const int from = beforeEnd + 4;
+    const int to = left + metrics.horizontalAdvance(text.left(underscore + 1)) - 2;
+    for (int y = baseline + 1; baseline >= 0 && y < drawn.height(); ++y) {
+        for (int x = from; x <= std::min(to, drawn.width() - 1); ++x) {
+            if (inked(x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(ApplicationEnergyListTests, AnUnderscoreInANameIsDrawnAtEveryFontSize)
+{
+    testing::ensureGuiApplication();
+    const QFont original = QApplication::font();
+    const QString name = QStringLiteral("kwin_x11");
+    for (const qreal points : {7.5, 9.0, 10.0, 11.0, 12.0, 13.5}) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        ShownList shown;
+        shown.set({application("kwin", name.toStdString(), 1.5)});
+        auto& label = const_cast<ElidedLabel&>(*shown.list.rows()[0]->nameLabel());
+        ASSERT_FALSE(label.isElided());
+        EXPECT_TRUE(drawsTheUnderscore(label, name)) << points << " pt";
+        // The plain labels of the window (ranks, values, section titles), each at the height it asks for.
+        for (const TextStyle style : {TextStyle::body, TextStyle::headline, TextStyle::subheadline, TextStyle::caption}) {
+            StyledLabel plain(style, StyledLabel::Tone::primary);
+            plain.setText(name);
+            plain.resize(plain.sizeHint());
+            EXPECT_TRUE(drawsTheUnderscore(plain, name)) << points << " pt, style " << int(style);
+        }
+    }
+    QApplication::setFont(original);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 // License, or (at your option) any later version.
 #pragma once
 
+// contrastRatio, (lighter + 0.05) / (darker + 0.05), comes from the text styles.
+#include "Desktop/TextStyles.h"
+
 #include <QColor>
 
 class QPalette;
@@ -17,8 +20,6 @@ namespace voltari {
 
 // Relative luminance, 0 (black) to 1 (white), of the sRGB colour.
 double relativeLuminance(const QColor& color);
-// (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
-double contrastRatio(const QColor& a, const QColor& b);
 // `front` over `back` at `weight` (0 to 1), as an opaque colour.
 QColor blend(const QColor& front, const QColor& back, double weight);
 // `color` moved towards black or white, whichever contrasts more with `against`, just far

@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #include "Views/Dashboard/ElidedLabel.h"
 
+#include "Desktop/TextStyles.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -34,20 +36,25 @@ QString ElidedLabel::displayedText() const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+    return {metrics.horizontalAdvance(m_text) + 1, uncutLineHeight(font())};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(QStringLiteral("W\u2026")), metrics.height()};
+    return {metrics.horizontalAdvance(QStringLiteral("W\u2026")), uncutLineHeight(font())};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(contentsRect(), static_cast<int>(Qt::AlignLeading | Qt::AlignVCenter), displayedText());
+    // The line with the ink below its descent centred, the baseline at whole pixels.
+    const QRect contents = contentsRect();
+    QRect line = contents;
+    line.setTop(contents.top() + (contents.height() - uncutLineHeight(font())) / 2);
+    line.setHeight(fontMetrics().height());
+    painter.drawText(line, static_cast<int>(Qt::AlignLeading | Qt::AlignTop | Qt::TextDontClip), displayedText());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

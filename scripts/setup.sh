@@ -12,6 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libicu-dev
+  libsqlite3-dev  # the history store
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool

@@ -5,6 +5,9 @@
 // License, or (at your option) any later version.
 #include "App/VoltariApp.h"
 
+#include "History/HistoryClock.h"
+#include "ViewModels/HistoryController.h"
+
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
@@ -48,6 +51,7 @@ VoltariApp::VoltariApp(Environment environment)
     , m_machineKind(environment.machineKind)
     , m_powerSettings(environment.powerSettings ? std::move(environment.powerSettings)
                                                 : std::make_unique<DesktopPowerSettingsOpener>())
+    , m_historyFile(environment.historyFile.value_or(history::defaultHistoryFile()))
 {
     if (environment.followsUserLocale) {
         m_userLocale = std::make_unique<UserLocale>();
@@ -89,6 +93,9 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     }
     if (!m_machineKind) {
         m_machineKind = readThisMachineKind(MachineRoots{});
+    }
+    if (!m_historyFile.empty()) {
+        m_history = std::make_unique<HistoryController>(*m_monitor, m_historyFile);
     }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
             [this] { showDashboard(m_lastAnchor); });

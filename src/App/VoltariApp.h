@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ namespace voltari {
 
 class AppDelegate;
 class BatteryMonitor;
+class HistoryController;
 class DashboardView;
 class SingleInstance;
 class UserLocale;
@@ -54,6 +56,9 @@ public:
         // started at login alongside Voltari registers its watcher within about a second.
         std::chrono::milliseconds hostGracePeriod{2000};
         bool followsUserLocale = true;                  // tests keep the process's locale
+        // The history file; the user's ($XDG_STATE_HOME/voltari/history.sqlite) when absent,
+        // nothing recorded when empty.
+        std::optional<std::filesystem::path> historyFile;
     };
 
     VoltariApp();
@@ -78,6 +83,7 @@ public:
     DashboardWindow* dashboardPopup() const { return m_popup; }
     DashboardWindow* standaloneWindow() const { return m_standaloneWindow; }
     SettingsView* settingsWindow() const { return m_settingsWindow; }
+    HistoryController* history() const { return m_history.get(); }
     bool isQuitting() const { return m_quitting; }
 
 public slots:
@@ -108,6 +114,8 @@ private:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<AppDelegate> m_appDelegate;
     std::unique_ptr<TrayItem> m_trayItem;
+    std::filesystem::path m_historyFile;
+    std::unique_ptr<HistoryController> m_history;
 
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;

@@ -69,6 +69,10 @@ public:
     // the first refresh.
     bool hasBattery() const { return m_hasBattery; }
     const std::vector<AppEnergy>& topApplications() const { return m_topApplications; }
+    // Every application charged in the last refresh, once asked for (the history records
+    // them); no signal of its own: read it on refreshCountChanged.
+    const std::vector<AppEnergy>& everyApplication() const { return m_everyApplication; }
+    void setReportsEveryApplication(bool reports);
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
     bool isChangingLowPowerMode() const { return m_isChangingLowPowerMode; }
@@ -116,6 +120,7 @@ private:
     BatterySnapshot m_snapshot = BatterySnapshot::empty();
     bool m_hasBattery = true;
     std::vector<AppEnergy> m_topApplications;
+    std::vector<AppEnergy> m_everyApplication;
     double m_appEnergyWindowDuration = 0;
     bool m_isLowPowerModeEnabled = false;
     bool m_isChangingLowPowerMode = false;

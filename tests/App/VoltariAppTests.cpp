@@ -91,6 +91,7 @@ struct ShellHarness {
         environment.machineKind = MachineKind::Other;
         environment.hostGracePeriod = 0ms;
         environment.followsUserLocale = false;
+        environment.historyFile = std::filesystem::path();
         return std::make_unique<VoltariApp>(std::move(environment));
     }
 

@@ -193,17 +193,17 @@ void HistoryRecorder::recordHealth(const HealthInput& input, UnixSeconds now)
     if (!m_isRecording || m_healthDay == day) {
         return;
     }
-    if (!input.fullCapacityWh && !input.designCapacityWh && !input.cycleCount) {
+    if (!input.fullCapacity && !input.designCapacity && !input.cycleCount) {
         return;
     }
-    const auto toMilliwattHours = [](const std::optional<double>& wattHours) -> std::optional<std::int64_t> {
-        if (!wattHours || !std::isfinite(*wattHours) || *wattHours < 0) {
+    const auto toMilli = [](const std::optional<double>& value) -> std::optional<std::int64_t> {
+        if (!value || !std::isfinite(*value) || *value < 0) {
             return std::nullopt;
         }
-        return static_cast<std::int64_t>(std::llround(*wattHours * 1000.0));
+        return static_cast<std::int64_t>(std::llround(*value * 1000.0));
     };
-    m_pending.health.push_back({day, toMilliwattHours(input.fullCapacityWh), toMilliwattHours(input.designCapacityWh),
-                                input.cycleCount});
+    m_pending.health.push_back({day, toMilli(input.fullCapacity), toMilli(input.designCapacity),
+                                input.capacityIsEnergy, input.cycleCount});
     m_healthDay = day;
 }
 

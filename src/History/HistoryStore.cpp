@@ -46,7 +46,8 @@ constexpr std::string_view kMigrations[] = {
     )sql",
     // 2: the battery's capacity and cycle count, once a day.
     R"sql(
-    CREATE TABLE health(day INTEGER PRIMARY KEY, full_mwh INTEGER, design_mwh INTEGER, cycles INTEGER);
+    CREATE TABLE health(day INTEGER PRIMARY KEY, full_milli INTEGER, design_milli INTEGER,
+        is_energy INTEGER NOT NULL, cycles INTEGER);
     )sql",
 };
 static_assert(std::size(kMigrations) == HistoryStore::kSchemaVersion);
@@ -311,7 +312,7 @@ bool HistoryStore::prepareWriter()
         " ON CONFLICT(minute, app) DO UPDATE SET uwh = uwh + excluded.uwh");
     m_insertEvent = Statement(m_database, "INSERT INTO events(start, kind, end) VALUES (?1, ?2, ?3)");
     m_insertHealth = Statement(m_database,
-        "INSERT OR REPLACE INTO health(day, full_mwh, design_mwh, cycles) VALUES (?1, ?2, ?3, ?4)");
+        "INSERT OR REPLACE INTO health(day, full_milli, design_milli, is_energy, cycles) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_upsertApplication = Statement(m_database,
         "INSERT INTO applications(identity, name) VALUES (?1, ?2)"
         " ON CONFLICT(identity) DO UPDATE SET name = excluded.name RETURNING id");
@@ -367,8 +368,8 @@ bool HistoryStore::append(const Batch& batch)
     }
     for (const HealthRow& row : batch.health) {
         written = written
-            && m_insertHealth.bind(1, row.day).bind(2, row.fullMilliwattHours).bind(3, row.designMilliwattHours)
-                   .bind(4, row.cycleCount).run();
+            && m_insertHealth.bind(1, row.day).bind(2, row.fullMilli).bind(3, row.designMilli)
+                   .bind(4, std::int64_t{row.isEnergy}).bind(5, row.cycleCount).run();
     }
     if (!written || !execute(m_database, "COMMIT")) {
         execute(m_database, "ROLLBACK");
@@ -645,7 +646,7 @@ std::vector<Gap> HistoryStore::gaps(UnixSeconds from, UnixSeconds to)
 std::vector<HealthPoint> HistoryStore::health(UnixSeconds from, UnixSeconds to)
 {
     std::vector<HealthPoint> points;
-    Statement query(m_database, "SELECT day, full_mwh, design_mwh, cycles FROM health WHERE day + 86400 > ?1 AND day <= ?2 ORDER BY day");
+    Statement query(m_database, "SELECT day, full_milli, design_milli, cycles, is_energy FROM health WHERE day + 86400 > ?1 AND day <= ?2 ORDER BY day");
     if (!query.isValid()) {
         return points;
     }
@@ -655,10 +656,10 @@ std::vector<HealthPoint> HistoryStore::health(UnixSeconds from, UnixSeconds to)
         point.day = query.integer(0);
         const std::optional<std::int64_t> full = query.optionalInteger(1);
         const std::optional<std::int64_t> design = query.optionalInteger(2);
-        if (full) {
+        if (full && query.integer(4) != 0) {
             point.fullCapacityWh = static_cast<double>(*full) / 1000.0;
         }
-        if (design) {
+        if (design && query.integer(4) != 0) {
             point.designCapacityWh = static_cast<double>(*design) / 1000.0;
         }
         if (full && design && *design > 0) {

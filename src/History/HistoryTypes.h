@@ -48,8 +48,9 @@ struct RefreshInput {
 
 // The battery's wear, read once a day.
 struct HealthInput {
-    std::optional<double> fullCapacityWh;    // what a full charge holds now
-    std::optional<double> designCapacityWh;  // what it held new
+    std::optional<double> fullCapacity;    // what a full charge holds now, Wh or Ah
+    std::optional<double> designCapacity;  // what it held new, in the same unit
+    bool capacityIsEnergy = false;         // Wh
     std::optional<std::int64_t> cycleCount;
 };
 
@@ -88,8 +89,9 @@ struct EventRow {
 
 struct HealthRow {
     UnixSeconds day = 0;  // the UTC day's start
-    std::optional<std::int64_t> fullMilliwattHours;
-    std::optional<std::int64_t> designMilliwattHours;
+    std::optional<std::int64_t> fullMilli;    // mWh or mAh
+    std::optional<std::int64_t> designMilli;
+    bool isEnergy = false;
     std::optional<std::int64_t> cycleCount;
 };
 

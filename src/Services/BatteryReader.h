@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "Models/BatteryHealth.h"
 #include "Models/BatterySnapshot.h"
 #include "Models/PropertyValue.h"
 #include "Platform/BatteryRegistry.h"
@@ -38,6 +39,11 @@ public:
     // a battery (a desktop, a virtual machine) and while the battery is removed. True before
     // the first read, so that nothing claims a missing battery before looking.
     bool hasBattery() const { return m_hasBattery; }
+    // The wear read with the last read(); empty without a battery.
+    const BatteryHealth& health() const { return m_health; }
+    // "AppleRawMaxCapacity" and "DesignCapacity" (mWh when "CapacityIsEnergy", else mAh),
+    // "CycleCount", "BatteryTechnology", "Manufacturer", "DeviceName".
+    static BatteryHealth healthFromRegistry(const PropertyMap& properties);
 
     // A fresh copy of the registry entry's properties; absent when there is no readable entry.
     std::optional<PropertyMap> batteryProperties();
@@ -75,6 +81,7 @@ private:
     SMCReader m_smcReader;
     std::unique_ptr<WallClock> m_wallClock;
     bool m_hasBattery = true;
+    BatteryHealth m_health;
 };
 
 } // namespace voltari

@@ -72,6 +72,8 @@ public:
     // Every application charged in the last refresh, once asked for (the history records
     // them); no signal of its own: read it on refreshCountChanged.
     const std::vector<AppEnergy>& everyApplication() const { return m_everyApplication; }
+    // The battery's wear as of the last refresh; no signal: read it on refreshCountChanged.
+    const BatteryHealth& batteryHealth() const { return m_batteryReader->health(); }
     void setReportsEveryApplication(bool reports);
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }

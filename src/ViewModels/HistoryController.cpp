@@ -96,11 +96,14 @@ void HistoryController::onRefresh()
     for (const AppEnergy& application : applications) {
         input.applications.push_back({application.id, application.name, application.watts});
     }
-    QMetaObject::invokeMethod(m_context, [this, worker = m_worker, input = std::move(input)] {
+    const BatteryHealth& wear = m_monitor.batteryHealth();
+    history::HealthInput health{wear.fullCapacity, wear.designCapacity, wear.capacityIsEnergy, wear.cycleCount};
+    QMetaObject::invokeMethod(m_context, [this, worker = m_worker, input = std::move(input), health] {
         if (!worker->recorder || !worker->recorder->isRecording()) {
             return;
         }
         worker->recorder->record(input);
+        worker->recorder->recordHealth(health, history::unixSeconds(input.wallTime));
         if (!worker->recorder->isRecording()) {
             const QString problem = QStringLiteral("%1: cannot be written; recording stopped")
                                         .arg(QString::fromStdString(worker->store->file().string()));

@@ -422,7 +422,7 @@ TEST(HistoryStoreTests, OlderSchemaMigratesForwardNewerIsLeftAlone)
         EXPECT_EQ(totals[0].name, "Old");
         EXPECT_DOUBLE_EQ(totals[0].wattHours, 2.5);
         Batch batch;
-        batch.health.push_back({kDecemberFirst, 45000, 50000, 120});
+        batch.health.push_back({kDecemberFirst, 45000, 50000, true, 120});
         ASSERT_TRUE(store->append(batch));
         const std::vector<HealthPoint> health = store->health(kDecemberFirst, kDecemberFirst + 86400);
         ASSERT_EQ(health.size(), 1u);
@@ -471,6 +471,26 @@ TEST(HistoryStoreTests, ApplicationsBeyondTheCapAreKeptTogether)
         expected += application.watts * 58 / 3600;
     }
     EXPECT_NEAR(totalWattHours(totals), expected, 0.01);
+}
+
+// The wear goes in once a day, the day's first reading; the trend comes back oldest first.
+TEST(HistoryRecorderTests, HealthIsRecordedOnceADay)
+{
+    TemporaryDirectory directory;
+    auto store = openWriter(directory.file());
+    HistoryRecorder recorder(*store);
+    recorder.start(kDecemberFirst);
+    recorder.recordHealth({52.0, 57.0, true, 200}, kDecemberFirst + 60);
+    recorder.recordHealth({51.0, 57.0, true, 201}, kDecemberFirst + 7200);
+    recorder.recordHealth({50.0, 57.0, true, 202}, kDecemberFirst + 86400 + 60);
+    recorder.recordHealth({std::nullopt, std::nullopt, false, std::nullopt}, kDecemberFirst + 2 * 86400);
+    recorder.stop(kDecemberFirst + 2 * 86400 + 60);
+    const std::vector<HealthPoint> trend = store->health(kDecemberFirst, kDecemberFirst + 3 * 86400);
+    ASSERT_EQ(trend.size(), 2u);
+    EXPECT_NEAR(trend[0].healthPercent.value_or(0), 52.0 / 57 * 100, 0.01);
+    EXPECT_EQ(trend[0].cycleCount, 200);
+    EXPECT_NEAR(trend[1].fullCapacityWh.value_or(0), 50.0, 1e-9);
+    EXPECT_EQ(trend[1].day, kDecemberFirst + 86400);
 }
 
 TEST(HistoryStoreTests, TruncationKeepsCharactersWhole)

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <cmath>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -103,7 +104,7 @@ QString refreshJson(const BatteryMonitor& monitor)
             {QStringLiteral("watts"), application.watts},
         });
     }
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("hasBattery"), monitor.hasBattery()},
         {QStringLiteral("level"), static_cast<qint64>(snapshot.level)},
         {QStringLiteral("systemWatts"), jsonNumber(snapshot.systemWatts)},
@@ -121,6 +122,21 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
         {QStringLiteral("isLowPowerModeEnabled"), monitor.isLowPowerModeEnabled()},
     };
+    // The battery's wear: capacity now against design, in percent to a tenth.
+    const BatteryHealth& health = monitor.batteryHealth();
+    const std::optional<double> healthPercent = health.healthPercent();
+    const auto jsonText = [](const std::optional<std::string>& text) {
+        return text ? QJsonValue(QString::fromStdString(*text)) : QJsonValue(QJsonValue::Null);
+    };
+    object.insert(QStringLiteral("healthPercent"),
+                  jsonNumber(healthPercent ? std::optional(std::round(*healthPercent * 10) / 10) : std::nullopt));
+    object.insert(QStringLiteral("cycleCount"), health.cycleCount ? QJsonValue(static_cast<qint64>(*health.cycleCount))
+                                                                  : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("fullCapacityWattHours"), jsonNumber(health.fullWattHours()));
+    object.insert(QStringLiteral("designCapacityWattHours"), jsonNumber(health.designWattHours()));
+    object.insert(QStringLiteral("batteryTechnology"), jsonText(health.technology));
+    object.insert(QStringLiteral("batteryManufacturer"), jsonText(health.manufacturer));
+    object.insert(QStringLiteral("batteryModel"), jsonText(health.model));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

@@ -40,6 +40,14 @@ struct BatteryAttributes {
     std::optional<std::int64_t> timeToFullNow;
     // The driver has a time_to_full_* file, even when it holds no estimate now.
     bool hasTimeToFull = false;
+
+    // Wear: what a full charge holds now against new, in µWh or µAh, and the identity.
+    std::optional<std::int64_t> energyFullDesign;
+    std::optional<std::int64_t> chargeFullDesign;
+    std::optional<std::int64_t> cycleCount;
+    std::optional<std::string> technology;
+    std::optional<std::string> manufacturer;
+    std::optional<std::string> modelName;
 };
 
 // One system Mains or USB supply's attributes: µV and µA.

@@ -84,6 +84,12 @@ BatteryAttributes readBattery(int fd, bool wantDetails)
     // The driver may have the file but no value; only then is its presence asked apart.
     battery.hasTimeToFull = battery.timeToFullAverage || battery.timeToFullNow
         || ::faccessat(fd, "time_to_full_avg", F_OK, 0) == 0 || ::faccessat(fd, "time_to_full_now", F_OK, 0) == 0;
+    battery.energyFullDesign = readInteger(fd, "energy_full_design");
+    battery.chargeFullDesign = readInteger(fd, "charge_full_design");
+    battery.cycleCount = readInteger(fd, "cycle_count");
+    battery.technology = readText(fd, "technology");
+    battery.manufacturer = readText(fd, "manufacturer");
+    battery.modelName = readText(fd, "model_name");
     return battery;
 }
 

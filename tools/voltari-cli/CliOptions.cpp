@@ -16,6 +16,7 @@ std::string usage()
     return "Usage: voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
            "       voltari-cli --low-power-mode on|off\n"
            "       voltari-cli --version\n"
+           "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
            "\n"
            "Shows the battery, the system's power draw and the applications drawing the most\n"
            "power, refreshed every 2 seconds.\n"
@@ -23,7 +24,9 @@ std::string usage()
            "  --count N          stop after N refreshes\n"
            "  --sysfs-root DIR   read DIR in place of /sys\n"
            "  --low-power-mode   switch the low power mode on or off, then exit\n"
-           "  --version          print the version, then exit\n";
+           "  --version          print the version, then exit\n"
+           "  history            the energy each application used, and the level and power,\n"
+           "                     since a time back from now or an ISO 8601 date (default 24h)\n";
 }
 
 std::string versionText()
@@ -36,8 +39,42 @@ std::string versionText()
     return text + "\n";
 }
 
+namespace {
+
+ParseResult parseHistoryOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    HistoryOptions history;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--json" || argument == "--csv") {
+            const HistoryFormat format = argument == "--json" ? HistoryFormat::json : HistoryFormat::csv;
+            if (history.format != HistoryFormat::text && history.format != format) {
+                return {std::nullopt, "history takes --json or --csv, not both"};
+            }
+            history.format = format;
+        } else if (argument == "--since" && hasValue) {
+            history.since = arguments[++i];
+        } else if (argument == "--history-file" && hasValue) {
+            history.file = arguments[++i];
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else {
+            return {std::nullopt, "unknown history option: " + argument};
+        }
+    }
+    options.history = std::move(history);
+    return {options, {}};
+}
+
+} // namespace
+
 ParseResult parseOptions(const std::vector<std::string>& arguments)
 {
+    if (!arguments.empty() && arguments.front() == "history") {
+        return parseHistoryOptions(arguments);
+    }
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

@@ -130,6 +130,9 @@ int main(int argc, char** argv)
         std::printf("%s", cli::versionText().c_str());
         return 0;
     }
+    if (options.history) {
+        return cli::runHistory(*options.history);
+    }
 
     raiseOpenFileLimit();
     QCoreApplication app(argc, argv);

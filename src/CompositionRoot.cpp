@@ -19,11 +19,16 @@
 
 namespace voltari {
 
+std::unique_ptr<BatteryReader> makeMachineBatteryReader(const MachineRoots& roots)
+{
+    return std::make_unique<BatteryReader>(std::make_unique<SysfsBatteryRegistry>(roots.sysfs),
+                                           std::make_unique<SysfsSMCDriver>(roots.sysfs));
+}
+
 BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
 {
     BatteryMonitor::Services services;
-    services.batteryReader = std::make_unique<BatteryReader>(std::make_unique<SysfsBatteryRegistry>(roots.sysfs),
-                                                             std::make_unique<SysfsSMCDriver>(roots.sysfs));
+    services.batteryReader = makeMachineBatteryReader(roots);
     services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
         std::make_unique<ProcKernelProcessInfo>(roots.procfs),
         std::make_unique<DesktopApplicationCatalog>(xdgDataDirectoriesFromEnvironment(),

@@ -23,6 +23,9 @@ struct MachineRoots {
 // The real services for this machine, one set per monitor.
 BatteryMonitor::Services makeMachineServices(const MachineRoots& roots);
 
+// The battery reader alone, for outputs that need no process sampling (voltari-cli's panel lines).
+std::unique_ptr<BatteryReader> makeMachineBatteryReader(const MachineRoots& roots);
+
 // Whether this machine is a Mac; read once at start and handed to the dashboard.
 MachineKind readThisMachineKind(const MachineRoots& roots);
 

@@ -183,5 +183,18 @@
         <source></source>
         <translation>Einstellungen…</translation>
     </message>
+    <message id="Show Percentage in Panel">
+        <source></source>
+        <translation>Prozent in der Leiste zeigen</translation>
+    </message>
+    <message id="Show Power Usage in Panel">
+        <source></source>
+        <translation>Stromverbrauch in der Leiste zeigen</translation>
+    </message>
+    <message id="This panel shows the icon only; voltari-cli --status-line gives it the figure.">
+        <source></source>
+        <extracomment>Under the two switches, where the panel draws the tray icon without its text (XFCE, Plasma, waybar). &quot;voltari-cli --status-line&quot; is a command: keep it as it is.</extracomment>
+        <translation>Diese Leiste zeigt nur das Symbol; voltari-cli --status-line liefert ihr die Werte.</translation>
+    </message>
 </context>
 </TS>

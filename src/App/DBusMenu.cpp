@@ -5,7 +5,6 @@
 // License, or (at your option) any later version.
 #include "App/DBusMenu.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -89,12 +88,16 @@ void registerDBusMenuTypes()
     Q_UNUSED(registered);
 }
 
+namespace {
+
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kLimitsExceeded = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+
 // com.canonical.dbusmenu, version 3, with the group calls newer clients try first.
-class DBusMenuAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
-    Q_CLASSINFO("D-Bus Introspection",
-        "<interface name=\"com.canonical.dbusmenu\">"
+const char kIntrospection[] =
+    "<interface name=\"com.canonical.dbusmenu\">"
         "<property name=\"Version\" type=\"u\" access=\"read\"/>"
         "<property name=\"TextDirection\" type=\"s\" access=\"read\"/>"
         "<property name=\"Status\" type=\"s\" access=\"read\"/>"
@@ -147,92 +150,61 @@ class DBusMenuAdaptor : public QDBusAbstractAdaptor {
         "<arg name=\"id\" type=\"i\"/>"
         "<arg name=\"timestamp\" type=\"u\"/>"
         "</signal>"
-        "</interface>")
-    Q_PROPERTY(uint Version READ version)
-    Q_PROPERTY(QString TextDirection READ textDirection)
-    Q_PROPERTY(QString Status READ status)
-    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+        "</interface>";
 
-public:
-    explicit DBusMenuAdaptor(DBusMenu* menu) : QDBusAbstractAdaptor(menu), m_menu(menu) {}
-
-    uint version() const { return 3; }
-    QString textDirection() const
-    {
-        return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
-    }
-    QString status() const { return QStringLiteral("normal"); }
-    QStringList iconThemePath() const { return {}; }
-
-public slots:
-    // An unknown id answers as an empty item: the menu is fixed, so only a confused client asks.
-    // Qualified: out-parameters are matched by the type name as written here.
-    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                   voltari::DBusMenuLayoutItem& layout)
-    {
-        layout = m_menu->layout(parentId, recursionDepth, propertyNames).value_or(DBusMenuLayoutItem{parentId, {}, {}});
-        return kRevision;
-    }
-
-    DBusMenuItemPropertiesList GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames)
-    {
-        return m_menu->properties(ids, propertyNames);
-    }
-
-    QDBusVariant GetProperty(int id, const QString& name)
-    {
-        const DBusMenuItemPropertiesList found = m_menu->properties({id}, {name});
-        return QDBusVariant(found.isEmpty() ? QVariant(QString()) : found.front().properties.value(name, QString()));
-    }
-
-    void Event(int id, const QString& eventId, const QDBusVariant&, uint) { m_menu->handleEvent(id, eventId); }
-
-    QList<int> EventGroup(const DBusMenuEventList& events)
-    {
-        QList<int> idErrors;
-        for (const DBusMenuEvent& event : events) {
-            if (!m_menu->handleEvent(event.id, event.eventId)) {
-                idErrors.append(event.id);
-            }
-        }
-        return idErrors;
-    }
-
-    // The menu never changes while it is open.
-    bool AboutToShow(int) { return false; }
-    QList<int> AboutToShowGroup(const QList<int>&, QList<int>& idErrors)
-    {
-        idErrors.clear();
-        return {};
-    }
-
-signals:
-    void LayoutUpdated(uint revision, int parent);
-    void ItemActivationRequested(int id, uint timestamp);
-
-private:
-    static constexpr uint kRevision = 1;
-
-    DBusMenu* m_menu;
-};
-
-namespace {
-
-constexpr int kRootId = 0;
-
-// dbusmenu labels use "_" for a mnemonic; a literal one is doubled.
-QString escapedLabel(const QString& label)
+// An array of int32 from a call's argument, read one element at a time so that an array
+// longer than the model serves is refused after kMaxRequestEntries + 1 elements.
+std::optional<QList<int>> boundedIntArray(const QVariant& value)
 {
-    QString escaped = label;
-    return escaped.replace(QLatin1Char('_'), QStringLiteral("__"));
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>()) {
+        return std::nullopt;
+    }
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    QList<int> ids;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        if (!DBusMenuModel::isWithinLimits(ids.size() + 1)) {
+            return std::nullopt;
+        }
+        int id = 0;
+        argument >> id;
+        ids.append(id);
+    }
+    argument.endArray();
+    return ids;
+}
+
+// EventGroup's a(isvu), read the same way.
+std::optional<std::vector<DBusMenuEventRequest>> boundedEvents(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>()) {
+        return std::nullopt;
+    }
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    std::vector<DBusMenuEventRequest> events;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        if (!DBusMenuModel::isWithinLimits(qsizetype(events.size()) + 1)) {
+            return std::nullopt;
+        }
+        DBusMenuEvent event;
+        argument >> event;
+        events.push_back(DBusMenuEventRequest{event.id, event.eventId});
+    }
+    argument.endArray();
+    return events;
+}
+
+QVariant listValue(const QList<int>& ids)
+{
+    return QVariant::fromValue(ids);
 }
 
 } // namespace
 
-DBusMenu::DBusMenu(const std::vector<QString>& labels, QObject* parent) : QObject(parent), m_labels(labels)
+DBusMenu::DBusMenu(const std::vector<QString>& labels, QObject* parent) : QDBusVirtualObject(parent), m_model(labels)
 {
     registerDBusMenuTypes();
-    new DBusMenuAdaptor(this);
 }
 
 DBusMenu::~DBusMenu()
@@ -243,7 +215,7 @@ DBusMenu::~DBusMenu()
 bool DBusMenu::exportOn(QDBusConnection bus)
 {
     unexport();
-    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportAdaptors)) {
+    if (!bus.registerVirtualObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::SingleNode)) {
         return false;
     }
     m_bus = std::move(bus);
@@ -258,65 +230,154 @@ void DBusMenu::unexport()
     }
 }
 
-QVariantMap DBusMenu::itemProperties(int id, const QStringList& propertyNames) const
+void DBusMenu::setLabels(const std::vector<QString>& labels)
 {
-    QVariantMap all;
-    if (id == kRootId) {
-        all.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
-    } else {
-        all.insert(QStringLiteral("label"), escapedLabel(m_labels[std::size_t(id - 1)]));
-        all.insert(QStringLiteral("enabled"), true);
-        all.insert(QStringLiteral("visible"), true);
+    if (labels == m_model.labels()) {
+        return;
     }
-    if (propertyNames.isEmpty()) {
-        return all;
+    m_model = DBusMenuModel(labels);
+    ++m_revision;
+    if (m_bus) {
+        QDBusMessage updated = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
+                                                          QString::fromLatin1(kInterface),
+                                                          QStringLiteral("LayoutUpdated"));
+        updated << m_revision << 0;
+        m_bus->send(updated);
     }
-    QVariantMap chosen;
-    for (const QString& name : propertyNames) {
-        if (auto found = all.constFind(name); found != all.constEnd()) {
-            chosen.insert(name, *found);
-        }
-    }
-    return chosen;
 }
 
-std::optional<DBusMenuLayoutItem> DBusMenu::layout(int parentId, int depth, const QStringList& propertyNames) const
+QString DBusMenu::introspect(const QString&) const
 {
-    if (parentId < kRootId || parentId > int(m_labels.size())) {
-        return std::nullopt;
-    }
-    DBusMenuLayoutItem item{parentId, itemProperties(parentId, propertyNames), {}};
-    if (parentId == kRootId && depth != 0) {
-        for (int id = 1; id <= int(m_labels.size()); ++id) {
-            item.children.append(DBusMenuLayoutItem{id, itemProperties(id, propertyNames), {}});
-        }
-    }
-    return item;
+    return QString::fromLatin1(kIntrospection);
 }
 
-DBusMenuItemPropertiesList DBusMenu::properties(const QList<int>& ids, const QStringList& propertyNames) const
+bool DBusMenu::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    DBusMenuItemPropertiesList result;
-    for (int id : ids) {
-        if (id >= kRootId && id <= int(m_labels.size())) {
-            result.append(DBusMenuItemProperties{id, itemProperties(id, propertyNames)});
-        }
-    }
-    return result;
-}
-
-bool DBusMenu::handleEvent(int id, const QString& eventId)
-{
-    if (id < kRootId || id > int(m_labels.size())) {
+    // Introspection is Qt's: it wraps introspect() with the standard interfaces.
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
         return false;
     }
-    if (id != kRootId && eventId == QLatin1String("clicked")) {
-        // After the reply: what the item does (quitting, say) must not cut the call short.
-        QMetaObject::invokeMethod(this, [this, id] { emit triggered(id - 1); }, Qt::QueuedConnection);
+    const QDBusMessage reply = answer(message);
+    if (message.isReplyRequired()) {
+        connection.send(reply);
     }
     return true;
 }
 
-} // namespace voltari
+QDBusMessage DBusMenu::answerProperties(const QDBusMessage& message) const
+{
+    const QVariantMap all{
+        {QStringLiteral("Version"), QVariant::fromValue(uint(3))},
+        {QStringLiteral("TextDirection"),
+         QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr")},
+        {QStringLiteral("Status"), QStringLiteral("normal")},
+        {QStringLiteral("IconThemePath"), QStringList()},
+    };
+    const QString member = message.member();
+    const QString signature = message.signature();
+    const QVariantList arguments = message.arguments();
+    const bool ours = !arguments.isEmpty() && arguments[0].toString() == QLatin1String(kInterface);
+    if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
+        if (!ours || !all.contains(arguments[1].toString())) {
+            return message.createErrorReply(kInvalidArgs, QStringLiteral("No such property"));
+        }
+        return message.createReply(QVariant::fromValue(QDBusVariant(all.value(arguments[1].toString()))));
+    }
+    if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
+        return message.createReply(QVariant::fromValue(ours ? all : QVariantMap()));
+    }
+    if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                                        QStringLiteral("The menu's properties are read-only"));
+    }
+    return message.createErrorReply(kUnknownMethod, QStringLiteral("No method %1 with signature '%2'")
+                                                        .arg(member, signature));
+}
 
-#include "DBusMenu.moc"
+QDBusMessage DBusMenu::answer(const QDBusMessage& message)
+{
+    if (message.interface() == kPropertiesInterface) {
+        return answerProperties(message);
+    }
+    if (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface)) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                        QStringLiteral("No interface %1").arg(message.interface()));
+    }
+    const QString member = message.member();
+    const QString signature = message.signature();
+    const QVariantList arguments = message.arguments();
+    const auto limitsExceeded = [&message] {
+        return message.createErrorReply(kLimitsExceeded,
+                                        QStringLiteral("More than %1 entries in one request")
+                                            .arg(DBusMenuModel::kMaxRequestEntries));
+    };
+
+    if (member == QLatin1String("GetLayout") && signature == QLatin1String("iias")) {
+        const QStringList names = arguments[2].toStringList();
+        if (!DBusMenuModel::isWithinLimits(names.size())) {
+            return limitsExceeded();
+        }
+        const int parentId = arguments[0].toInt();
+        // An unknown id answers as an empty item: the menu is fixed, so only a confused client asks.
+        const DBusMenuLayoutItem layout =
+            m_model.layout(parentId, arguments[1].toInt(), names).value_or(DBusMenuLayoutItem{parentId, {}, {}});
+        return message.createReply(QVariantList{QVariant::fromValue(m_revision), QVariant::fromValue(layout)});
+    }
+    if (member == QLatin1String("GetGroupProperties") && signature == QLatin1String("aias")) {
+        const QStringList names = arguments[1].toStringList();
+        const std::optional<QList<int>> ids = boundedIntArray(arguments[0]);
+        if (!ids || !DBusMenuModel::isWithinLimits(names.size())) {
+            return limitsExceeded();
+        }
+        return message.createReply(QVariant::fromValue(m_model.groupProperties(*ids, names)));
+    }
+    if (member == QLatin1String("GetProperty") && signature == QLatin1String("is")) {
+        const std::optional<QVariant> value = m_model.property(arguments[0].toInt(), arguments[1].toString());
+        if (!value) {
+            return message.createErrorReply(kInvalidArgs, QStringLiteral("No such item or property"));
+        }
+        return message.createReply(QVariant::fromValue(QDBusVariant(*value)));
+    }
+    if (member == QLatin1String("Event") && signature == QLatin1String("isvu")) {
+        const DBusMenuModel::EventsOutcome outcome =
+            m_model.events({DBusMenuEventRequest{arguments[0].toInt(), arguments[1].toString()}});
+        choose(outcome.chosen);
+        if (!outcome.idErrors.isEmpty()) {
+            return message.createErrorReply(kInvalidArgs, QStringLiteral("No item %1").arg(arguments[0].toInt()));
+        }
+        return message.createReply();
+    }
+    if (member == QLatin1String("EventGroup") && signature == QLatin1String("a(isvu)")) {
+        const std::optional<std::vector<DBusMenuEventRequest>> events = boundedEvents(arguments[0]);
+        if (!events) {
+            return limitsExceeded();
+        }
+        const DBusMenuModel::EventsOutcome outcome = m_model.events(*events);
+        choose(outcome.chosen);
+        return message.createReply(listValue(outcome.idErrors));
+    }
+    if (member == QLatin1String("AboutToShow") && signature == QLatin1String("i")) {
+        return message.createReply(false);
+    }
+    if (member == QLatin1String("AboutToShowGroup") && signature == QLatin1String("ai")) {
+        const std::optional<QList<int>> ids = boundedIntArray(arguments[0]);
+        if (!ids) {
+            return limitsExceeded();
+        }
+        const DBusMenuModel::AboutToShowOutcome outcome = m_model.aboutToShow(*ids);
+        return message.createReply(QVariantList{listValue(outcome.updatesNeeded), listValue(outcome.idErrors)});
+    }
+    return message.createErrorReply(kUnknownMethod,
+                                    QStringLiteral("No method %1 with signature '%2' on interface %3")
+                                        .arg(member, signature, QString::fromLatin1(kInterface)));
+}
+
+void DBusMenu::choose(const std::vector<int>& chosen)
+{
+    for (int index : chosen) {
+        // After the reply: what the item does (quitting, say) must not cut the call short.
+        QMetaObject::invokeMethod(this, [this, index] { emit triggered(index); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace voltari

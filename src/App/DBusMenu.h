@@ -5,34 +5,23 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "App/DBusMenuModel.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QList>
 #include <QMetaType>
-#include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 #include <vector>
 
 namespace voltari {
 
-// (id, properties, children): one node of a com.canonical.dbusmenu layout, children as variants.
-struct DBusMenuLayoutItem {
-    int id = 0;
-    QVariantMap properties;
-    QList<DBusMenuLayoutItem> children;
-};
-
-// (id, properties): an item's properties, as GetGroupProperties answers them.
-struct DBusMenuItemProperties {
-    int id = 0;
-    QVariantMap properties;
-};
-using DBusMenuItemPropertiesList = QList<DBusMenuItemProperties>;
-
-// (id, event, data, timestamp): one entry of EventGroup.
+// (id, event, data, timestamp): one entry of EventGroup, as a host sends it.
 struct DBusMenuEvent {
     int id = 0;
     QString eventId;
@@ -52,36 +41,45 @@ void registerDBusMenuTypes();
 
 // A flat, fixed menu exported as com.canonical.dbusmenu, the menu protocol the status area
 // hosts read (GNOME's AppIndicator host requires one before it shows an item at all).
-// Items are numbered from 1 in the order given; the root is 0.
-class DBusMenu : public QObject {
+//
+// The object reads each call's arguments itself, checks them against the signature it
+// advertises and the model's limits (before demarshalling more than those limits), and
+// answers from DBusMenuModel; so every advertised method is callable with exactly its
+// advertised signature, and no request costs more than the menu is worth.
+class DBusMenu : public QDBusVirtualObject {
     Q_OBJECT
 
 public:
     static constexpr const char* kObjectPath = "/MenuBar";
     static constexpr const char* kInterface = "com.canonical.dbusmenu";
 
-    // Labels as shown; "_" is taken literally (escaped for the mnemonic syntax).
     explicit DBusMenu(const std::vector<QString>& labels, QObject* parent = nullptr);
     ~DBusMenu() override;
 
     bool exportOn(QDBusConnection bus);
     void unexport();
 
-    // The layout from `parentId` down `depth` levels (-1: all), with only `propertyNames`
-    // (empty: all); absent for an unknown id.
-    std::optional<DBusMenuLayoutItem> layout(int parentId, int depth, const QStringList& propertyNames) const;
-    DBusMenuItemPropertiesList properties(const QList<int>& ids, const QStringList& propertyNames) const;
-    // Handles one event; false for an unknown id.
-    bool handleEvent(int id, const QString& eventId);
+    const DBusMenuModel& model() const { return m_model; }
+    // New labels (another language): hosts are told with LayoutUpdated and fetch them again.
+    void setLabels(const std::vector<QString>& labels);
+
+    // QDBusVirtualObject
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+    // The reply to `message` (a method call on the menu's path), or an error reply.
+    QDBusMessage answer(const QDBusMessage& message);
 
 signals:
     // The item at `index` (0-based, in the order of the labels) was chosen.
     void triggered(int index);
 
 private:
-    QVariantMap itemProperties(int id, const QStringList& propertyNames) const;
+    QDBusMessage answerProperties(const QDBusMessage& message) const;
+    void choose(const std::vector<int>& chosen);
 
-    std::vector<QString> m_labels;
+    DBusMenuModel m_model;
+    uint m_revision = 1;
     std::optional<QDBusConnection> m_bus;
 };
 

@@ -8,6 +8,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusError>
+#include <QFile>
 
 namespace voltari {
 
@@ -61,10 +63,56 @@ bool SingleInstance::forward(Request request)
 {
     const QString method = request == Request::showPreviewWindow ? QStringLiteral("ShowPreviewWindow")
                                                                  : QStringLiteral("ShowDashboard");
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath), QString::fromLatin1(kInterface), method);
+    const QString service = QString::fromLatin1(kServiceName);
+    const QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(kObjectPath),
+                                                             QString::fromLatin1(kInterface), method);
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kForwardTimeoutMilliseconds);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        m_forwardFailure.clear();
+        return true;
+    }
+    const QDBusError error(reply);
+    switch (error.type()) {
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        m_forwardFailure = QStringLiteral("another Voltari is running in this session but does not answer "
+                                          "(no reply within %1 s)")
+                               .arg(kForwardTimeoutMilliseconds / 1000);
+        break;
+    case QDBusError::ServiceUnknown:
+    case QDBusError::Disconnected:
+        m_forwardFailure = QStringLiteral("the Voltari running in this session ended while this start "
+                                          "called it; start Voltari again");
+        break;
+    default:
+        m_forwardFailure = QStringLiteral("the session's name %1 is held by %2, which refused the request "
+                                          "with %3 (\"%4\"): it is not a Voltari this start can hand over to. "
+                                          "End that program, then start Voltari again")
+                               .arg(service, ownerDescription(), error.name(), error.message());
+        break;
+    }
+    return false;
+}
+
+QString SingleInstance::ownerDescription() const
+{
+    QDBusConnectionInterface* daemon = m_bus.interface();
+    const QString service = QString::fromLatin1(kServiceName);
+    const QDBusReply<QString> owner = daemon->serviceOwner(service);
+    const QDBusReply<uint> pid = daemon->servicePid(service);
+    if (!pid.isValid()) {
+        return owner.isValid() ? QStringLiteral("the connection %1").arg(owner.value())
+                               : QStringLiteral("another program");
+    }
+    // /proc/<pid>/comm: the program's name, up to 15 bytes and a newline.
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    QString name;
+    if (comm.open(QIODevice::ReadOnly)) {
+        name = QString::fromUtf8(comm.read(64)).trimmed();
+    }
+    return name.isEmpty() ? QStringLiteral("process %1").arg(pid.value())
+                          : QStringLiteral("process %1 (%2)").arg(pid.value()).arg(name);
 }
 
 void SingleInstance::ShowDashboard()

@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QString>
 
 namespace voltari {
 
@@ -35,8 +36,10 @@ public:
     // Exports the request object, then takes the name without queueing, so two starts at the
     // same moment cannot both become first.
     Role claim();
-    // Sends `request` to the process owning the name; false when it did not answer.
+    // Sends `request` to the process owning the name; false when it did not take it, and
+    // forwardFailure() then says why, as a line for the user.
     bool forward(Request request);
+    const QString& forwardFailure() const { return m_forwardFailure; }
 
 public slots:
     // What later starts call over the bus.
@@ -48,8 +51,12 @@ signals:
     void showPreviewWindowRequested();
 
 private:
+    // Who owns the name, for a message: "process 4711 (python3)".
+    QString ownerDescription() const;
+
     QDBusConnection m_bus;
     bool m_ownsName = false;
+    QString m_forwardFailure;
 };
 
 } // namespace voltari

@@ -56,6 +56,10 @@ public:
     void hide();
 
     Host host() const;
+    // Whether that host draws the item's label beside the glyph: only the AppIndicator hosts of
+    // GNOME and Unity read it; XFCE, Plasma, waybar and XEmbed trays show the glyph and tooltip.
+    bool drawsLabel() const;
+    static bool drawsLabel(Host host, const QString& currentDesktop);
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

@@ -8,6 +8,7 @@
 #include "Desktop/PreferenceStore.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/Localization.h"
+#include "ViewModels/PanelText.h"
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 #include "Views/MenuBar/MenuBarLabel.h"
 
@@ -19,6 +20,7 @@ TrayPresenter::TrayPresenter(BatteryMonitor& monitor, PreferenceStore& preferenc
     : QObject(parent), m_monitor(monitor), m_preferences(preferences)
 {
     connect(&m_monitor, &BatteryMonitor::snapshotChanged, this, &TrayPresenter::changed);
+    connect(&m_monitor, &BatteryMonitor::hasBatteryChanged, this, &TrayPresenter::changed);
     connect(&m_preferences, &PreferenceStore::menuBarPreferencesChanged, this, &TrayPresenter::changed);
 }
 
@@ -29,17 +31,16 @@ const BatterySnapshot& TrayPresenter::snapshot() const
 
 TrayTexts TrayPresenter::texts() const
 {
-    const BatterySnapshot& snapshot = m_monitor.snapshot();
-    const MenuBarLabel label(snapshot, m_preferences.menuBarPreferences());
-    return {label.statusText(), label.reservedStatusText(), label.accessibilityText(),
-            localizedText(snapshot.stateLabel())};
+    const PanelTexts panel = panelTexts(m_monitor.snapshot(), m_monitor.hasBattery(), m_preferences.menuBarPreferences());
+    return {panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText};
 }
 
 QString TrayPresenter::plainToolTip() const
 {
     const TrayTexts current = texts();
-    return current.statusText ? *current.statusText + QLatin1Char('\n') + current.stateText
-                              : current.accessibilityText;
+    return current.statusText && !current.stateText.isEmpty()
+               ? *current.statusText + QLatin1Char('\n') + current.stateText
+               : current.accessibilityText;
 }
 
 QRgb TrayPresenter::glyphColor(PanelShade shade) const

@@ -65,6 +65,15 @@ VoltariApp::VoltariApp(Environment environment)
             showStandaloneWindow();
         }
     });
+    m_busCheck.setInterval(environment.busCheckInterval);
+    connect(&m_busCheck, &QTimer::timeout, this, [this] {
+        if (!m_sessionBus.isConnected() && !m_quitting) {
+            std::fputs("voltari: lost the connection to the session bus, and with it the tray item and the "
+                       "session's name; ending (start Voltari again)\n",
+                       stderr);
+            endWith(1);
+        }
+    });
 }
 
 VoltariApp::~VoltariApp()
@@ -84,7 +93,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
                                                    : SingleInstance::Request::showDashboard)) {
             return 0;
         }
-        std::fputs("voltari: another Voltari is running in this session but does not answer\n", stderr);
+        std::fprintf(stderr, "voltari: %s\n", qPrintable(m_singleInstance->forwardFailure()));
         return 1;
     }
     // Only the session's first start builds the monitor and reads the machine.
@@ -115,8 +124,17 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
-    // Its first hostChanged, none included, decides between the item and the window.
+    // Its first hostChanged, none included, decides between the item and the window; a
+    // watcher that keeps us waiting for its answer gets the same grace period, no more.
     m_trayItem->show();
+    if (!hasHost() && !m_standaloneWindow && !m_hostGrace.isActive()) {
+        m_hostGrace.start();
+    }
+    // Qt keeps a process running when its bus connection drops: without it the item, the menu
+    // and the session's name are gone, and a later start would become a second instance.
+    if (m_sessionBus.isConnected()) {
+        m_busCheck.start();
+    }
     return std::nullopt;
 }
 
@@ -134,6 +152,9 @@ void VoltariApp::onHostChanged(TrayItem::Host host)
 {
     if (m_quitting) {
         return;
+    }
+    if (m_settingsWindow) {
+        m_settingsWindow->setPanelDrawsLabel(m_trayItem->drawsLabel());
     }
     if (host != TrayItem::Host::None) {
         m_hostGrace.stop();
@@ -233,16 +254,23 @@ void VoltariApp::openSettings()
         m_settingsWindow->adjustSize();
         moveToScreenCentre(*m_settingsWindow, QGuiApplication::screenAt(QCursor::pos()));
     }
+    m_settingsWindow->setPanelDrawsLabel(m_trayItem && m_trayItem->drawsLabel());
     m_settingsWindow->present();
 }
 
 void VoltariApp::quit()
+{
+    endWith(0);
+}
+
+void VoltariApp::endWith(int status)
 {
     if (m_quitting) {
         return;
     }
     m_quitting = true;
     m_hostGrace.stop();
+    m_busCheck.stop();
     if (m_monitor) {
         m_monitor->cancelRun();
     }
@@ -258,7 +286,7 @@ void VoltariApp::quit()
     if (m_appDelegate && m_appDelegate->previewWindow()) {
         m_appDelegate->previewWindow()->hide();
     }
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 int VoltariApp::finish(int status)

@@ -55,6 +55,8 @@ public:
         // How long the item may wait for a host before the window opens instead: a panel
         // started at login alongside Voltari registers its watcher within about a second.
         std::chrono::milliseconds hostGracePeriod{2000};
+        // How often the session bus connection is checked (Qt has no signal for its loss).
+        std::chrono::milliseconds busCheckInterval{1000};
         bool followsUserLocale = true;                  // tests keep the process's locale
         // The history file; the user's ($XDG_STATE_HOME/voltari/history.sqlite) when absent,
         // nothing recorded when empty.
@@ -98,6 +100,8 @@ public slots:
 
 private:
     void onHostChanged(TrayItem::Host host);
+    // quit(), ending the event loop with `status`.
+    void endWith(int status);
     void showStandaloneWindow();
     void onLastWindowClosedWithoutHost();
     bool hasHost() const;
@@ -124,6 +128,7 @@ private:
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     QElapsedTimer m_popupClosed;  // since the popup last closed
     QTimer m_hostGrace;
+    QTimer m_busCheck;
     bool m_quitting = false;
 };
 

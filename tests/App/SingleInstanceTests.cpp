@@ -8,16 +8,29 @@
 #include "Fakes/PrivateSessionBus.h"
 #include "Fakes/QtApplication.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QEventLoop>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace voltari {
 namespace {
 
 using testing::PrivateSessionBus;
+
+// Some other program holding Voltari's name, answering every call with an error.
+class Squatter : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.voltari.Voltari")
+
+public slots:
+    Q_SCRIPTABLE void ShowDashboard() { sendErrorReply(QStringLiteral("org.example.Squatter.Refused"), "not now"); }
+};
 
 // Each SingleInstance stands for one process: a connection of its own to the same bus.
 TEST(SingleInstance, TheFirstStartOwnsTheNameAndLaterStartsHandItTheirRequest)
@@ -55,6 +68,51 @@ TEST(SingleInstance, TheFirstStartOwnsTheNameAndLaterStartsHandItTheirRequest)
     EXPECT_EQ(next.claim(), SingleInstance::Role::first);
 }
 
+TEST(SingleInstance, AnotherProgramOnTheNameIsNamedInTheMessageWithWhatItAnswered)
+{
+    testing::ensureQtApplication();
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon is needed for this test";
+    const struct {
+        bool exportsObject;   // else the bus library answers for it: no such object
+        const char* errorName;
+    } squatters[] = {
+        {true, "org.example.Squatter.Refused"},
+        {false, "org.freedesktop.DBus.Error.UnknownObject"},
+    };
+    for (const auto& c : squatters) {
+        QDBusConnection squatterBus = bus.connect();
+        Squatter squatter;
+        if (c.exportsObject) {
+            squatterBus.registerObject(QString::fromLatin1(SingleInstance::kObjectPath), &squatter,
+                                       QDBusConnection::ExportScriptableSlots);
+        }
+        ASSERT_TRUE(squatterBus.registerService(QString::fromLatin1(SingleInstance::kServiceName)));
+
+        SingleInstance later(bus.connect());
+        ASSERT_EQ(later.claim(), SingleInstance::Role::later);
+        bool answered = true;
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            answered = later.forward(SingleInstance::Request::showDashboard);
+            done = true;
+        });
+        // The squatter answers from this thread's event loop.
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        caller.join();
+        EXPECT_FALSE(answered);
+        const QString message = later.forwardFailure();
+        EXPECT_TRUE(message.contains(QStringLiteral("held by process %1").arg(QCoreApplication::applicationPid())))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.errorName))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("does not answer"))) << message.toStdString();
+        squatterBus.unregisterService(QString::fromLatin1(SingleInstance::kServiceName));
+        squatterBus.unregisterObject(QString::fromLatin1(SingleInstance::kObjectPath));
+    }
+}
+
 TEST(SingleInstance, WithoutASessionBusEveryStartRunsAlone)
 {
     testing::ensureQtApplication();
@@ -66,3 +124,5 @@ TEST(SingleInstance, WithoutASessionBusEveryStartRunsAlone)
 
 } // namespace
 } // namespace voltari
+
+#include "SingleInstanceTests.moc"

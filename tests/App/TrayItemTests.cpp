@@ -7,7 +7,9 @@
 #include "App/StatusNotifierItem.h"
 #include "App/TrayContent.h"
 #include "App/TrayItem.h"
+#include "App/TrayPresenter.h"
 #include "Desktop/PreferenceStore.h"
+#include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
 
 #include "Fakes/FakeStatusNotifierWatcher.h"
@@ -16,6 +18,8 @@
 #include "Fakes/PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -265,6 +269,236 @@ TEST_F(TrayItemTest, MenuAnswersGetLayoutAndItsEntriesReachTheShell)
     EXPECT_EQ(quit.count(), 1);
 }
 
+// An argument of the given type that the menu accepts, by the argument's name where the type
+// alone does not tell.
+QVariant validArgument(const QString& type, const QString& name)
+{
+    if (type == "i") {
+        return name == "id" ? 1 : 0;
+    }
+    if (type == "u") {
+        return 0u;
+    }
+    if (type == "s") {
+        return name == "eventId" ? QStringLiteral("opened") : QStringLiteral("label");
+    }
+    if (type == "v") {
+        return QVariant::fromValue(QDBusVariant(QString()));
+    }
+    if (type == "as") {
+        return QStringList();
+    }
+    if (type == "ai") {
+        return QVariant::fromValue(QList<int>{0, 1, 2, 3});
+    }
+    if (type == "a(isvu)") {
+        return QVariant::fromValue(DBusMenuEventList{{0, "opened", QDBusVariant(QString()), 0}});
+    }
+    ADD_FAILURE() << "no sample for type " << type.toStdString();
+    return {};
+}
+
+std::optional<qint64> residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return std::nullopt;
+}
+
+// Every method the menu's own introspection lists answers its advertised in-signature with its
+// advertised out-signature.
+TEST_F(TrayItemTest, EveryMenuMethodTheIntrospectionListsIsCallableAsAdvertised)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+
+    const QDBusMessage introspection = harness.call(QStringLiteral("/MenuBar"),
+                                                    QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                    QStringLiteral("Introspect"));
+    ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage) << introspection.errorMessage().toStdString();
+    struct Method {
+        QString name;
+        QVariantList arguments;
+        QString outSignature;
+    };
+    std::vector<Method> methods;
+    QStringList properties;
+    QXmlStreamReader xml(introspection.arguments().value(0).toString());
+    bool inMenuInterface = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.isStartElement() && xml.name() == u"interface") {
+            inMenuInterface = attributes.value("name") == u"com.canonical.dbusmenu";
+        } else if (inMenuInterface && xml.isStartElement() && xml.name() == u"method") {
+            methods.push_back({attributes.value("name").toString(), {}, {}});
+        } else if (inMenuInterface && xml.isStartElement() && xml.name() == u"property") {
+            properties.append(attributes.value("name").toString());
+        } else if (inMenuInterface && xml.isStartElement() && xml.name() == u"arg" && !methods.empty()
+                   && attributes.value("direction") != u"") {
+            const QString type = attributes.value("type").toString();
+            if (attributes.value("direction") == u"in") {
+                methods.back().arguments.append(validArgument(type, attributes.value("name").toString()));
+            } else {
+                methods.back().outSignature += type;
+            }
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    QStringList names;
+    for (const Method& method : methods) {
+        names.append(method.name);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"AboutToShow", "AboutToShowGroup", "Event", "EventGroup", "GetGroupProperties",
+                                  "GetLayout", "GetProperty"}));
+
+    for (const Method& method : methods) {
+        const QDBusMessage reply = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                                method.name, method.arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method.name.toStdString() << ": " << reply.errorName().toStdString() << " "
+            << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.signature(), method.outSignature) << method.name.toStdString();
+    }
+    const QDBusMessage all = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                          QStringLiteral("GetAll"), {QStringLiteral("com.canonical.dbusmenu")});
+    const auto values = qdbus_cast<QVariantMap>(all.arguments().value(0));
+    QStringList answered = values.keys();
+    answered.sort();
+    properties.sort();
+    EXPECT_EQ(answered, properties);
+    EXPECT_EQ(values.value("Version").toUInt(), 3u);
+
+    // A wrong signature is refused by name, not by a reply of the wrong shape.
+    const QDBusMessage wrong = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                            QStringLiteral("EventGroup"), {1, QStringLiteral("clicked")});
+    EXPECT_EQ(wrong.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+}
+
+// A click as xfce4-panel sends it: EventGroup, one (id, "clicked", data, timestamp) entry.
+TEST_F(TrayItemTest, EventGroupClicksReachTheShellAndUnknownIdsComeBack)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    QSignalSpy settings(harness.item.get(), &TrayItem::settingsRequested);
+    const QDBusVariant empty{QVariant(QString())};
+    const QDBusMessage reply = harness.call(
+        QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("EventGroup"),
+        {QVariant::fromValue(DBusMenuEventList{{2, "clicked", empty, 17}, {2, "clicked", empty, 17}, {42, "clicked", empty, 17}})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(reply.arguments().value(0)), QList<int>{42});
+    EXPECT_TRUE(settings.count() == 1 || settings.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.count(), 1);
+}
+
+// A request far beyond any menu (4 MB of ids) is refused at once: the item stays on the bus,
+// its memory stays put, and the next call is answered.
+TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    QList<int> ids(1'000'000);
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        ids[index] = int(index % 4);
+    }
+    const std::optional<qint64> before = residentKilobytes();
+    for (const QString& method : {QStringLiteral("GetGroupProperties"), QStringLiteral("AboutToShowGroup")}) {
+        QVariantList arguments{QVariant::fromValue(ids)};
+        if (method == "GetGroupProperties") {
+            arguments.append(QStringList());
+        }
+        const QDBusMessage reply =
+            harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), method, arguments);
+        EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded") << method.toStdString();
+    }
+    const std::optional<qint64> after = residentKilobytes();
+    ASSERT_TRUE(before && after);
+    // The requests themselves are 4 MB each on both connections of this process.
+    EXPECT_LT(*after - *before, 40 * 1024);
+    EXPECT_TRUE(harness.itemBus.isConnected());
+    EXPECT_TRUE(harness.hostBus.interface()->isServiceRegistered(harness.itemBus.baseService()).value());
+    const QDBusMessage layout = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                             QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.registry->setProperties(std::nullopt);
+    harness.monitor->refreshNow();
+    ASSERT_FALSE(harness.monitor->hasBattery());
+    harness.showRegistered(watcher);
+
+    const struct {
+        bool percentage;
+        bool power;
+        QString label;
+    } cases[] = {
+        {true, true, "No battery"},
+        {false, true, "No battery"},
+        {false, false, ""},  // both switches off: the glyph alone, as with a battery
+    };
+    for (const auto& c : cases) {
+        harness.preferences->setShowsPercentageInMenuBar(c.percentage);
+        harness.preferences->setShowsPowerUsageInMenuBar(c.power);
+        const QVariantMap properties = harness.itemProperties();
+        EXPECT_EQ(properties.value("XAyatanaLabel").toString(), c.label);
+        EXPECT_EQ(properties.value("Title").toString(), "No battery");
+        EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "No battery");
+        const auto toolTip = demarshalled<StatusNotifierToolTip>(properties.value("ToolTip"));
+        EXPECT_EQ(toolTip.title, "No battery");
+        EXPECT_EQ(toolTip.description, "");
+    }
+    // The empty outline: what the glyph draws for an empty snapshot.
+    const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+    ASSERT_FALSE(pixmaps.isEmpty());
+    const QImage empty = TrayPresenter::renderGlyph(BatterySnapshot::empty(), qRgb(0x2e, 0x34, 0x36), 22);
+    EXPECT_EQ(pixmaps.front(), StatusNotifierPixmap::fromImage(empty));
+}
+
+TEST_F(TrayItemTest, TheMenuFollowsALocaleChangeAndTellsTheHost)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    SignalRecorder recorder;
+    harness.hostBus.connect(harness.itemBus.baseService(), QStringLiteral("/MenuBar"),
+                            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"), &recorder,
+                            SLOT(record(QDBusMessage)));
+    auto labels = [&] {
+        const QDBusMessage reply = harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                                QStringLiteral("GetLayout"), {0, -1, QStringList{"label"}});
+        QStringList texts;
+        for (const DBusMenuLayoutItem& child : qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1)).children) {
+            texts.append(child.properties.value("label").toString());
+        }
+        return texts;
+    };
+    UserLocale locale;
+    locale.apply(QLocale(QStringLiteral("de_DE")));
+    recorder.waitFor(1);
+    const QStringList german = labels();
+    locale.apply(QLocale(QStringLiteral("en_US")));
+    recorder.waitFor(2);
+    EXPECT_EQ(german, (QStringList{"Dashboard öffnen", "Einstellungen…", "Voltari beenden"}));
+    EXPECT_EQ(labels(), (QStringList{"Open Dashboard", "Settings…", "Quit Voltari"}));
+    EXPECT_EQ(recorder.names, (QStringList{"LayoutUpdated", "LayoutUpdated"}));
+}
+
 TEST_F(TrayItemTest, ActivateAsksForTheDashboardAndOneImmediateRefresh)
 {
     FakeWatcher watcher;
@@ -466,6 +700,28 @@ TEST(TrayLabelTests, PadsWithFigureSpacesToTheGuide)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(paddedTrayLabel(c.status, c.guide), c.label) << c.label.toStdString();
+    }
+}
+
+TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
+{
+    const struct {
+        TrayItem::Host host;
+        const char* desktop;
+        bool draws;
+    } cases[] = {
+        {TrayItem::Host::StatusNotifier, "ubuntu:GNOME", true},
+        {TrayItem::Host::StatusNotifier, "GNOME", true},
+        {TrayItem::Host::StatusNotifier, "Unity", true},
+        {TrayItem::Host::StatusNotifier, "XFCE", false},
+        {TrayItem::Host::StatusNotifier, "KDE", false},
+        {TrayItem::Host::StatusNotifier, "sway", false},
+        {TrayItem::Host::StatusNotifier, "", false},
+        {TrayItem::Host::XEmbed, "GNOME", false},
+        {TrayItem::Host::None, "GNOME", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrayItem::drawsLabel(c.host, QString::fromLatin1(c.desktop)), c.draws) << c.desktop;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "App/VoltariApp.h"
 
 #include "App/AppDelegate.h"
+#include "App/DBusMenu.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
 #include "ViewModels/BatteryMonitor.h"
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,8 +61,10 @@ struct ShellHarness {
             watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(bus->connect());
         }
         BatteryMonitor::Services services;
+        auto registryOwned = std::make_unique<testing::FakeBatteryRegistry>(std::nullopt);
+        registry = registryOwned.get();
         services.batteryReader = std::make_unique<BatteryReader>(
-            std::make_unique<testing::FakeBatteryRegistry>(std::nullopt),
+            std::move(registryOwned),
             std::make_unique<testing::RecordingSMCDriver>(std::make_shared<testing::RecordingSMCDriver::State>()));
         services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
             std::make_unique<testing::FakeKernelProcessInfo>(), std::make_unique<testing::FakeApplicationCatalog>(),
@@ -89,7 +93,8 @@ struct ShellHarness {
             std::make_unique<QSettings>(settings.filePath(QStringLiteral("Voltari.conf")), QSettings::IniFormat));
         environment.makeLoginItemService = [] { return std::make_unique<FakeLoginItemService>(); };
         environment.machineKind = MachineKind::Other;
-        environment.hostGracePeriod = 0ms;
+        // Long enough for a fake watcher on this thread to answer, short enough for the tests.
+        environment.hostGracePeriod = 300ms;
         environment.followsUserLocale = false;
         environment.historyFile = std::filesystem::path();
         return std::make_unique<VoltariApp>(std::move(environment));
@@ -111,6 +116,7 @@ struct ShellHarness {
     std::unique_ptr<testing::FakeStatusNotifierWatcher> watcher;
     QTemporaryDir settings;
     testing::FakeLowPowerModeSystem* lowPowerMode = nullptr;
+    testing::FakeBatteryRegistry* registry = nullptr;  // no battery unless a test gives one
     std::unique_ptr<BatteryMonitor> monitor;
     std::unique_ptr<VoltariApp> app;
 };
@@ -201,17 +207,19 @@ QString panelLabel(QDBusConnection bus, const QString& item)
 TEST(VoltariApp, FlippingAMenuBarSwitchInTheSettingsWindowChangesThePanelAtOnce)
 {
     ShellHarness h(true);
+    h.registry->setProperties(PropertyMap{{"CurrentCapacity", std::int64_t(64)}, {"ExternalConnected", false}});
     h.launch();
     ASSERT_FALSE(h.watcher->registeredItems().isEmpty());
     const QString item = h.watcher->registeredItems().front().section(QLatin1Char('/'), 0, 0);
     QDBusConnection panel = h.bus->connect();
     const QString before = panelLabel(panel, item);
+    ASSERT_TRUE(before.contains(QLatin1String("64%"))) << before.toStdString();
     ASSERT_FALSE(before.isEmpty());
 
     h.app->openSettings();
     QAbstractButton* percentage = nullptr;
     for (QAbstractButton* button : h.app->settingsWindow()->findChildren<QAbstractButton*>()) {
-        if (button->accessibleName() == QLatin1String("Show Percentage in Menu Bar")) {
+        if (button->accessibleName() == QLatin1String("Show Percentage in Panel")) {
             percentage = button;
         }
     }
@@ -258,6 +266,57 @@ TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithout
     QCoreApplication::processEvents();
     EXPECT_FALSE(h.app->isQuitting());
     EXPECT_TRUE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, AWatcherThatNeverAnswersTheRegistrationStillGetsTheWindowAfterTheGracePeriod)
+{
+    ShellHarness h(false);
+    h.watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(h.bus->connect());
+    h.watcher->setAnswersRegistrations(false);
+    h.app = h.makeApp();
+    ASSERT_EQ(h.app->launch({"voltari"}), std::nullopt);
+    // Far below the bus's own 25 s timeout, which once held the window back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() != nullptr; }, 1500));
+    EXPECT_TRUE(h.app->standaloneWindow()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.watcher->registrations().size() == 1; }, 1000));
+}
+
+// A click on "Settings…" as xfce4-panel sends it: com.canonical.dbusmenu.EventGroup.
+TEST(VoltariApp, TheMenusSettingsEntryClickedAsXfcePanelSendsItOpensTheSettingsWindow)
+{
+    ShellHarness h(true);
+    h.launch();
+    const QString item = h.watcher->registeredItems().front().section(QLatin1Char('/'), 0, 0);
+    QDBusConnection panel = h.bus->connect();
+    QDBusMessage click = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("com.canonical.dbusmenu"),
+                                                        QStringLiteral("EventGroup"));
+    // (id, event, data, timestamp): Settings… is the second entry.
+    QDBusArgument events;
+    events.beginArray(QMetaType::fromType<DBusMenuEvent>());
+    events << DBusMenuEvent{2, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 1234};
+    events.endArray();
+    click << QVariant::fromValue(events);
+    QDBusPendingCall call = panel.asyncCall(click, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.isFinished(); }, 5000));
+    ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+    EXPECT_EQ(call.reply().signature(), QStringLiteral("ai"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->settingsWindow() != nullptr; }, 2000));
+    EXPECT_TRUE(h.app->settingsWindow()->isVisible());
+}
+
+TEST(VoltariApp, LosingTheSessionBusIsSaidOnStderrAndEndsWithAFailure)
+{
+    ShellHarness h(true);
+    h.launch();
+    ::testing::internal::CaptureStderr();
+    h.bus->killDaemon();
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    const int status = QCoreApplication::exec();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(h.app->isQuitting());
+    EXPECT_NE(said.find("lost the connection to the session bus"), std::string::npos) << said;
 }
 
 TEST(VoltariApp, ThePreviewWindowIsFixedAt380By550BesideTheItemWithOneLoop)

@@ -34,6 +34,10 @@ FakeStatusNotifierWatcher::~FakeStatusNotifierWatcher()
 void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString& serviceOrPath)
 {
     m_registrations.append({message().service(), serviceOrPath});
+    if (!m_answersRegistrations) {
+        setDelayedReply(true);  // and never replies: a hung panel
+        return;
+    }
     const QString item = serviceOrPath.startsWith(QLatin1Char('/')) ? message().service() + serviceOrPath
                                                                     : serviceOrPath + QStringLiteral("/StatusNotifierItem");
     m_items.append(item);

@@ -34,6 +34,8 @@ public:
     QStringList registeredItems() const { return m_items; }
     bool isHostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
+    // false: registrations are taken but never answered, as by a panel that hangs.
+    void setAnswersRegistrations(bool answers) { m_answersRegistrations = answers; }
     // (sender, argument) of each registration.
     const QList<QPair<QString, QString>>& registrations() const { return m_registrations; }
 
@@ -47,6 +49,7 @@ signals:
 private:
     QDBusConnection m_bus;
     bool m_isOwner = false;
+    bool m_answersRegistrations = true;
     QStringList m_items;
     QList<QPair<QString, QString>> m_registrations;
 };

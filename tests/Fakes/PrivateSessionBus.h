@@ -38,6 +38,13 @@ public:
 
     const QString& address() const { return m_address; }
 
+    // The daemon dies: every connection to it is lost, as when a session bus crashes.
+    void killDaemon()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
     // A new connection of its own, as another process would have.
     QDBusConnection connect()
     {

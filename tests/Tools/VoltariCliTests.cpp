@@ -12,6 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -51,6 +54,9 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
         {{"--preview"}, false},
         {{"json"}, false},
         {{"--version"}, true},
+        {{"--status-line", "--count", "1"}, true},
+        {{"--waybar", "--format", "{level}"}, true},
+        {{"--format"}, false},
     };
     for (const Case& c : cases) {
         const ParseResult result = parseOptions(c.arguments);
@@ -194,6 +200,58 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         EXPECT_TRUE(object.value(QLatin1String("updatedAt")).toString().endsWith(QLatin1Char('Z'))) << c.fixture;
         EXPECT_TRUE(object.value(QLatin1String("topApplications")).isArray()) << c.fixture;
     }
+}
+
+// The panel outputs on fixture machines, with the two switches read from the user's file.
+TEST(VoltariCliRunTests, PanelLinesFollowTheFixtureAndThePreferenceFile)
+{
+    const struct {
+        const char* fixture;
+        const char* preferences;  // the file's [General] lines; null: no file
+        QStringList arguments;
+        QByteArray output;
+    } cases[] = {
+        {"acpi-energy-discharging", nullptr, {"--status-line"}, "73% · 10 W\n"},
+        {"acpi-energy-discharging", "showsPowerUsageInMenuBar=false", {"--status-line"}, "73%\n"},
+        {"acpi-energy-discharging", "showsPercentageInMenuBar=false", {"--status-line"}, "10 W\n"},
+        {"acpi-energy-discharging", "showsPercentageInMenuBar=false\nshowsPowerUsageInMenuBar=false",
+         {"--status-line"}, "\n"},
+        {"peripheral-only", nullptr, {"--status-line"}, "No battery\n"},
+        {"acpi-charge-charging", nullptr, {"--format", "{level} {state} {time_to_full}"}, "48 Charging 1:14\n"},
+        {"peripheral-only", nullptr, {"--waybar"},
+         R"({"class":"no-battery","percentage":0,"text":"No battery","tooltip":"No battery"})" "\n"},
+        {"draining-on-ac", nullptr, {"--waybar"},
+         R"({"class":"draining","percentage":73,"text":"73%","tooltip":"73%\nPower adapter"})" "\n"},
+        {"draining-on-ac", "highlightsBatteryDrainInMenuBar=false", {"--waybar"},
+         R"({"class":"plugged","percentage":73,"text":"73%","tooltip":"73%\nPower adapter"})" "\n"},
+        {"full-on-ac", nullptr, {"--waybar", "--format", "{level}"},
+         R"({"class":"full","percentage":100,"text":"100","tooltip":"100%\nPower adapter"})" "\n"},
+        {"acpi-energy-discharging", nullptr, {"--status-line", "--count", "2"}, "73% · 10 W\n73% · 10 W\n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir config;
+        if (c.preferences) {
+            QDir(config.path()).mkpath(QStringLiteral("Voltari"));
+            QFile file(config.filePath(QStringLiteral("Voltari/Voltari.conf")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("[General]\n") + c.preferences + "\n");
+        }
+        QStringList arguments = c.arguments;
+        if (!arguments.contains(QStringLiteral("--count"))) {
+            arguments << QStringLiteral("--count") << QStringLiteral("1");
+        }
+        arguments << QStringLiteral("--sysfs-root") << QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(c.fixture);
+        const CliRun run = runCli(arguments, [&](QProcess& process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            process.setProcessEnvironment(environment);
+        });
+        EXPECT_EQ(run.exitCode, 0) << c.fixture << " " << run.standardError.toStdString();
+        EXPECT_EQ(run.standardOutput, c.output) << c.fixture << " " << arguments.join(' ').toStdString();
+    }
+    const CliRun bad = runCli({QStringLiteral("--format"), QStringLiteral("{charge}")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.standardError.contains("unknown field {charge}")) << bad.standardError.toStdString();
 }
 
 TEST(VoltariCliRunTests, TextSaysNoBatteryInPlaceOfTheBatteryLines)

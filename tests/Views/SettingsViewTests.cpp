@@ -77,7 +77,7 @@ TEST(SettingsView, AnEmptyStoreShowsTheDefaultsAndWritesNothingUntilTheUserChang
     SettingsHarness h;
     h.view->show();
     EXPECT_EQ(h.view->width(), SettingsView::kWidth);
-    for (const char* name : {"Show Percentage in Menu Bar", "Show Power Usage in Menu Bar",
+    for (const char* name : {"Show Percentage in Panel", "Show Power Usage in Panel",
                              "Highlight Battery Drain in Yellow"}) {
         ASSERT_NE(h.toggle(name), nullptr) << name;
         EXPECT_TRUE(h.toggle(name)->isChecked()) << name;
@@ -85,6 +85,22 @@ TEST(SettingsView, AnEmptyStoreShowsTheDefaultsAndWritesNothingUntilTheUserChang
     EXPECT_TRUE(h.segment("°C")->isChecked());
     EXPECT_FALSE(h.segment("°F")->isChecked());
     EXPECT_TRUE(h.storedKeys().isEmpty());
+}
+
+TEST(SettingsView, WhereThePanelDrawsNoLabelALineUnderTheSwitchesSaysWhereTheFigureIs)
+{
+    SettingsHarness h;
+    h.view->show();
+    auto* hint = h.view->findChild<QLabel*>(QStringLiteral("noLabelHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible());
+    const int heightWithout = h.view->sizeHint().height();
+    h.view->setPanelDrawsLabel(false);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QLatin1String("voltari-cli --status-line"))) << hint->text().toStdString();
+    EXPECT_GT(h.view->sizeHint().height(), heightWithout);
+    h.view->setPanelDrawsLabel(true);
+    EXPECT_FALSE(hint->isVisible());
 }
 
 TEST(SettingsView, EachSwitchWritesItsOwnKeyAtOnceAndFollowsWritesFromElsewhere)
@@ -96,9 +112,9 @@ TEST(SettingsView, EachSwitchWritesItsOwnKeyAtOnceAndFollowsWritesFromElsewhere)
         bool (PreferenceStore::*read)() const;
         void (PreferenceStore::*write)(bool);
     } rows[] = {
-        {"Show Percentage in Menu Bar", &PreferenceStore::showsPercentageInMenuBar,
+        {"Show Percentage in Panel", &PreferenceStore::showsPercentageInMenuBar,
          &PreferenceStore::setShowsPercentageInMenuBar},
-        {"Show Power Usage in Menu Bar", &PreferenceStore::showsPowerUsageInMenuBar,
+        {"Show Power Usage in Panel", &PreferenceStore::showsPowerUsageInMenuBar,
          &PreferenceStore::setShowsPowerUsageInMenuBar},
         {"Highlight Battery Drain in Yellow", &PreferenceStore::highlightsBatteryDrainInMenuBar,
          &PreferenceStore::setHighlightsBatteryDrainInMenuBar},

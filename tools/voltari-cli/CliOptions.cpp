@@ -15,6 +15,8 @@ std::string usage()
 {
     return "Usage: voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
            "       voltari-cli --low-power-mode on|off\n"
+           "       voltari-cli --status-line [--format TEXT] [--count N]\n"
+           "       voltari-cli --waybar [--format TEXT] [--count N]\n"
            "       voltari-cli --version\n"
            "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
            "\n"
@@ -25,6 +27,10 @@ std::string usage()
            "  --sysfs-root DIR   read DIR in place of /sys\n"
            "  --low-power-mode   switch the low power mode on or off, then exit\n"
            "  --version          print the version, then exit\n"
+           "  --status-line      one line per refresh for a panel: the tray label's text\n"
+           "  --format TEXT      that line made of fields: {label} {level} {watts}\n"
+           "                     {battery_watts} {state} {time_to_full} {apps}\n"
+           "  --waybar           one JSON object per refresh for waybar's custom module\n"
            "  history            the energy each application used, and the level and power,\n"
            "                     since a time back from now or an ISO 8601 date (default 24h)\n";
 }
@@ -110,9 +116,22 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             } else {
                 return {std::nullopt, "--low-power-mode needs on or off"};
             }
+        } else if (argument == "--status-line") {
+            options.statusLine = true;
+        } else if (argument == "--waybar") {
+            options.waybar = true;
+        } else if (argument == "--format") {
+            if (!hasValue) {
+                return {std::nullopt, "--format needs a text with fields such as {level}"};
+            }
+            options.format = arguments[++i];
+            options.statusLine = !options.waybar;
         } else {
             return {std::nullopt, "unknown option: " + argument};
         }
+    }
+    if (options.waybar) {
+        options.statusLine = false;  // --waybar --format: the format makes the JSON's text
     }
     return {options, {}};
 }

@@ -22,6 +22,10 @@ struct Options {
     bool help = false;
     bool version = false;
     std::optional<HistoryOptions> history;    // `voltari-cli history ...`: print the history, exit
+    // The figure for panels that draw no label (PanelLoop.h): one line per refresh.
+    bool statusLine = false;                  // --status-line, or --format given
+    bool waybar = false;                      // --waybar
+    std::optional<std::string> format;        // --format TEXT with {fields}
 };
 
 struct ParseResult {

@@ -8,6 +8,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "PanelLoop.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "ViewModels/Localization.h"
@@ -132,6 +133,23 @@ int main(int argc, char** argv)
     }
     if (options.history) {
         return cli::runHistory(*options.history);
+    }
+
+    std::optional<cli::PanelFormat> panelFormat;
+    if (options.format) {
+        cli::PanelFormatParse format = cli::parsePanelFormat(*options.format);
+        if (!format.format) {
+            std::fprintf(stderr, "voltari-cli: %s\n", format.error.c_str());
+            return 2;
+        }
+        panelFormat = std::move(format.format);
+    }
+    if (options.statusLine || options.waybar) {
+        QCoreApplication app(argc, argv);
+        TerminationSignals termination;
+        MachineRoots roots;
+        roots.sysfs = options.sysfsRoot;
+        return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
     }
 
     raiseOpenFileLimit();

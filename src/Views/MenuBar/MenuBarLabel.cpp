@@ -8,6 +8,7 @@
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/TextStyles.h"
 #include "ViewModels/Localization.h"
+#include "ViewModels/PanelText.h"
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 
 #include <QEvent>
@@ -22,11 +23,6 @@ namespace {
 
 constexpr double kGlyphHeight = MenuBarLabel::kGlyphWidth * MenuBarBatteryImage::kHeight / MenuBarBatteryImage::kWidth;
 
-QString wattUnit()
-{
-    return localizedText("W");
-}
-
 } // namespace
 
 MenuBarLabel::MenuBarLabel(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences)
@@ -37,38 +33,17 @@ MenuBarLabel::MenuBarLabel(const BatterySnapshot& snapshot, const MenuBarPrefere
 
 std::optional<QString> MenuBarLabel::statusText() const
 {
-    QStringList parts;
-    if (m_preferences.showsPercentage) {
-        parts << QString::number(m_snapshot.level) + QLatin1Char('%');
-    }
-    if (m_preferences.showsPowerUsage && m_snapshot.systemWatts && std::isfinite(*m_snapshot.systemWatts)) {
-        // std::llround rounds halves away from zero: 12.5 gives 13, -2.5 gives -3.
-        parts << QString::number(std::llround(*m_snapshot.systemWatts)) + QLatin1Char(' ') + wattUnit();
-    }
-    if (parts.isEmpty()) {
-        return std::nullopt;
-    }
-    return parts.join(QStringLiteral(" \u00B7 "));
+    return panelStatusText(m_snapshot, m_preferences);
 }
 
 QString MenuBarLabel::reservedStatusText() const
 {
-    if (m_preferences.showsPercentage && m_preferences.showsPowerUsage) {
-        return QStringLiteral("100% \u00B7 000 ") + wattUnit();
-    }
-    if (m_preferences.showsPercentage) {
-        return QStringLiteral("100%");
-    }
-    if (m_preferences.showsPowerUsage) {
-        return QStringLiteral("000 ") + wattUnit();
-    }
-    return {};
+    return panelReservedText(m_preferences);
 }
 
 bool MenuBarLabel::isDrainHighlighted() const
 {
-    return m_preferences.highlightsBatteryDrain && m_snapshot.isConnectedToPower && m_snapshot.batteryPowerWatts
-        && *m_snapshot.batteryPowerWatts < -0.1;
+    return isPanelDrainHighlighted(m_snapshot, m_preferences);
 }
 
 QColor MenuBarLabel::statusTextColor(const QPalette& palette) const
@@ -78,9 +53,7 @@ QColor MenuBarLabel::statusTextColor(const QPalette& palette) const
 
 QString MenuBarLabel::accessibilityText() const
 {
-    return substitutePlaceholders(localizedText("Battery %d percent, %@"),
-                                  {{u"%d", QString::number(m_snapshot.level)},
-                                   {u"%@", localizedText(m_snapshot.stateLabel())}});
+    return panelAccessibilityText(m_snapshot);
 }
 
 bool MenuBarLabel::hasTextOverlay() const

@@ -59,6 +59,26 @@ ToggleSwitch* makeToggle(QWidget* parent, const QString& accessibleName)
     return toggle;
 }
 
+// The place the item lives, in the platform's own word: macOS has a menu bar, a Linux desktop
+// a panel (also on Mac hardware).
+QString showPercentageTitle()
+{
+#ifdef Q_OS_MACOS
+    return localizedText("Show Percentage in Menu Bar");
+#else
+    return localizedText("Show Percentage in Panel");
+#endif
+}
+
+QString showPowerUsageTitle()
+{
+#ifdef Q_OS_MACOS
+    return localizedText("Show Power Usage in Menu Bar");
+#else
+    return localizedText("Show Power Usage in Panel");
+#endif
+}
+
 // A red for a destructive action that reads on the palette's background.
 QColor destructiveTextColor(const QPalette& palette)
 {
@@ -82,9 +102,18 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     listLayout->setSpacing(kListSpacing);
     listLayout->addWidget(makeLaunchAtLoginRow());
     listLayout->addWidget(makeDivider(list));
-    listLayout->addWidget(makeSwitchRow(localizedText("Show Percentage in Menu Bar"), m_showsPercentage));
+    listLayout->addWidget(makeSwitchRow(showPercentageTitle(), m_showsPercentage));
     listLayout->addWidget(makeDivider(list));
-    listLayout->addWidget(makeSwitchRow(localizedText("Show Power Usage in Menu Bar"), m_showsPowerUsage));
+    listLayout->addWidget(makeSwitchRow(showPowerUsageTitle(), m_showsPowerUsage));
+    m_noLabelHint = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, list);
+    m_noLabelHint->setObjectName(QStringLiteral("noLabelHint"));
+    m_noLabelHint->setWordWrap(true);
+    m_noLabelHint->setTextFormat(Qt::PlainText);
+    //: Under the two switches, where the panel draws the tray icon without its text
+    //: (XFCE, Plasma, waybar). "voltari-cli --status-line" is a command: keep it as it is.
+    m_noLabelHint->setText(localizedText("This panel shows the icon only; voltari-cli --status-line gives it the figure."));
+    m_noLabelHint->setVisible(false);
+    listLayout->addWidget(m_noLabelHint);
     listLayout->addWidget(makeDivider(list));
     listLayout->addWidget(makeSwitchRow(localizedText("Highlight Battery Drain in Yellow"), m_highlightsDrain));
     listLayout->addWidget(makeDivider(list));
@@ -120,6 +149,11 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
 }
 
 SettingsView::~SettingsView() = default;
+
+void SettingsView::setPanelDrawsLabel(bool draws)
+{
+    m_noLabelHint->setVisible(!draws);
+}
 
 QWidget* SettingsView::makeLaunchAtLoginRow()
 {

@@ -46,6 +46,10 @@ public:
     // For a request to open the window while it is open already: refreshes the login item
     // and brings the window to the front, as a new showing would.
     void present();
+    // Whether the panel showing the tray item draws its text beside the icon (GNOME's does; XFCE,
+    // Plasma, waybar and XEmbed trays do not). Where it does not, a line under the two switches
+    // says so and where the figure is. Drawn, until told.
+    void setPanelDrawsLabel(bool draws);
 
 signals:
     // "Quit Voltari": the shell ends the application.
@@ -76,6 +80,7 @@ private:
     StyledLabel* m_launchAtLoginCaption = nullptr;
     ToggleSwitch* m_showsPercentage = nullptr;
     ToggleSwitch* m_showsPowerUsage = nullptr;
+    StyledLabel* m_noLabelHint = nullptr;
     ToggleSwitch* m_highlightsDrain = nullptr;
     QButtonGroup* m_temperatureUnit = nullptr;
     StyledLabel* m_version = nullptr;

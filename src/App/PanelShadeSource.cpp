@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#include "App/PanelShadeSource.h"
+
+#include "App/AsyncDBusCall.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingReply>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace voltari {
+
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+const QString kColorSchemeKey = QStringLiteral("color-scheme");
+
+const QString kXfconfService = QStringLiteral("org.xfce.Xfconf");
+const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
+const QString kXfconfInterface = QStringLiteral("org.xfce.Xfconf");
+const QString kXfcePanelChannel = QStringLiteral("xfce4-panel");
+const QString kXfcePanelDarkMode = QStringLiteral("/panels/dark-mode");
+
+// A D-Bus reply's variant, unwrapped once more where the service wraps it twice.
+QVariant replyValue(const QDBusPendingCall& call)
+{
+    const QDBusPendingReply<QDBusVariant> reply = call;
+    if (reply.isError()) {
+        return {};
+    }
+    QVariant value = reply.value().variant();
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+        value = value.value<QDBusVariant>().variant();
+    }
+    return value;
+}
+
+} // namespace
+
+PanelShadeSource::PanelShadeSource(QDBusConnection bus, QObject* parent)
+    : QObject(parent),
+      m_bus(std::move(bus)),
+      m_environment{qEnvironmentVariable("XDG_CURRENT_DESKTOP"), std::nullopt, qEnvironmentVariable("GTK_THEME"),
+                    std::nullopt, std::nullopt}
+{
+    // The panel's shade may follow the palette the platform theme hands out.
+    qApp->installEventFilter(this);
+}
+
+PanelShadeSource::~PanelShadeSource()
+{
+    stop();
+}
+
+bool PanelShadeSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_isStarted) {
+        emit changed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PanelShadeSource::start()
+{
+    if (m_isStarted) {
+        return;
+    }
+    m_isStarted = true;
+    m_bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (m_environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
+            .contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+        // From any sender: xfconfd is started on demand and a fresh session may start it twice
+        // (one instance exits), and a match on its name missed changes there. A forged signal
+        // could only recolour the glyph.
+        m_bus.connect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
+                      SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
+        readXfcePanelDarkMode();
+    }
+    readColorScheme();
+}
+
+void PanelShadeSource::stop()
+{
+    if (!m_isStarted) {
+        return;
+    }
+    m_isStarted = false;
+    m_bus.disconnect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    m_bus.disconnect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
+                     SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
+}
+
+PanelShadeInputs PanelShadeSource::inputs() const
+{
+    PanelShadeInputs inputs = m_environment;
+    inputs.colorScheme = m_colorScheme;
+    inputs.windowLightness = QGuiApplication::palette().color(QPalette::Window).lightness();
+    inputs.xfcePanelDarkMode = m_xfcePanelDarkMode;
+    return inputs;
+}
+
+void PanelShadeSource::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    if (group == kAppearanceNamespace && key == kColorSchemeKey) {
+        m_colorScheme = value.variant().toUInt();
+        emit changed();
+    }
+}
+
+void PanelShadeSource::onXfconfPropertyChanged(const QString& channel, const QString& property,
+                                               const QDBusVariant& value)
+{
+    if (channel == kXfcePanelChannel && property == kXfcePanelDarkMode) {
+        m_xfcePanelDarkMode = value.variant().toBool();
+        emit changed();
+    }
+}
+
+void PanelShadeSource::readColorScheme()
+{
+    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(kPortalService)) {
+        return;
+    }
+    QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
+                                                       QStringLiteral("Read"));
+    read << kAppearanceNamespace << kColorSchemeKey;
+    callAsync(m_bus, read, this, [this](const QDBusPendingCall& call) {
+        if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
+            m_colorScheme = value.toUInt();
+            emit changed();
+        }
+    });
+}
+
+void PanelShadeSource::readXfcePanelDarkMode()
+{
+    // xfconfd starts on demand, so the call goes out whether or not it runs yet.
+    QDBusMessage read = QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface,
+                                                       QStringLiteral("GetProperty"));
+    read << kXfcePanelChannel << kXfcePanelDarkMode;
+    callAsync(m_bus, read, this, [this](const QDBusPendingCall& call) {
+        if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
+            m_xfcePanelDarkMode = value.toBool();
+            emit changed();
+        }
+    });
+}
+
+} // namespace voltari

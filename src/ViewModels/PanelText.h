@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#pragma once
+
+#include "Models/BatterySnapshot.h"
+#include "Models/Preferences.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace voltari {
+
+// The texts of the panel item, from a reading and the three menu bar switches: what the tray
+// label, its tooltip and its accessibility text say, and what `voltari-cli --status-line`
+// prints for panels that draw no label. One algorithm for both, so they never disagree.
+
+// "87% · 13 W", "87%", "13 W"; absent when nothing is to be shown. Digits are ASCII; watts
+// rounded half away from zero, left out while unknown.
+std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
+// The widest status text for the current switches ("100% · 000 W", "100%", "000 W", or empty
+// when both are off): reserves the label's width.
+QString panelReservedText(const MenuBarPreferences& preferences);
+// Connected, highlighting on, and the battery still drains by more than 0.1 W.
+bool isPanelDrainHighlighted(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
+// "Battery 87 percent, Charging".
+QString panelAccessibilityText(const BatterySnapshot& snapshot);
+
+struct PanelTexts {
+    std::optional<QString> statusText;  // the label; absent when nothing is to be shown
+    QString reservedStatusText;         // its widest form; empty when both switches are off
+    QString accessibilityText;          // "Battery 87 percent, Charging"
+    QString stateText;                  // "Charging"; empty without a battery
+};
+
+// The label's texts for a reading. Without a battery every one of them says "No battery"
+// (the label only while a switch asks for text), never "0%".
+PanelTexts panelTexts(const BatterySnapshot& snapshot, bool hasBattery, const MenuBarPreferences& preferences);
+
+} // namespace voltari

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#include "PanelLine.h"
+
+#include "ViewModels/Localization.h"
+#include "ViewModels/PanelText.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+namespace voltari::cli {
+
+namespace {
+
+constexpr std::array<const char*, 7> kFields = {"label", "level", "watts", "battery_watts", "state", "time_to_full",
+                                                "apps"};
+
+bool isKnownField(const QString& name)
+{
+    for (const char* field : kFields) {
+        if (name == QLatin1String(field)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString fieldValue(const QString& name, const PanelReading& reading, const MenuBarPreferences& preferences)
+{
+    const BatterySnapshot& snapshot = reading.snapshot;
+    if (name == QLatin1String("label")) {
+        return statusLine(reading, preferences);
+    }
+    if (name == QLatin1String("state")) {
+        return reading.hasBattery ? localizedText(snapshot.stateLabel()) : localizedText("No battery");
+    }
+    if (!reading.hasBattery) {
+        return {};
+    }
+    if (name == QLatin1String("level")) {
+        return QString::number(snapshot.level);
+    }
+    if (name == QLatin1String("watts")) {
+        return snapshot.systemWatts && std::isfinite(*snapshot.systemWatts)
+                   ? QString::number(std::llround(*snapshot.systemWatts))
+                   : QString();
+    }
+    if (name == QLatin1String("battery_watts")) {
+        return snapshot.batteryPowerWatts && std::isfinite(*snapshot.batteryPowerWatts)
+                   ? QString::number(*snapshot.batteryPowerWatts, 'f', 1)
+                   : QString();
+    }
+    if (name == QLatin1String("time_to_full")) {
+        if (!snapshot.isCharging || !snapshot.timeToFullMinutes) {
+            return {};
+        }
+        const std::int64_t minutes = *snapshot.timeToFullMinutes;
+        return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    if (name == QLatin1String("apps")) {
+        QStringList parts;
+        for (const AppEnergy& application : reading.topApplications) {
+            parts.append(QStringLiteral("%1 %2 %3")
+                             .arg(QString::fromStdString(application.name).simplified(),
+                                  QString::number(application.watts, 'f', 1), localizedText("W")));
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+} // namespace
+
+bool PanelFormat::needsApplications() const
+{
+    for (const Piece& piece : pieces) {
+        if (piece.isField && piece.literal == QLatin1String("apps")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PanelFormatParse parsePanelFormat(const std::string& text)
+{
+    const QString format = QString::fromStdString(text);
+    PanelFormat parsed;
+    QString literal;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if ((c == QLatin1Char('{') || c == QLatin1Char('}')) && i + 1 < format.size() && format[i + 1] == c) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('}')) {
+            return {std::nullopt, "--format: a lone \"}\" (write \"}}\" for a brace)"};
+        }
+        if (c != QLatin1Char('{')) {
+            literal += c;
+            continue;
+        }
+        const qsizetype end = format.indexOf(QLatin1Char('}'), i + 1);
+        if (end < 0) {
+            return {std::nullopt, "--format: a \"{\" without its \"}\" (write \"{{\" for a brace)"};
+        }
+        const QString name = format.mid(i + 1, end - i - 1);
+        if (!isKnownField(name)) {
+            QStringList known;
+            for (const char* field : kFields) {
+                known.append(QStringLiteral("{%1}").arg(QLatin1String(field)));
+            }
+            return {std::nullopt,
+                    ("--format: unknown field {" + name + "}; the fields are " + known.join(QStringLiteral(" ")))
+                        .toStdString()};
+        }
+        if (!literal.isEmpty()) {
+            parsed.pieces.push_back({literal, false});
+            literal.clear();
+        }
+        parsed.pieces.push_back({name, true});
+        i = end;
+    }
+    if (!literal.isEmpty()) {
+        parsed.pieces.push_back({literal, false});
+    }
+    return {parsed, {}};
+}
+
+QString statusLine(const PanelReading& reading, const MenuBarPreferences& preferences)
+{
+    return panelTexts(reading.snapshot, reading.hasBattery, preferences).statusText.value_or(QString());
+}
+
+QString formattedLine(const PanelFormat& format, const PanelReading& reading, const MenuBarPreferences& preferences)
+{
+    QString line;
+    for (const PanelFormat::Piece& piece : format.pieces) {
+        line += piece.isField ? fieldValue(piece.literal, reading, preferences) : piece.literal;
+    }
+    // One line per refresh, whatever the fields hold.
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString waybarClass(const PanelReading& reading, const MenuBarPreferences& preferences)
+{
+    const BatterySnapshot& snapshot = reading.snapshot;
+    if (!reading.hasBattery) {
+        return QStringLiteral("no-battery");
+    }
+    if (isPanelDrainHighlighted(snapshot, preferences)) {
+        return QStringLiteral("draining");
+    }
+    if (snapshot.isCharging) {
+        return QStringLiteral("charging");
+    }
+    if (!snapshot.isConnectedToPower) {
+        return QStringLiteral("discharging");
+    }
+    return snapshot.level >= 100 ? QStringLiteral("full") : QStringLiteral("plugged");
+}
+
+QString waybarLine(const PanelReading& reading, const MenuBarPreferences& preferences,
+                   const std::optional<PanelFormat>& format)
+{
+    const PanelTexts texts = panelTexts(reading.snapshot, reading.hasBattery, preferences);
+    // The tray's tooltip: the label over the state, or the spoken text where no label is shown.
+    const QString toolTip = texts.statusText && !texts.stateText.isEmpty()
+                                ? *texts.statusText + QLatin1Char('\n') + texts.stateText
+                                : texts.accessibilityText;
+    const QJsonObject object{
+        {QStringLiteral("text"), format ? formattedLine(*format, reading, preferences) : statusLine(reading, preferences)},
+        {QStringLiteral("tooltip"), toolTip},
+        {QStringLiteral("class"), waybarClass(reading, preferences)},
+        {QStringLiteral("percentage"), reading.hasBattery ? qint64(reading.snapshot.level) : qint64(0)},
+    };
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace voltari::cli

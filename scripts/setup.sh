@@ -17,6 +17,7 @@ packages=(
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream dpkg-dev file
+  python3-pyatspi at-spi2-core  # the accessibility test over AT-SPI
 )
 
 missing=()

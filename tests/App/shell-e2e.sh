@@ -104,7 +104,7 @@ if [ -n "${FAKE_POWER_PROFILES_DAEMON:-}" ]; then
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$id")"
     # The Low Power Mode switch, at the trailing end of its row.
-    xdotool mousemove $((X + 332)) $((Y + 208)) click 1
+    xdotool mousemove $((X + 356)) $((Y + 183)) click 1
     if read -r -t 5 pending <&"${PROFILES[0]}" && [ "$pending" = "set pending" ]; then
       stop_within_a_second "$app"
     else

@@ -115,33 +115,93 @@ TEST(ApplicationEnergyListTests, ALongNameIsCutWhileTheWattsStayAtTheEnd)
     }
 }
 
-TEST(ApplicationEnergyListTests, TheIconFillsItsBoxOrTheAppSymbolIsInset)
+// The extent of what was drawn, in points.
+QRect drawnExtent(const ApplicationIconView& view)
+{
+    const QImage drawn = const_cast<ApplicationIconView&>(view).grab().toImage();
+    QRect extent;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y) != view.palette().color(QPalette::Window)) {
+                extent |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const qreal ratio = drawn.devicePixelRatio();
+    return {QPoint(qRound(extent.left() / ratio), qRound(extent.top() / ratio)),
+            QSize(qRound(extent.width() / ratio), qRound(extent.height() / ratio))};
+}
+
+TEST(ApplicationEnergyListTests, IconsOfEverySizeAndThePlaceholderShareOneImageBox)
 {
     QTemporaryDir directory;
-    const QString path = directory.filePath(QStringLiteral("editor.png"));
-    QImage image(48, 32, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(path));
-
+    const auto iconOf = [&](const char* name, QSize size) {
+        const QString path = directory.filePath(QString::fromLatin1(name));
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(path));
+        return std::make_shared<const Icon>(Icon{path.toStdString()});
+    };
     ShownList shown;
-    const IconRef icon = std::make_shared<const Icon>(Icon{path.toStdString()});
     const IconRef missing = std::make_shared<const Icon>(Icon{"/nonexistent/icon.png"});
-    shown.set({application("with", "With icon", 2, icon), application("without", "Without", 1),
-                                application("missing", "Missing file", 0.5, missing)});
-    const ApplicationIconView& withIcon = *shown.list.rows()[0]->iconView();
-    EXPECT_TRUE(withIcon.hasIcon());
-    EXPECT_EQ(withIcon.size(), QSize(24, 24));
-    EXPECT_EQ(withIcon.imageRect(), QRectF(0, 0, 24, 24));
-    for (const ApplicationEnergyRowView* row : {shown.list.rows()[1], shown.list.rows()[2]}) {
-        EXPECT_FALSE(row->iconView()->hasIcon());
-        EXPECT_EQ(row->iconView()->imageRect(), QRectF(4, 4, 16, 16));
+    shown.set({application("small", "Small icon", 4, iconOf("small.png", {16, 16})),
+               application("large", "Large icon", 3, iconOf("large.png", {64, 64})),
+               application("wide", "Wide icon", 2, iconOf("wide.png", {48, 32})),
+               application("without", "Without", 1), application("missing", "Missing file", 0.5, missing)});
+    const std::vector<ApplicationEnergyRowView*> rows = shown.list.rows();
+    for (const ApplicationEnergyRowView* row : rows) {
+        SCOPED_TRACE(row->nameLabel()->text().toStdString());
+        EXPECT_EQ(row->iconView()->size(), QSize(24, 24));
+        EXPECT_EQ(row->iconView()->imageRect(), QRectF(2, 2, 20, 20));
     }
+    EXPECT_TRUE(rows[0]->iconView()->hasIcon());
+    EXPECT_FALSE(rows[3]->iconView()->hasIcon());
+    EXPECT_FALSE(rows[4]->iconView()->hasIcon());
 
-    // Drawn: the wide image fitted with its aspect kept, centred (48 × 32 into 24 × 16).
-    const QImage drawn = const_cast<ApplicationIconView&>(withIcon).grab().toImage();
-    const qreal ratio = drawn.devicePixelRatio();
-    EXPECT_EQ(drawn.pixelColor(QPoint(12, 12) * ratio), QColor(Qt::darkCyan));
-    EXPECT_NE(drawn.pixelColor(QPoint(12, 2) * ratio), QColor(Qt::darkCyan));
+    // Drawn: a small and a large image at the same 20 points; the wide one fitted with its
+    // aspect kept (48 × 32 into 20 × 13), centred; the placeholder no larger than the box.
+    EXPECT_EQ(drawnExtent(*rows[0]->iconView()), QRect(2, 2, 20, 20));
+    EXPECT_EQ(drawnExtent(*rows[1]->iconView()), QRect(2, 2, 20, 20));
+    const QRect wide = drawnExtent(*rows[2]->iconView());
+    EXPECT_EQ(wide.width(), 20);
+    EXPECT_NEAR(wide.height(), 13, 1);
+    EXPECT_NEAR(wide.center().y(), 12, 1);
+    const QRect placeholder = drawnExtent(*rows[3]->iconView());
+    EXPECT_TRUE(QRect(2, 2, 20, 20).contains(placeholder)) << placeholder.x() << "," << placeholder.y() << " "
+                                                            << placeholder.width() << "x" << placeholder.height();
+    EXPECT_GE(std::max(placeholder.width(), placeholder.height()), 18);
+}
+
+TEST(ApplicationEnergyListTests, EntriesThatReadTheSameKeepTheOrderTheyWereShownIn)
+{
+    struct Case {
+        const char* what;
+        std::vector<AppEnergy> next;
+        std::vector<std::string> shown;
+    };
+    // Shown first: A 0.50, B 0.004, C 0.003, D 0.002 ("less than 0.01 W" three times).
+    const std::vector<AppEnergy> first{application("a", "A", 0.5), application("b", "B", 0.004),
+                                       application("c", "C", 0.003), application("d", "D", 0.002)};
+    const std::vector<Case> cases{
+        {"ties broken the other way", {application("a", "A", 0.5), application("d", "D", 0.004),
+                                        application("c", "C", 0.004), application("b", "B", 0.001)},
+         {"1 A 0.50 W", "2 B less than 0.01 W", "3 C less than 0.01 W", "4 D less than 0.01 W"}},
+        {"two digits alike", {application("a", "A", 0.5), application("c", "C", 0.0149), application("b", "B", 0.0101)},
+         {"1 A 0.50 W", "2 B 0.01 W", "3 C 0.01 W"}},
+        {"a figure that differs moves", {application("d", "D", 0.9), application("a", "A", 0.5),
+                                          application("c", "C", 0.004), application("b", "B", 0.004)},
+         {"1 D 0.90 W", "2 A 0.50 W", "3 B less than 0.01 W", "4 C less than 0.01 W"}},
+        {"a newcomer after those shown", {application("a", "A", 0.5), application("e", "E", 0.004),
+                                           application("c", "C", 0.004)},
+         {"1 A 0.50 W", "2 C less than 0.01 W", "3 E less than 0.01 W"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownList shown;
+        shown.set(first);
+        shown.set(c.next);
+        EXPECT_EQ(shown.shown(), c.shown);
+    }
 }
 
 } // namespace

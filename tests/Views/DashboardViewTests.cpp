@@ -224,41 +224,70 @@ TEST(DashboardViewTests, TheTemperatureFollowsTheUnitWithoutARefresh)
     EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
 }
 
-TEST(DashboardViewTests, TheWindowKeepsItsSizeAndOnlyTheMiddleScrolls)
+TEST(DashboardViewTests, FiveApplicationsFitAndOnlyALargeFontScrollsTheMiddle)
 {
-    Dashboard dashboard(charging());
-    dashboard.fakes.lowPowerMode->setOutcome(LowPowerModeError::commandFailed("the daemon is not running"));
-    QTest::mouseClick(&dashboard.child<QAbstractButton>("lowPowerModeSwitch"), Qt::LeftButton);
-    QSignalSpy finished(dashboard.fakes.monitor.get(), &BatteryMonitor::isChangingLowPowerModeChanged);
-    ASSERT_TRUE(finished.wait(5000));
-    std::map<std::int32_t, double> joules;
-    for (std::int32_t i = 0; i < 5; ++i) {
-        dashboard.fakes.addApplication(200 + i, "app" + std::to_string(i), "Application " + std::to_string(i));
-        joules[200 + i] = 4.0;
+    // The tallest content: charging (three power cards, the charger's caption), a low power
+    // mode caption and five applications.
+    struct Case {
+        int pointSize;  // 0: the default font
+        bool scrolls;
+    };
+    const QFont defaultFont = testing::ensureGuiApplication().font();
+    for (const Case& c : {Case{0, false}, Case{16, true}}) {
+        SCOPED_TRACE(c.pointSize);
+        QFont font = defaultFont;
+        if (c.pointSize > 0) {
+            font.setPointSize(c.pointSize);
+        }
+        QApplication::setFont(font);
+        Dashboard dashboard(charging());
+        dashboard.fakes.lowPowerMode->setOutcome(LowPowerModeError::commandFailed("the daemon is not running"));
+        QTest::mouseClick(&dashboard.child<QAbstractButton>("lowPowerModeSwitch"), Qt::LeftButton);
+        QSignalSpy finished(dashboard.fakes.monitor.get(), &BatteryMonitor::isChangingLowPowerModeChanged);
+        ASSERT_TRUE(finished.wait(5000));
+        std::map<std::int32_t, double> joules;
+        for (std::int32_t i = 0; i < 5; ++i) {
+            dashboard.fakes.addApplication(200 + i, "app" + std::to_string(i), "Application " + std::to_string(i));
+            joules[200 + i] = 4.0 + i;
+        }
+        dashboard.fakes.monitor->refreshNow();
+        dashboard.fakes.refreshAfterTwoSeconds(joules);
+        QApplication::processEvents();
+        QApplication::processEvents();
+
+        EXPECT_EQ(dashboard.view.size(), QSize(380, 550));
+        QWidget& header = dashboard.child<QWidget>("header");
+        QWidget& footer = dashboard.child<QWidget>("footer");
+        auto& middle = dashboard.child<QScrollArea>("middle");
+        EXPECT_EQ(header.geometry().top(), 0);
+        EXPECT_EQ(footer.geometry().bottom(), 549);
+        EXPECT_FALSE(middle.isAncestorOf(&header));
+        EXPECT_FALSE(middle.isAncestorOf(&footer));
+        // The divider lines sit directly between the three parts.
+        EXPECT_EQ(middle.geometry().top(), header.geometry().bottom() + 2);
+        EXPECT_EQ(footer.geometry().top(), middle.geometry().bottom() + 2);
+
+        QScrollBar* scrollBar = middle.verticalScrollBar();
+        EXPECT_EQ(scrollBar->isVisible(), c.scrolls) << middle.widget()->sizeHint().height() << " in " << middle.viewport()->height();
+        const std::vector<ApplicationEnergyRowView*> rows =
+            dashboard.child<ApplicationEnergyList>("applicationList").rows();
+        ASSERT_EQ(rows.size(), 5u);
+        const QRect fifth(rows[4]->mapTo(middle.viewport(), QPoint()), rows[4]->size());
+        EXPECT_EQ(middle.viewport()->rect().contains(fifth), !c.scrolls);
+        // The bar sits in the side padding: the column ends 16 points from the window's edge
+        // with or without it.
+        const MetricCardRow& system = dashboard.card("systemPowerCard");
+        EXPECT_EQ(system.mapTo(&dashboard.view, QPoint(system.width(), 0)).x(), 380 - 16);
+        EXPECT_EQ(system.mapTo(&dashboard.view, QPoint()).x(), 16);
+        if (c.scrolls) {
+            ASSERT_GT(scrollBar->maximum(), 0);
+            const QRect headerBefore = header.geometry();
+            scrollBar->setValue(scrollBar->maximum());
+            EXPECT_EQ(header.geometry(), headerBefore);
+            EXPECT_EQ(dashboard.view.size(), QSize(380, 550));
+        }
     }
-    dashboard.fakes.monitor->refreshNow();
-    dashboard.fakes.refreshAfterTwoSeconds(joules);
-    QApplication::processEvents();
-
-    EXPECT_EQ(dashboard.view.size(), QSize(380, 550));
-    QWidget& header = dashboard.child<QWidget>("header");
-    QWidget& footer = dashboard.child<QWidget>("footer");
-    auto& middle = dashboard.child<QScrollArea>("middle");
-    EXPECT_EQ(header.geometry().top(), 0);
-    EXPECT_EQ(footer.geometry().bottom(), 549);
-    EXPECT_FALSE(middle.isAncestorOf(&header));
-    EXPECT_FALSE(middle.isAncestorOf(&footer));
-    // The divider lines sit directly between the three parts.
-    EXPECT_EQ(middle.geometry().top(), header.geometry().bottom() + 2);
-    EXPECT_EQ(footer.geometry().top(), middle.geometry().bottom() + 2);
-
-    QScrollBar* scrollBar = middle.verticalScrollBar();
-    EXPECT_TRUE(scrollBar->isVisible());
-    ASSERT_GT(scrollBar->maximum(), 0);  // more than fits: it scrolls
-    const QRect headerBefore = header.geometry();
-    scrollBar->setValue(scrollBar->maximum());
-    EXPECT_EQ(header.geometry(), headerBefore);
-    EXPECT_EQ(dashboard.view.size(), QSize(380, 550));
+    QApplication::setFont(defaultFont);
 }
 
 TEST(DashboardViewTests, HiddenItDrawsNothingAndShowingCatchesUp)

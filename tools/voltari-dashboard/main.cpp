@@ -7,17 +7,19 @@
 // tree, for looking at it and for the screenshots under docs/. The application itself shows
 // the same view from its tray item.
 //
-//   voltari-dashboard [--sysfs-root DIR] [--dark] [--screenshot FILE --after SECONDS]
+//   voltari-dashboard [--sysfs-root DIR] [--dark] [--settings] [--screenshot FILE --after SECONDS]
 //
 // The language comes from LC_ALL / LC_MESSAGES / LANG. --dark applies a dark palette (an X
 // server without a desktop gives Qt no colour scheme of its own). --screenshot saves the
-// window's own rendering after the given seconds of refreshes, then quits.
+// window's own rendering after the given seconds of refreshes, then quits. --settings opens the
+// settings window beside it (for the accessibility test, which walks both).
 #include "CompositionRoot.h"
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Settings/SettingsView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,6 +27,8 @@
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -73,7 +77,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("file"));
     const QCommandLineOption after(QStringLiteral("after"), QStringLiteral("Seconds before the screenshot."),
                                    QStringLiteral("seconds"), QStringLiteral("24"));
-    parser.addOptions({sysfsRoot, dark, screenshot, after});
+    const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Open the settings window too."));
+    parser.addOptions({sysfsRoot, dark, settings, screenshot, after});
     parser.process(app);
 
     if (parser.isSet(dark)) {
@@ -92,6 +97,13 @@ int main(int argc, char** argv)
     view.setWindowTitle(QStringLiteral("Voltari"));
     monitor.run();
     view.show();
+    std::unique_ptr<voltari::SettingsView> settingsView;
+    if (parser.isSet(settings)) {
+        settingsView = std::make_unique<voltari::SettingsView>(preferences, voltari::makeLoginItemService);
+        QObject::connect(settingsView.get(), &voltari::SettingsView::quitRequested, &app, &QApplication::quit);
+        settingsView->move(view.geometry().right() + 20, view.y());
+        settingsView->show();
+    }
 
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);

@@ -10,16 +10,20 @@
 #include "Models/DisplayText.h"
 #include "ViewModels/Localization.h"
 #include "Views/Dashboard/DashboardTexts.h"
+#include "Views/Dashboard/ViewAccessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace voltari {
 
 ApplicationIconView::ApplicationIconView(QWidget* parent)
-    : QWidget(parent), m_placeholder(symbolImage("app", kSide - 2 * kPlaceholderInset))
+    : QWidget(parent), m_placeholder(symbolImage("app", kImageSide))
 {
     setFixedSize(kSide, kSide);
 }
@@ -36,8 +40,9 @@ void ApplicationIconView::setIcon(const QIcon& icon)
 
 QRectF ApplicationIconView::imageRect() const
 {
-    const QRectF box = rect();
-    return hasIcon() ? box : box.adjusted(kPlaceholderInset, kPlaceholderInset, -kPlaceholderInset, -kPlaceholderInset);
+    QRectF box(QPointF(), QSizeF(kImageSide, kImageSide));
+    box.moveCenter(QRectF(rect()).center());
+    return box;
 }
 
 void ApplicationIconView::paintEvent(QPaintEvent*)
@@ -47,7 +52,8 @@ void ApplicationIconView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = imageRect();
     if (hasIcon()) {
-        // The theme's image nearest the box, scaled to fit it with its aspect kept.
+        // The theme's image nearest the box, scaled to fit it with its aspect kept, so that a
+        // theme with only 16 or only 48 pixel images draws at the size of the others.
         const QPixmap pixmap = m_icon.pixmap(box.size().toSize(), devicePixelRatioF());
         QSizeF size = pixmap.deviceIndependentSize();
         if (!size.isEmpty()) {
@@ -73,7 +79,7 @@ ApplicationEnergyRowView::ApplicationEnergyRowView(QWidget* parent)
     setFont(textStyleFont(TextStyle::subheadline));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 7, 0, 7);
+    row->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
     row->setSpacing(8);
     m_rank->setFixedWidth(kRankWidth);
     m_rank->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
@@ -122,14 +128,48 @@ ApplicationEnergyList::ApplicationEnergyList(ApplicationIconCache& icons, QWidge
     waiting->addWidget(m_gathering, 0, Qt::AlignVCenter);
     waiting->addStretch();
 
+    // For assistive technology the rows are a list named as the section, in rank order.
+    m_rowsArea->setObjectName(QStringLiteral("applicationRows"));
+    m_rowsArea->setProperty(kAccessibleRoleProperty, static_cast<int>(QAccessible::List));
+    m_rowsArea->setAccessibleName(localizedText("App energy usage"));
     m_rowsLayout = new QVBoxLayout(m_rowsArea);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     m_rowsArea->hide();
 }
 
-void ApplicationEnergyList::setApplications(const std::vector<AppEnergy>& applications)
+std::vector<AppEnergy> ApplicationEnergyList::keepingShownOrder(std::vector<AppEnergy> applications) const
 {
+    std::unordered_map<std::string, std::size_t> shownAt;
+    for (std::size_t i = 0; i < m_shownIds.size(); ++i) {
+        shownAt.emplace(m_shownIds[i], i);
+    }
+    const auto before = [&](const AppEnergy& a, const AppEnergy& b) {
+        const auto atA = shownAt.find(a.id);
+        const auto atB = shownAt.find(b.id);
+        if (atA == shownAt.end() || atB == shownAt.end()) {
+            return atA != shownAt.end() && atB == shownAt.end();  // shown ones first, new ones after
+        }
+        return atA->second < atB->second;
+    };
+    // Runs of the same text: a ranking computed anew each refresh may order them either way.
+    for (auto run = applications.begin(); run != applications.end();) {
+        const QString text = DashboardTexts::wattsText(run->watts);
+        auto end = std::find_if(run, applications.end(),
+                                [&](const AppEnergy& next) { return DashboardTexts::wattsText(next.watts) != text; });
+        std::stable_sort(run, end, before);
+        run = end;
+    }
+    return applications;
+}
+
+void ApplicationEnergyList::setApplications(const std::vector<AppEnergy>& received)
+{
+    const std::vector<AppEnergy> applications = keepingShownOrder(received);
+    m_shownIds.clear();
+    for (const AppEnergy& application : applications) {
+        m_shownIds.push_back(application.id);
+    }
     std::unordered_map<std::string, ApplicationEnergyRowView*> kept;
     std::vector<ApplicationEnergyRowView*> order;
     order.reserve(applications.size());
@@ -167,6 +207,7 @@ void ApplicationEnergyList::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         m_gathering->setText(localizedText("Gathering data\u2026"));
+        m_rowsArea->setAccessibleName(localizedText("App energy usage"));
     }
 }
 

@@ -29,14 +29,15 @@ struct ApplicationEnergyRow {
     AppEnergy application;
 };
 
-// An application's icon fitted into 24 × 24 points (aspect kept), or, without one, the "app"
-// symbol inset by 4.
+// An application's icon, or without one the "app" symbol, fitted (aspect kept) into one 20 × 20
+// point image box centred in a 24 × 24 box, so that every row's picture has the same size
+// whatever sizes the icon theme provides.
 class ApplicationIconView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kSide = 24;
-    static constexpr int kPlaceholderInset = 4;
+    static constexpr int kImageSide = 20;
 
     explicit ApplicationIconView(QWidget* parent = nullptr);
 
@@ -58,13 +59,14 @@ private:
 };
 
 // A row: rank (caption style, dimmed, trailing-aligned in 14 points), icon, name on one line cut
-// at the end, space, watts (dimmed, equal-width digits); 8 points apart, 7 above and below, in
+// at the end, space, watts (dimmed, equal-width digits); 8 points apart, 6 above and below, in
 // the subheadline style.
 class ApplicationEnergyRowView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kRankWidth = 14;
+    static constexpr int kVerticalPadding = 6;
 
     explicit ApplicationEnergyRowView(QWidget* parent = nullptr);
 
@@ -86,8 +88,9 @@ private:
 
 // The application section below its title: "Gathering data…" with a spinner while there is
 // nothing to rank, else one row per entry in the order received, with dividers inset 48
-// between them. A row keeps its widget while its application stays in the list, wherever it
-// moves.
+// between them. Entries whose shown watts read the same keep the order they were shown in
+// (the ranking breaks such ties anew on every refresh), so rows move only when their figures
+// do. A row keeps its widget while its application stays in the list, wherever it moves.
 class ApplicationEnergyList : public QWidget {
     Q_OBJECT
 
@@ -97,7 +100,7 @@ public:
 
     explicit ApplicationEnergyList(ApplicationIconCache& icons, QWidget* parent = nullptr);
 
-    void setApplications(const std::vector<AppEnergy>& applications);
+    void setApplications(const std::vector<AppEnergy>& received);
 
     QWidget* placeholder() const { return m_placeholder; }
     // The rows and dividers as laid out, top to bottom.
@@ -108,6 +111,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    std::vector<AppEnergy> keepingShownOrder(std::vector<AppEnergy> applications) const;
     void relayout();
 
     ApplicationIconCache& m_icons;
@@ -117,6 +121,7 @@ private:
     QVBoxLayout* m_rowsLayout;
     std::unordered_map<std::string, ApplicationEnergyRowView*> m_rowsByKey;
     std::vector<ApplicationEnergyRowView*> m_order;
+    std::vector<std::string> m_shownIds;  // in the order shown
     std::vector<Divider*> m_dividers;
 };
 

@@ -14,14 +14,19 @@
 #include "Views/Dashboard/DashboardTexts.h"
 #include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Dashboard/MetricCard.h"
+#include "Views/Dashboard/ViewAccessibility.h"
 #include "Views/MenuBar/BatteryStatusIcon.h"
+#include "Views/MenuBar/MenuBarLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace voltari {
 namespace {
@@ -29,15 +34,35 @@ namespace {
 constexpr double kHeaderGlyphWidth = 32;
 constexpr int kInsetDividerLeading = 28;
 constexpr int kSectionDividerPadding = 4;
+// The body's side padding; header and footer line up with it.
+constexpr int kSidePadding = 16;
+constexpr int kHeaderVerticalPadding = 12;
+constexpr int kFooterVerticalPadding = 8;
 
+// A footer button: its symbol and text. Further ones go beside "Settings" at the trailing end.
 QPushButton* makeFooterButton(std::string_view symbol, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new FramedButton(parent);
     button->setIcon(symbolIcon(symbol));
     button->setFont(textStyleFont(TextStyle::caption));
     button->setAutoDefault(false);
     return button;
 }
+
+// The scrolling column. Its least height is that of its rows at the width it has: a wrapped
+// caption's own least size is measured at a few characters' width, many lines tall, which
+// would make the column scroll although everything fits.
+class ScrollContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        const int width = std::max(this->width(), least.width());
+        return {least.width(), hasHeightForWidth() ? heightForWidth(width) : sizeHint().height()};
+    }
+};
 
 } // namespace
 
@@ -50,6 +75,7 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
     , m_powerSettings(powerSettings)
     , m_icons(icons)
 {
+    installViewAccessibility();
     setFixedSize(kWidth, kHeight);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -99,10 +125,11 @@ QWidget* DashboardView::makeHeader()
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 16, 16, 16);
+    row->setContentsMargins(kSidePadding, kHeaderVerticalPadding, kSidePadding, kHeaderVerticalPadding);
     row->setSpacing(12);
 
     m_glyph = new BatteryStatusIcon(m_monitor.snapshot(), kHeaderGlyphWidth, header);
+    m_glyph->setObjectName(QStringLiteral("headerGlyph"));
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
 
     auto* titles = new QVBoxLayout;
@@ -129,14 +156,20 @@ QWidget* DashboardView::makeMiddle()
     m_middle = new QScrollArea(this);
     m_middle->setObjectName(QStringLiteral("middle"));
     m_middle->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls in it, which it scrolls into view; the area itself shows no focus.
+    m_middle->setFocusPolicy(Qt::NoFocus);
     m_middle->setWidgetResizable(true);
     m_middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_middle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Only a content that does not fit (a large desktop font) scrolls; the bar then takes its
+    // width from the side padding, so nothing in the column moves when it appears.
+    m_middle->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_middle->verticalScrollBar()->installEventFilter(this);
 
-    auto* content = new QWidget;
+    auto* content = new ScrollContent;
     content->setObjectName(QStringLiteral("middleContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 0, 16, 0);
+    m_column = column;
+    column->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
     column->setSpacing(0);
 
     const QString watts = DashboardTexts::wattUnit();
@@ -218,7 +251,7 @@ QWidget* DashboardView::makeFooter()
     footer->setObjectName(QStringLiteral("footer"));
     footer->setFont(textStyleFont(TextStyle::caption));
     auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(12, 12, 12, 12);
+    row->setContentsMargins(kSidePadding, kFooterVerticalPadding, kSidePadding, kFooterVerticalPadding);
 
     m_batterySettingsButton = makeFooterButton("battery.100percent", footer);
     m_batterySettingsButton->setObjectName(QStringLiteral("batterySettingsButton"));
@@ -230,6 +263,17 @@ QWidget* DashboardView::makeFooter()
     connect(m_settingsButton, &QPushButton::clicked, this, &DashboardView::openSettings);
     row->addWidget(m_settingsButton);
     return footer;
+}
+
+bool DashboardView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_middle != nullptr && watched == m_middle->verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const int bar = event->type() == QEvent::Show ? m_middle->verticalScrollBar()->width() : 0;
+        const QMargins margins = m_column->contentsMargins();
+        m_column->setContentsMargins(margins.left(), 0, std::max(0, kSidePadding - bar), 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardView::showEvent(QShowEvent* event)
@@ -280,11 +324,13 @@ void DashboardView::redrawSnapshot(Motion motion)
         m_headline->setText(DashboardTexts::headline(snapshot), rolls);
         m_state->setText(DashboardTexts::stateText(snapshot));
         m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));
+        m_glyph->setAccessibleName(MenuBarLabel(snapshot, MenuBarPreferences{}).accessibilityText());
     } else {
         // A desktop or a VM: "Battery — 0%, On battery" would be a reading that was never taken.
         m_headline->setText(localizedText("No battery"), false);
         m_state->setText(QString());
         m_chargeTime->setText(QString());
+        m_glyph->setAccessibleName(localizedText("No battery"));
     }
 
     m_systemCard->setCard({DashboardTexts::systemPowerTitleKey(m_machineKind), snapshot.systemWatts, watts, "bolt"},
@@ -316,6 +362,7 @@ void DashboardView::redrawLowPowerMode()
         m_lowPowerModeSwitch->setChecked(m_monitor.isLowPowerModeEnabled());
     }
     m_lowPowerModeRow->setCaption(m_monitor.lowPowerModeError());
+    m_lowPowerModeSwitch->setAccessibleDescription(m_monitor.lowPowerModeError().value_or(QString()));
 }
 
 void DashboardView::redrawApplications()

@@ -11,6 +11,7 @@
 
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace voltari {
 
@@ -55,6 +56,7 @@ signals:
     void settingsRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -85,6 +87,7 @@ private:
     StyledLabel* m_state = nullptr;
     StyledLabel* m_chargeTime = nullptr;
     QScrollArea* m_middle = nullptr;
+    QVBoxLayout* m_column = nullptr;
     StyledLabel* m_powerTitle = nullptr;
     MetricCardRow* m_systemCard = nullptr;
     QWidget* m_connectedCards = nullptr;

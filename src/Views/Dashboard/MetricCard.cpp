@@ -39,7 +39,7 @@ DashboardRow::DashboardRow(std::string_view symbol, QWidget* trailing, QWidget* 
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 9, 0, 9);
+    row->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
     row->setSpacing(10);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
 

@@ -32,13 +32,14 @@ struct MetricCard {
 };
 
 // A dashboard row: a symbol centred in a box 18 points wide, a title with an optional caption
-// under it, space, and a trailing element at the row's end; 10 points apart, 9 above and
+// under it, space, and a trailing element at the row's end; 10 points apart, 7 above and
 // below, all vertically centred.
 class DashboardRow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kSymbolBoxWidth = 18;
+    static constexpr int kVerticalPadding = 7;
 
     DashboardRow(std::string_view symbol, QWidget* trailing, QWidget* parent = nullptr);
 

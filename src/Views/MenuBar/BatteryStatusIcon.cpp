@@ -17,7 +17,8 @@ namespace voltari {
 
 namespace {
 
-// The icon is decoration: assistive technology skips it (the enclosing label speaks for it).
+// The icon is decoration: assistive technology skips it (the enclosing label speaks for it),
+// unless it was given a name of its own (the dashboard's header glyph).
 class DecorationAccessible final : public QAccessibleWidget {
 public:
     explicit DecorationAccessible(QWidget* widget)
@@ -27,7 +28,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
+        state.invisible = widget()->accessibleName().isEmpty();
         return state;
     }
 };

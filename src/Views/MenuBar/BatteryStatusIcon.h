@@ -13,7 +13,7 @@ namespace voltari {
 
 // The battery glyph as a widget: `width` points wide and width × 14 / 22 high, tinted with the
 // widget's foreground colour (palette WindowText), drawn afresh at the screen's pixel ratio.
-// Hidden from accessibility: the enclosing label or header speaks for it.
+// Hidden from accessibility (the enclosing label speaks for it) until given an accessible name.
 class BatteryStatusIcon : public QWidget {
     Q_OBJECT
 

@@ -10,8 +10,10 @@
 #include "ViewModels/LaunchAtLoginController.h"
 #include "ViewModels/Localization.h"
 #include "Views/Dashboard/DashboardWidgets.h"
+#include "Views/Dashboard/ViewAccessibility.h"
 #include "Views/Settings/VersionText.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,13 +81,6 @@ QString showPowerUsageTitle()
 #endif
 }
 
-// A red for a destructive action that reads on the palette's background.
-QColor destructiveTextColor(const QPalette& palette)
-{
-    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x6b, 0x6b) : QColor(0xc6, 0x28, 0x28);
-}
-
-
 } // namespace
 
 SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory makeLoginItemService, QWidget* parent)
@@ -93,6 +88,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     , m_preferences(preferences)
     , m_makeLoginItemService(std::move(makeLoginItemService))
 {
+    installViewAccessibility();
     setWindowTitle(localizedText("Voltari Settings"));
 
     auto* list = new QWidget(this);
@@ -135,7 +131,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     connect(m_temperatureUnit, &QButtonGroup::idClicked, this, [this](int segment) {
         m_preferences.setTemperatureUnit(segment == fahrenheitSegment ? TemperatureUnitPreference::fahrenheit
                                                                       : TemperatureUnitPreference::celsius);
-        showSelectedSegment();  // also when the store already held that unit
+        showPreferences();  // also when the store already held that unit
     });
     // Writes from anywhere (this window included) come back through the store's signals.
     for (auto changed : {&PreferenceStore::showsPercentageInMenuBarChanged, &PreferenceStore::showsPowerUsageInMenuBarChanged,
@@ -144,7 +140,6 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     }
     connect(m_quit, &QPushButton::clicked, this, &SettingsView::quitRequested);
 
-    applyQuitColour();
     showPreferences();
 }
 
@@ -209,6 +204,7 @@ QWidget* SettingsView::makeTemperatureUnitRow()
 {
     const QString title = localizedText("Temperature Unit");
     auto* picker = new QWidget(this);
+    picker->setProperty(kAccessibleRoleProperty, static_cast<int>(QAccessible::Grouping));
     picker->setAccessibleName(title);
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
@@ -217,7 +213,8 @@ QWidget* SettingsView::makeTemperatureUnitRow()
     // The unit symbols are shown as they are in every language.
     const QString segments[] = {QStringLiteral("°C"), QStringLiteral("°F")};
     for (int segment : {celsiusSegment, fahrenheitSegment}) {
-        auto* button = new QPushButton(segments[segment], picker);
+        auto* button = new FramedButton(segments[segment], picker);
+        button->setSegment(segment == celsiusSegment ? FramedButton::Segment::first : FramedButton::Segment::last);
         button->setCheckable(true);
         button->setFocusPolicy(Qt::TabFocus);
         m_temperatureUnit->addButton(button, segment);
@@ -230,34 +227,19 @@ QWidget* SettingsView::makeFooter()
 {
     auto* footer = new QWidget(this);
     auto* layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);
+    // Its texts line up with the list's.
+    layout->setContentsMargins(kListPadding, kFooterPadding, kListPadding, kFooterPadding);
     m_version = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, footer);
     m_version->setText(versionText());
     m_version->setObjectName(QStringLiteral("versionText"));
-    m_quit = new QPushButton(localizedText("Quit Voltari"), footer);
+    auto* quit = new FramedButton(localizedText("Quit Voltari"), footer);
+    quit->setDestructive(true);
+    m_quit = quit;
     m_quit->setObjectName(QStringLiteral("quitButton"));
-    m_quit->setAutoDefault(false);
     layout->addWidget(m_version, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(m_quit, 0, Qt::AlignVCenter);
     return footer;
-}
-
-void SettingsView::applyQuitColour()
-{
-    QPalette palette = m_quit->palette();
-    palette.setColor(QPalette::ButtonText, destructiveTextColor(this->palette()));
-    m_quit->setPalette(palette);
-}
-
-void SettingsView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        // Setting a button's palette sends it, not this view, a PaletteChange: no recursion.
-        applyQuitColour();
-        showSelectedSegment();
-    }
 }
 
 void SettingsView::showPreferences()
@@ -276,21 +258,6 @@ void SettingsView::showPreferences()
     m_temperatureUnit->button(celsiusSegment)->setChecked(unit == TemperatureUnitPreference::celsius);
     m_temperatureUnit->button(fahrenheitSegment)->setChecked(unit == TemperatureUnitPreference::fahrenheit);
     m_temperatureUnit->setExclusive(true);
-    showSelectedSegment();
-}
-
-void SettingsView::showSelectedSegment()
-{
-    // The chosen segment in the selection colour: a pressed look alone is hard to tell apart
-    // on dark palettes.
-    for (QAbstractButton* segment : m_temperatureUnit->buttons()) {
-        QPalette colours = palette();
-        if (segment->isChecked()) {
-            colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
-            colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
-        }
-        segment->setPalette(colours);
-    }
 }
 
 void SettingsView::showLaunchAtLogin()

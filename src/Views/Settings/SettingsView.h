@@ -57,7 +57,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeLaunchAtLoginRow();
@@ -65,8 +64,6 @@ private:
     QWidget* makeTemperatureUnitRow();
     QWidget* makeFooter();
     void bringToFront();
-    void applyQuitColour();
-    void showSelectedSegment();
 
     void showPreferences();
     void showLaunchAtLogin();

@@ -7,6 +7,7 @@
 
 #include "History/HistoryClock.h"
 #include "ViewModels/HistoryController.h"
+#include "ViewModels/Localization.h"
 
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
@@ -82,6 +83,7 @@ VoltariApp::~VoltariApp()
     delete m_popup;
     delete m_standaloneWindow;
     delete m_settingsWindow;
+    delete m_historyWindow;
 }
 
 std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
@@ -122,6 +124,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
+    connect(m_trayItem.get(), &TrayItem::historyRequested, this, &VoltariApp::openHistory);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
     // Its first hostChanged, none included, decides between the item and the window; a
@@ -140,7 +143,9 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
 
 DashboardView* VoltariApp::makeDashboard()
 {
-    return new DashboardView(*m_monitor, *m_preferences, *m_machineKind, *m_powerSettings, m_icons);
+    auto* dashboard = new DashboardView(*m_monitor, *m_preferences, *m_machineKind, *m_powerSettings, m_icons);
+    connect(dashboard, &DashboardView::historyRequested, this, &VoltariApp::openHistory);
+    return dashboard;
 }
 
 bool VoltariApp::hasHost() const
@@ -256,6 +261,26 @@ void VoltariApp::openSettings()
     }
     m_settingsWindow->setPanelDrawsLabel(m_trayItem && m_trayItem->drawsLabel());
     m_settingsWindow->present();
+}
+
+void VoltariApp::openHistory()
+{
+    if (m_quitting) {
+        return;
+    }
+    if (!m_history) {
+        // Nothing recorded in this run (no history file): an empty window all the same.
+        m_history = std::make_unique<HistoryController>(*m_monitor, std::filesystem::path());
+    }
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryView(*m_history, *m_monitor, m_icons);
+        m_historyWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_historyWindow->setWindowTitle(localizedText("Voltari History"));
+        moveToScreenCentre(*m_historyWindow, QGuiApplication::screenAt(QCursor::pos()));
+    }
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
 }
 
 void VoltariApp::quit()

@@ -11,6 +11,7 @@
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Models/MachineKind.h"
+#include "Views/History/HistoryView.h"
 #include "Views/Settings/SettingsView.h"
 
 #include <QDBusConnection>
@@ -85,6 +86,7 @@ public:
     DashboardWindow* dashboardPopup() const { return m_popup; }
     DashboardWindow* standaloneWindow() const { return m_standaloneWindow; }
     SettingsView* settingsWindow() const { return m_settingsWindow; }
+    HistoryView* historyWindow() const { return m_historyWindow; }
     HistoryController* history() const { return m_history.get(); }
     bool isQuitting() const { return m_quitting; }
 
@@ -95,6 +97,8 @@ public slots:
     void showDashboard(const QRect& anchor);
     // One settings window at a time: opened, or brought to the front when it is open already.
     void openSettings();
+    // One history window at a time, like the settings window.
+    void openHistory();
     // "Quit Voltari", SIGTERM, SIGINT: ends the loop, takes the item down, ends the event loop.
     void quit();
 
@@ -124,6 +128,7 @@ private:
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;
     QPointer<SettingsView> m_settingsWindow;
+    QPointer<HistoryView> m_historyWindow;
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     QElapsedTimer m_popupClosed;  // since the popup last closed

@@ -125,6 +125,7 @@ void HistoryRecorder::record(const RefreshInput& input)
             }
             MinuteEnergy& energy = m_minuteEnergy[application.identity];
             energy.name = application.name;
+            energy.icon = application.icon;
             energy.wattSeconds += application.watts * seconds;
         }
     }
@@ -175,13 +176,14 @@ void HistoryRecorder::closeMinute()
     for (std::size_t index = 0; index < ranked.size(); ++index) {
         if (index < HistoryStore::kApplicationsPerMinute && !ranked[index].second->first.empty()) {
             m_pending.applicationMinutes.push_back(
-                {*m_minute, ranked[index].second->first, ranked[index].second->second.name, ranked[index].first});
+                {*m_minute, ranked[index].second->first, ranked[index].second->second.name, ranked[index].first,
+                 ranked[index].second->second.icon});
         } else {
             rest += ranked[index].first;
         }
     }
     if (rest > 0) {
-        m_pending.applicationMinutes.push_back({*m_minute, std::string(), std::string(), rest});
+        m_pending.applicationMinutes.push_back({*m_minute, std::string(), std::string(), rest, std::string()});
     }
     m_minuteEnergy.clear();
     m_minute.reset();

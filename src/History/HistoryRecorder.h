@@ -58,6 +58,7 @@ private:
     };
     struct MinuteEnergy {
         std::string name;
+        std::string icon;
         double wattSeconds = 0;
     };
 

@@ -44,8 +44,9 @@ constexpr std::string_view kMigrations[] = {
     CREATE TABLE events(start INTEGER NOT NULL, kind INTEGER NOT NULL, end INTEGER);
     CREATE INDEX events_by_start ON events(start);
     )sql",
-    // 2: the battery's capacity and cycle count, once a day.
+    // 2: the battery's capacity and cycle count, once a day; the applications' icons.
     R"sql(
+    ALTER TABLE applications ADD COLUMN icon TEXT NOT NULL DEFAULT '';
     CREATE TABLE health(day INTEGER PRIMARY KEY, full_milli INTEGER, design_milli INTEGER,
         is_energy INTEGER NOT NULL, cycles INTEGER);
     )sql",
@@ -314,29 +315,34 @@ bool HistoryStore::prepareWriter()
     m_insertHealth = Statement(m_database,
         "INSERT OR REPLACE INTO health(day, full_milli, design_milli, is_energy, cycles) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_upsertApplication = Statement(m_database,
-        "INSERT INTO applications(identity, name) VALUES (?1, ?2)"
-        " ON CONFLICT(identity) DO UPDATE SET name = excluded.name RETURNING id");
+        "INSERT INTO applications(identity, name, icon) VALUES (?1, ?2, ?3)"
+        " ON CONFLICT(identity) DO UPDATE SET name = excluded.name, icon = excluded.icon RETURNING id");
     return m_insertSample.isValid() && m_insertMinute.isValid() && m_insertEvent.isValid()
         && m_insertHealth.isValid() && m_upsertApplication.isValid();
 }
 
-std::optional<std::int64_t> HistoryStore::applicationId(const std::string& identity, const std::string& name)
+std::optional<std::int64_t> HistoryStore::applicationId(const std::string& identity, const std::string& name,
+                                                        const std::string& icon)
 {
     if (identity.empty()) {
         return 0;
     }
+    // Name and icon together: a change of either is written once.
+    std::string shown = name;
+    shown.push_back('\0');
+    shown += icon;
     const auto found = m_applicationIds.find(identity);
-    if (found != m_applicationIds.end() && found->second.second == name) {
+    if (found != m_applicationIds.end() && found->second.second == shown) {
         return found->second.first;
     }
-    m_upsertApplication.bind(1, identity).bind(2, name);
+    m_upsertApplication.bind(1, identity).bind(2, name).bind(3, icon);
     std::optional<std::int64_t> id;
     if (m_upsertApplication.step() == SQLITE_ROW) {
         id = m_upsertApplication.integer(0);
     }
     m_upsertApplication.run();
     if (id) {
-        m_applicationIds[identity] = {*id, name};
+        m_applicationIds[identity] = {*id, std::move(shown)};
     }
     return id;
 }
@@ -359,7 +365,8 @@ bool HistoryStore::append(const Batch& batch)
     }
     for (const ApplicationMinuteRow& row : batch.applicationMinutes) {
         const std::optional<std::int64_t> id = applicationId(truncatedUtf8(row.identity, kMaximumTextBytes),
-                                                             truncatedUtf8(row.name, kMaximumTextBytes));
+                                                             truncatedUtf8(row.name, kMaximumTextBytes),
+                                                             row.icon.size() <= 1024 ? row.icon : std::string());
         written = written && id && m_insertMinute.bind(1, row.minuteStart).bind(2, *id).bind(3, row.microwattHours).run();
     }
     for (const EventRow& row : batch.events) {
@@ -600,14 +607,14 @@ std::vector<ApplicationTotal> HistoryStore::applicationTotals(UnixSeconds from, 
 {
     const UnixSeconds split = std::clamp(applicationSplit(from), from, to);
     Statement query(m_database,
-        "SELECT a.identity, a.name, sum(e.uwh) AS total FROM ("
+        "SELECT a.identity, a.name, sum(e.uwh) AS total, a.icon FROM ("
         "  SELECT app, uwh FROM app_hours WHERE hour + 3600 > ?1 AND hour < ?2"
         "  UNION ALL SELECT app, uwh FROM app_minutes WHERE minute >= ?2 AND minute < ?3"
         " ) AS e JOIN applications AS a ON a.id = e.app GROUP BY e.app ORDER BY total DESC, a.name");
     query.bind(1, from).bind(2, split).bind(3, to);
     std::vector<ApplicationTotal> totals;
     while (query.step() == SQLITE_ROW) {
-        totals.push_back({query.text(0), query.text(1), static_cast<double>(query.integer(2)) / 1e6});
+        totals.push_back({query.text(0), query.text(1), static_cast<double>(query.integer(2)) / 1e6, query.text(3)});
     }
     return totals;
 }

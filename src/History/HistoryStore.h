@@ -78,7 +78,7 @@ private:
     HistoryStore(sqlite3* database, std::filesystem::path file, Mode mode);
 
     bool prepareWriter();
-    std::optional<std::int64_t> applicationId(const std::string& identity, const std::string& name);
+    std::optional<std::int64_t> applicationId(const std::string& identity, const std::string& name, const std::string& icon);
     std::optional<std::int64_t> metaValue(std::string_view key);
     bool setMetaValue(std::string_view key, std::int64_t value);
     // Where the rollups end and the finer rows take over, for a range starting at `from`.
@@ -94,6 +94,7 @@ private:
     Statement m_insertEvent;
     Statement m_insertHealth;
     Statement m_upsertApplication;
+    // identity: id, and name and icon as last written
     std::unordered_map<std::string, std::pair<std::int64_t, std::string>> m_applicationIds;
     UnixSeconds m_lastApplicationCleanupDay = -1;  // identity: id, name
 };

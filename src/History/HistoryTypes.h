@@ -42,6 +42,7 @@ struct RefreshInput {
         std::string identity;
         std::string name;
         double watts = 0;
+        std::string icon{};  // a theme icon name or an image's path; empty: none
     };
     std::vector<Application> applications;  // every application charged in this refresh
 };
@@ -73,6 +74,7 @@ struct ApplicationMinuteRow {
     std::string identity;  // empty: the applications beyond the minute's cap, together
     std::string name;
     std::int64_t microwattHours = 0;
+    std::string icon{};
 };
 
 enum class EventKind : std::int8_t {
@@ -128,6 +130,7 @@ struct ApplicationTotal {
     std::string identity;  // empty for the applications kept together beyond the caps
     std::string name;
     double wattHours = 0;
+    std::string icon;  // as last recorded; empty: none
 };
 
 struct RangeSummary {

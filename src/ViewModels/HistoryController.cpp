@@ -19,7 +19,7 @@ struct HistoryController::Worker {
 };
 
 HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::path file,
-                                     std::unique_ptr<history::HistoryClock> clock, QObject* parent)
+                                     std::unique_ptr<history::HistoryClock> clock, Role role, QObject* parent)
     : QObject(parent), m_monitor(monitor), m_clock(std::move(clock)), m_worker(std::make_shared<Worker>())
 {
     qRegisterMetaType<history::RangeReport>();
@@ -30,19 +30,22 @@ HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::p
     m_thread.start(QThread::LowPriority);
 
     const history::UnixSeconds now = history::unixSeconds(m_clock->wallTime());
-    QMetaObject::invokeMethod(m_context, [this, worker = m_worker, file = std::move(file), now] {
+    QMetaObject::invokeMethod(m_context, [this, worker = m_worker, file = std::move(file), now, role] {
         QString problem;
         if (file.empty()) {
             problem = QStringLiteral("voltari: no place for the history (neither XDG_STATE_HOME nor HOME is set)");
         } else {
-            history::HistoryStore::OpenResult opened = history::HistoryStore::open(file, history::HistoryStore::Mode::writer);
+            history::HistoryStore::OpenResult opened = history::HistoryStore::open(
+                file, role == Role::recorder ? history::HistoryStore::Mode::writer : history::HistoryStore::Mode::reader);
             if (!opened.message.empty()) {
                 std::fprintf(stderr, "voltari: history: %s\n", opened.message.c_str());
             }
             if (opened.store) {
                 worker->store = std::move(opened.store);
-                worker->recorder = std::make_unique<history::HistoryRecorder>(*worker->store);
-                worker->recorder->start(now);
+                if (role == Role::recorder) {
+                    worker->recorder = std::make_unique<history::HistoryRecorder>(*worker->store);
+                    worker->recorder->start(now);
+                }
             } else {
                 problem = QString::fromStdString(opened.message);
             }
@@ -52,8 +55,10 @@ HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::p
         }
     }, Qt::QueuedConnection);
 
-    m_monitor.setReportsEveryApplication(true);
-    connect(&m_monitor, &BatteryMonitor::refreshCountChanged, this, &HistoryController::onRefresh);
+    if (role == Role::recorder) {
+        m_monitor.setReportsEveryApplication(true);
+        connect(&m_monitor, &BatteryMonitor::refreshCountChanged, this, &HistoryController::onRefresh);
+    }
 }
 
 HistoryController::~HistoryController()
@@ -94,7 +99,8 @@ void HistoryController::onRefresh()
     const std::vector<AppEnergy>& applications = m_monitor.everyApplication();
     input.applications.reserve(applications.size());
     for (const AppEnergy& application : applications) {
-        input.applications.push_back({application.id, application.name, application.watts});
+        input.applications.push_back(
+            {application.id, application.name, application.watts, application.icon ? application.icon->source : std::string()});
     }
     const BatteryHealth& wear = m_monitor.batteryHealth();
     history::HealthInput health{wear.fullCapacity, wear.designCapacity, wear.capacityIsEnergy, wear.cycleCount};

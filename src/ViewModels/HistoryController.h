@@ -28,10 +28,15 @@ class HistoryController : public QObject {
     Q_OBJECT
 
 public:
+    enum class Role {
+        recorder,  // records the monitor's refreshes and answers queries (the tray application)
+        reader,    // answers queries only, never writes (viewers of a history file)
+    };
+
     // An empty `file` records nothing (no place for it); queries then answer empty.
     HistoryController(BatteryMonitor& monitor, std::filesystem::path file,
                       std::unique_ptr<history::HistoryClock> clock = std::make_unique<history::SystemHistoryClock>(),
-                      QObject* parent = nullptr);
+                      Role role = Role::recorder, QObject* parent = nullptr);
     // Writes what is still pending with a stop event, then ends the worker.
     ~HistoryController() override;
 

@@ -291,10 +291,10 @@ TEST(VoltariApp, TheMenusSettingsEntryClickedAsXfcePanelSendsItOpensTheSettingsW
     QDBusMessage click = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
                                                         QStringLiteral("com.canonical.dbusmenu"),
                                                         QStringLiteral("EventGroup"));
-    // (id, event, data, timestamp): Settings… is the second entry.
+    // (id, event, data, timestamp): Settings… is the third entry.
     QDBusArgument events;
     events.beginArray(QMetaType::fromType<DBusMenuEvent>());
-    events << DBusMenuEvent{2, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 1234};
+    events << DBusMenuEvent{3, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 1234};
     events.endArray();
     click << QVariant::fromValue(events);
     QDBusPendingCall call = panel.asyncCall(click, 5000);

@@ -21,23 +21,24 @@ struct Application {
     const char* name;
     double busyWatts;  // while in use
     double idleWatts;
+    const char* icon = "";
 };
 
 const Application kApplications[] = {
-    {"firefox", "Firefox", 4.5, 0.6},
-    {"org.gnome.TextEditor", "Text Editor", 0.8, 0.05},
-    {"org.gnome.Terminal", "Terminal", 0.6, 0.05},
-    {"code", "Visual Studio Code", 2.2, 0.3},
+    {"firefox", "Firefox", 4.5, 0.6, "firefox"},
+    {"org.gnome.TextEditor", "Text Editor", 0.8, 0.05, "accessories-text-editor"},
+    {"org.gnome.Terminal", "Terminal", 0.6, 0.05, "utilities-terminal"},
+    {"code", "Visual Studio Code", 2.2, 0.3, "applications-development"},
     {"cc1plus", "cc1plus", 9.0, 0},
-    {"org.videolan.VLC", "VLC media player", 3.1, 0},
-    {"thunderbird", "Thunderbird", 0.7, 0.2},
-    {"org.gnome.Nautilus", "Files", 0.3, 0.02},
-    {"signal-desktop", "Signal", 0.5, 0.15},
-    {"spotify", "Spotify", 1.1, 0},
-    {"org.gnome.Calculator", "Calculator", 0.1, 0},
-    {"gnome-shell", "GNOME Shell", 1.4, 0.4},
-    {"org.inkscape.Inkscape", "Inkscape", 2.8, 0},
-    {"com.obsproject.Studio", "OBS Studio", 6.0, 0},
+    {"org.videolan.VLC", "VLC media player", 3.1, 0, "vlc"},
+    {"thunderbird", "Thunderbird", 0.7, 0.2, "internet-mail"},
+    {"org.gnome.Nautilus", "Files", 0.3, 0.02, "system-file-manager"},
+    {"signal-desktop", "Signal", 0.5, 0.15, "internet-chat"},
+    {"spotify", "Spotify", 1.1, 0, "multimedia-audio-player"},
+    {"org.gnome.Calculator", "Calculator", 0.1, 0, "accessories-calculator"},
+    {"gnome-shell", "GNOME Shell", 1.4, 0.4, "preferences-desktop"},
+    {"org.inkscape.Inkscape", "Inkscape", 2.8, 0, "applications-graphics"},
+    {"com.obsproject.Studio", "OBS Studio", 6.0, 0, "camera-video"},
 };
 
 // Deterministic noise in -1...1.
@@ -114,7 +115,7 @@ void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days)
             }
             const double watts = inUse ? application.busyWatts * (1 + 0.35 * wobble(t, seed)) : application.idleWatts;
             if (watts > 0.01) {
-                applications.push_back({application.identity, application.name, watts});
+                applications.push_back({application.identity, application.name, watts, application.icon});
                 total += watts;
             }
         }

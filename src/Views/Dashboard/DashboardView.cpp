@@ -258,6 +258,10 @@ QWidget* DashboardView::makeFooter()
     connect(m_batterySettingsButton, &QPushButton::clicked, this, [this] { m_powerSettings.openPowerSettings(); });
     row->addWidget(m_batterySettingsButton);
     row->addStretch(1);
+    m_historyButton = makeFooterButton("chart.xyaxis.line", footer);
+    m_historyButton->setObjectName(QStringLiteral("historyButton"));
+    connect(m_historyButton, &QPushButton::clicked, this, &DashboardView::historyRequested);
+    row->addWidget(m_historyButton);
     m_settingsButton = makeFooterButton("gearshape", footer);
     m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
     connect(m_settingsButton, &QPushButton::clicked, this, &DashboardView::openSettings);
@@ -304,6 +308,7 @@ void DashboardView::retranslate()
     m_lowPowerModeSwitch->setAccessibleName(localizedText("Low Power Mode"));
     m_batterySettingsButton->setText(localizedText("Battery Settings"));
     m_settingsButton->setText(localizedText("Settings"));
+    m_historyButton->setText(localizedText("History"));
 }
 
 void DashboardView::redrawAll(Motion motion)

@@ -29,7 +29,8 @@ using history::UnixSeconds;
 
 QString isoUtc(UnixSeconds seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(Qt::ISODate);
+    // "Z", like the monitor's updatedAt.
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
 }
 
 QString localTime(UnixSeconds seconds, const QString& format)

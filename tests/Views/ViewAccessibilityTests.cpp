@@ -204,7 +204,7 @@ TEST(ViewAccessibilityTests, TheSettingsWindowIsAFrameWithTheUnitAsARadioGroup)
     EXPECT_EQ(group->children[1].role, QAccessible::RadioButton);
     EXPECT_EQ(group->children[1].name, "°F");
     EXPECT_FALSE(group->children[1].checked);
-    for (const char* name : {"Launch at Login", "Show Percentage in Menu Bar", "Show Power Usage in Menu Bar",
+    for (const char* name : {"Launch at Login", "Show Percentage in Panel", "Show Power Usage in Panel",
                              "Highlight Battery Drain in Yellow"}) {
         EXPECT_NE(tree.find(QAccessible::CheckBox, name), nullptr) << name;
     }
@@ -241,7 +241,7 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
     ShownDashboard dashboard(charging());
     std::vector<std::string> dashboardWalk = tabWalk(dashboard.view);
     std::sort(dashboardWalk.begin(), dashboardWalk.end());
-    EXPECT_EQ(dashboardWalk, (std::vector<std::string>{"Battery Settings", "Low Power Mode", "Settings"}));
+    EXPECT_EQ(dashboardWalk, (std::vector<std::string>{"Battery Settings", "History", "Low Power Mode", "Settings"}));
 
     QTemporaryDir directory;
     PreferenceStore preferences(std::make_unique<QSettings>(directory.filePath(QStringLiteral("p.ini")), QSettings::IniFormat));
@@ -251,8 +251,8 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
     std::vector<std::string> settingsWalk = tabWalk(settings);
     std::sort(settingsWalk.begin(), settingsWalk.end());
     EXPECT_EQ(settingsWalk, (std::vector<std::string>{"Highlight Battery Drain in Yellow", "Launch at Login",
-                                                      "Quit Voltari", "Show Percentage in Menu Bar",
-                                                      "Show Power Usage in Menu Bar", "°C"}));
+                                                      "Quit Voltari", "Show Percentage in Panel",
+                                                      "Show Power Usage in Panel", "°C"}));
 
     // Space and Enter on a switch, on a segment and on a button.
     struct Press {
@@ -267,7 +267,7 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
         }
         return nullptr;
     };
-    for (const Press& press : {Press{"Show Percentage in Menu Bar", Qt::Key_Space}, Press{"Show Power Usage in Menu Bar", Qt::Key_Enter},
+    for (const Press& press : {Press{"Show Percentage in Panel", Qt::Key_Space}, Press{"Show Power Usage in Panel", Qt::Key_Enter},
                                Press{"Highlight Battery Drain in Yellow", Qt::Key_Return}}) {
         SCOPED_TRACE(press.control);
         QAbstractButton* toggle = control(press.control);

@@ -146,7 +146,7 @@ try:
             node = focused()
             if node is not None:
                 visited.append(node.name)
-        expected = {"Launch at Login", "Show Percentage in Menu Bar", "Show Power Usage in Menu Bar",
+        expected = {"Launch at Login", "Show Percentage in Panel", "Show Power Usage in Panel",
                     "Highlight Battery Drain in Yellow", "°C", "Quit Voltari"}
         check(expected <= set(visited), "Tab visited %s" % visited)
 
@@ -161,7 +161,7 @@ try:
             return None
 
         for key in ("space", "Return"):
-            switch = focus("Show Percentage in Menu Bar")
+            switch = focus("Show Percentage in Panel")
             if switch is not None:
                 before = states(switch).contains(pyatspi.STATE_CHECKED)
                 subprocess.call(["xdotool", "key", "--window", window, key])

@@ -9,7 +9,8 @@
 # into a fresh history file, the other cannot (its XDG_STATE_HOME is /proc, where no directory
 # can be made, so recording stops at once). Prints each one's CPU time (utime + stime from
 # /proc/PID/stat) and the recorder's bytes written (write_bytes and wchar from /proc/PID/io).
-#   scripts/history-cost.sh [SECONDS]     default 900
+#   scripts/history-cost.sh [SECONDS [HISTORY_FILE]]     default 900 s, a new file; a given file is
+#                                                      copied first (a steady state, no creation)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-900}
@@ -21,7 +22,8 @@ run() {  # name state-home
      sleep $seconds; cat /proc/\$pid/stat > $work/$1.stat; cat /proc/\$pid/io > $work/$1.io; kill \$pid; wait \$pid" \
     > "$work/$1.log" 2>&1
 }
-mkdir -p "$work/state"
+mkdir -p "$work/state/voltari"
+if [ -n "${2:-}" ]; then cp "$2" "$work/state/voltari/history.sqlite"; fi
 run recording "$work/state" &
 run without /proc &
 wait

@@ -13,7 +13,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libgl-dev libicu-dev libxcb1-dev
+  libgl-dev libicu-dev libxcb1-dev libsqlite3-dev
 )
 packages=(
   "${build_packages[@]}"

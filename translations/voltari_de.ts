@@ -418,5 +418,118 @@
         <extracomment>voltari-cli row: how long the charge lasts at the present draw.</extracomment>
         <translation>Verbleibend</translation>
     </message>
+    <message id="History…">
+        <source></source>
+        <translation>Verlauf …</translation>
+    </message>
+    <message id="Voltari History">
+        <source></source>
+        <translation>Voltari-Verlauf</translation>
+    </message>
+    <message id="History">
+        <source></source>
+        <translation>Verlauf</translation>
+    </message>
+    <message id="Asleep">
+        <source></source>
+        <translation>Ruhezustand</translation>
+    </message>
+    <message id="Not running">
+        <source></source>
+        <translation>Nicht aktiv</translation>
+    </message>
+    <message id="System power">
+        <source></source>
+        <translation>Systemleistung</translation>
+    </message>
+    <message id="%1 Wh">
+        <source></source>
+        <extracomment>Watt-hours, after a number.</extracomment>
+        <translation>%1 Wh</translation>
+    </message>
+    <message id="%1 W">
+        <source></source>
+        <translation>%1 W</translation>
+    </message>
+    <message id="%1 %">
+        <source></source>
+        <translation>%1 %</translation>
+    </message>
+    <message id="Nothing recorded in this range yet">
+        <source></source>
+        <translation>In diesem Zeitraum wurde noch nichts aufgezeichnet</translation>
+    </message>
+    <message id="%1 from the battery · %2 on average · %3 on battery">
+        <source></source>
+        <extracomment>The history&apos;s summary: energy from the battery, the average draw, the time on battery.</extracomment>
+        <translation>%1 aus dem Akku · %2 im Mittel · %3 im Akkubetrieb</translation>
+    </message>
+    <message id="Other">
+        <source></source>
+        <translation>Andere</translation>
+    </message>
+    <message id="No application energy recorded in this range">
+        <source></source>
+        <translation>In diesem Zeitraum ist kein Energieverbrauch von Apps aufgezeichnet</translation>
+    </message>
+    <message id="%1 of design capacity">
+        <source></source>
+        <extracomment>Battery wear: the capacity a full charge holds now against the design capacity.</extracomment>
+        <translation>%1 der Nennkapazität</translation>
+    </message>
+    <message id="(%1 of %2 Wh)">
+        <source></source>
+        <extracomment>The battery&apos;s full and design capacity, e.g. &quot;(52.3 of 57.0 Wh)&quot;.</extracomment>
+        <translation>(%1 von %2 Wh)</translation>
+    </message>
+    <message id="%1 cycles">
+        <source></source>
+        <translation>%1 Ladezyklen</translation>
+    </message>
+    <message id="%1 points in %2 days">
+        <source></source>
+        <extracomment>The change of the battery&apos;s capacity over the days recorded, e.g. &quot;−0.4 points in 6 days&quot;.</extracomment>
+        <translation>%1 Prozentpunkte in %2 Tagen</translation>
+    </message>
+    <message id="The battery reports no wear figures">
+        <source></source>
+        <translation>Der Akku meldet keine Verschleißwerte</translation>
+    </message>
+    <message id="1 h">
+        <source></source>
+        <extracomment>The history&apos;s ranges: the last hour, day and week.</extracomment>
+        <translation>1 Std.</translation>
+    </message>
+    <message id="24 h">
+        <source></source>
+        <translation>24 Std.</translation>
+    </message>
+    <message id="7 d">
+        <source></source>
+        <translation>7 Tage</translation>
+    </message>
+    <message id="Energy by app">
+        <source></source>
+        <translation>Energie nach App</translation>
+    </message>
+    <message id="Battery health">
+        <source></source>
+        <translation>Akkuzustand</translation>
+    </message>
+    <message id="the energy each application used, and the level and power, since a time back from now or an ISO 8601 date (default 24h)">
+        <source></source>
+        <extracomment>voltari-cli --help: the history command; keep &quot;24h&quot; and &quot;ISO 8601&quot;.</extracomment>
+        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO 8601 (Vorgabe 24h)</translation>
+    </message>
+    <message id="history takes --json or --csv, not both">
+        <source></source>
+        <extracomment>voltari-cli history: keep &quot;--json&quot; and &quot;--csv&quot;, the options&apos; names.</extracomment>
+        <translation>history nimmt --json oder --csv, nicht beides</translation>
+    </message>
+    <message id="unknown history option: %@">
+        <source></source>
+        <extracomment>voltari-cli history: %@ is the option as given on the command line.</extracomment>
+        <translation>unbekannte Option für history: %@</translation>
+    </message>
 </context>
 </TS>

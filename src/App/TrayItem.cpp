@@ -108,6 +108,7 @@ public:
     {
         switch (entry) {
         case TrayMenu::OpenDashboard: emit q.dashboardRequested(lastAnchor); break;
+        case TrayMenu::History: emit q.historyRequested(); break;
         case TrayMenu::Settings: emit q.settingsRequested(); break;
         case TrayMenu::Quit: emit q.quitRequested(); break;
         }

@@ -73,6 +73,8 @@ signals:
     void activated(const QRect& anchor);
     // "Open Dashboard" in the item's menu: show the dashboard (never hides it).
     void dashboardRequested(const QRect& anchor);
+    // "History…" in the item's menu.
+    void historyRequested();
     // "Settings…" in the item's menu.
     void settingsRequested();
     // "Quit Voltari" in the item's menu.

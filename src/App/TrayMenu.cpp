@@ -19,7 +19,8 @@ namespace {
 
 std::vector<QString> menuLabels()
 {
-    return {localizedText("Open Dashboard"), localizedText("Settings…"), localizedText("Quit Voltari")};
+    return {localizedText("Open Dashboard"), localizedText("History…"), localizedText("Settings…"),
+            localizedText("Quit Voltari")};
 }
 
 } // namespace

@@ -22,7 +22,7 @@ class TrayMenu : public QObject {
 
 public:
     // In the menu's order.
-    enum Entry { OpenDashboard, Settings, Quit };
+    enum Entry { OpenDashboard, History, Settings, Quit };
     Q_ENUM(Entry)
 
     explicit TrayMenu(QObject* parent = nullptr);

@@ -5,6 +5,10 @@
 // License, or (at your option) any later version.
 #include "App/VoltariApp.h"
 
+#include "History/HistoryClock.h"
+#include "ViewModels/HistoryController.h"
+#include "ViewModels/Localization.h"
+
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
@@ -52,6 +56,7 @@ VoltariApp::VoltariApp(Environment environment)
     , m_machineKind(environment.machineKind)
     , m_powerSettings(environment.powerSettings ? std::move(environment.powerSettings)
                                                 : std::make_unique<DesktopPowerSettingsOpener>())
+    , m_historyFile(environment.historyFile.value_or(history::defaultHistoryFile()))
 {
     if (environment.followsUserLocale) {
         m_userLocale = std::make_unique<UserLocale>();
@@ -82,6 +87,7 @@ VoltariApp::~VoltariApp()
     delete m_popup;
     delete m_standaloneWindow;
     delete m_settingsWindow;
+    delete m_historyWindow;
 }
 
 std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
@@ -103,6 +109,9 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     if (!m_machineKind) {
         m_machineKind = readThisMachineKind(MachineRoots{});
     }
+    if (!m_historyFile.empty()) {
+        m_history = std::make_unique<HistoryController>(*m_monitor, m_historyFile);
+    }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
             [this] { showDashboard(m_lastAnchor); });
     connect(m_singleInstance.get(), &SingleInstance::showPreviewWindowRequested, this,
@@ -120,6 +129,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
     connect(m_trayItem.get(), &TrayItem::settingsRequested, this, &VoltariApp::openSettings);
+    connect(m_trayItem.get(), &TrayItem::historyRequested, this, &VoltariApp::openHistory);
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
     // A second click on an item whose host opens its menu (GNOME) closes the popup, as a click
     // on any other panel menu would.
@@ -164,7 +174,9 @@ void VoltariApp::followPlasmaColourScheme()
 
 DashboardView* VoltariApp::makeDashboard()
 {
-    return new DashboardView(*m_monitor, *m_preferences, *m_machineKind, *m_powerSettings, m_icons);
+    auto* dashboard = new DashboardView(*m_monitor, *m_preferences, *m_machineKind, *m_powerSettings, m_icons);
+    connect(dashboard, &DashboardView::historyRequested, this, &VoltariApp::openHistory);
+    return dashboard;
 }
 
 bool VoltariApp::hasHost() const
@@ -294,6 +306,26 @@ void VoltariApp::openSettings()
     applyActivationToken(*m_settingsWindow, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
     m_settingsWindow->setPanelDrawsLabel(m_trayItem && m_trayItem->drawsLabel());
     m_settingsWindow->present();
+}
+
+void VoltariApp::openHistory()
+{
+    if (m_quitting) {
+        return;
+    }
+    if (!m_history) {
+        // Nothing recorded in this run (no history file): an empty window all the same.
+        m_history = std::make_unique<HistoryController>(*m_monitor, std::filesystem::path());
+    }
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryView(*m_history, *m_monitor, m_icons);
+        m_historyWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_historyWindow->setWindowTitle(localizedText("Voltari History"));
+        moveToScreenCentre(*m_historyWindow, QGuiApplication::screenAt(QCursor::pos()));
+    }
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
 }
 
 void VoltariApp::quit()

@@ -11,6 +11,7 @@
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Models/MachineKind.h"
+#include "Views/History/HistoryView.h"
 #include "Views/Settings/SettingsView.h"
 
 #include <QDBusConnection>
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@ namespace voltari {
 
 class AppDelegate;
 class BatteryMonitor;
+class HistoryController;
 class DashboardView;
 class PlasmaColorWatcher;
 class SingleInstance;
@@ -57,6 +60,9 @@ public:
         // How often the session bus connection is checked (Qt has no signal for its loss).
         std::chrono::milliseconds busCheckInterval{1000};
         bool followsUserLocale = true;                  // tests keep the process's locale
+        // The history file; the user's ($XDG_STATE_HOME/voltari/history.sqlite) when absent,
+        // nothing recorded when empty.
+        std::optional<std::filesystem::path> historyFile;
     };
 
     VoltariApp();
@@ -81,6 +87,8 @@ public:
     DashboardWindow* dashboardPopup() const { return m_popup; }
     DashboardWindow* standaloneWindow() const { return m_standaloneWindow; }
     SettingsView* settingsWindow() const { return m_settingsWindow; }
+    HistoryView* historyWindow() const { return m_historyWindow; }
+    HistoryController* history() const { return m_history.get(); }
     bool isQuitting() const { return m_quitting; }
 
 public slots:
@@ -90,6 +98,8 @@ public slots:
     void showDashboard(const QRect& anchor);
     // One settings window at a time: opened, or brought to the front when it is open already.
     void openSettings();
+    // One history window at a time, like the settings window.
+    void openHistory();
     // "Quit Voltari", SIGTERM, SIGINT: ends the loop, takes the item down, ends the event loop.
     void quit();
 
@@ -119,10 +129,13 @@ private:
     std::unique_ptr<TrayItem> m_trayItem;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;  // on Plasma sessions
     bool m_hasReadPlasmaColors = false;
+    std::filesystem::path m_historyFile;
+    std::unique_ptr<HistoryController> m_history;
 
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;
     QPointer<SettingsView> m_settingsWindow;
+    QPointer<HistoryView> m_historyWindow;
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     QElapsedTimer m_popupClosed;  // since the popup last closed

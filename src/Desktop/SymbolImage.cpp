@@ -233,6 +233,14 @@ Artwork gear(const Pen& pen)
     return {QRectF(0, 0, 24, 24), {pen.stroke(lines)}};
 }
 
+// A chart: two axes and a line rising and falling across them. Box 24 × 24.
+Artwork chartLine(const Pen& pen)
+{
+    QPainterPath lines = polyline({{3.0, 3.0}, {3.0, 21.0}, {21.0, 21.0}}, false);
+    lines.addPath(polyline({{6.5, 16.0}, {10.5, 10.5}, {14.0, 13.5}, {19.5, 6.0}}, false));
+    return {QRectF(0, 0, 24, 24), {pen.stroke(lines)}};
+}
+
 // An application tile: a rounded frame holding a two-by-two grid of small tiles, so that an
 // empty frame is never mistaken for a check box in a list. Box 24 × 24.
 Artwork appTile(const Pen& pen)
@@ -289,6 +297,9 @@ std::optional<Artwork> artwork(std::string_view name, SymbolWeight weight)
     }
     if (name == "app") {
         return appTile(pen);
+    }
+    if (name == "chart.xyaxis.line") {
+        return chartLine(pen);
     }
     return std::nullopt;
 }

@@ -84,6 +84,35 @@ std::optional<bool> BatteryReader::isDrawingFromExternalPower()
     return std::nullopt;
 }
 
+BatteryHealth BatteryReader::healthFromRegistry(const PropertyMap& properties)
+{
+    BatteryHealth health;
+    const std::optional<double> full = doubleValue(find(&properties, "AppleRawMaxCapacity"));
+    const std::optional<double> design = doubleValue(find(&properties, "DesignCapacity"));
+    // Milli-units to units; a negative or non-finite capacity is no reading.
+    const auto capacity = [](std::optional<double> value) -> std::optional<double> {
+        if (!value || !std::isfinite(*value) || *value < 0) {
+            return std::nullopt;
+        }
+        return *value / 1000.0;
+    };
+    health.fullCapacity = capacity(full);
+    health.designCapacity = capacity(design);
+    health.capacityIsEnergy = booleanFlag(find(&properties, "CapacityIsEnergy"));
+    if (const std::optional<std::int64_t> cycles = integer(find(&properties, "CycleCount")); cycles && *cycles >= 0) {
+        health.cycleCount = cycles;
+    }
+    const auto text = [&properties](std::string_view key) -> std::optional<std::string> {
+        const PropertyValue* value = find(&properties, key);
+        const std::string* string = value ? value->get<std::string>() : nullptr;
+        return string && !string->empty() ? std::optional<std::string>(*string) : std::nullopt;
+    };
+    health.technology = text("BatteryTechnology");
+    health.manufacturer = text("Manufacturer");
+    health.model = text("DeviceName");
+    return health;
+}
+
 BatterySnapshot BatteryReader::read()
 {
     const std::optional<PropertyMap> properties = batteryProperties();
@@ -92,9 +121,11 @@ BatterySnapshot BatteryReader::read()
     m_hasBattery = properties.has_value();
     if (!properties) {
         m_discharge.clear();
+        m_health = BatteryHealth{};
         return BatterySnapshot::empty();
     }
     const PropertyMap& map = *properties;
+    m_health = healthFromRegistry(map);
     BatterySnapshot snapshot;
 
     snapshot.level = std::clamp<std::int64_t>(integer(find(&map, "CurrentCapacity")).value_or(0), 0, 100);

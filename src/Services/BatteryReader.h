@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "Models/BatteryHealth.h"
 #include "Models/BatterySnapshot.h"
 #include "Models/PropertyValue.h"
 #include "Platform/BatteryRegistry.h"
@@ -44,6 +45,11 @@ public:
     // The wall-clock time of the last read(), also when it found no battery (the snapshot is
     // then empty(), whose time stays that of its first use). Zero before the first read.
     WallClockTime lastReadAt() const { return m_lastReadAt; }
+    // The wear read with the last read(); empty without a battery.
+    const BatteryHealth& health() const { return m_health; }
+    // "AppleRawMaxCapacity" and "DesignCapacity" (mWh when "CapacityIsEnergy", else mAh),
+    // "CycleCount", "BatteryTechnology", "Manufacturer", "DeviceName".
+    static BatteryHealth healthFromRegistry(const PropertyMap& properties);
 
     // A fresh copy of the registry entry's properties; absent when there is no readable entry.
     std::optional<PropertyMap> batteryProperties();
@@ -98,6 +104,7 @@ private:
     MeasuredSources m_sources;
     WallClockTime m_lastReadAt{};
     std::vector<DischargeSample> m_discharge;  // oldest first, while on battery only
+    BatteryHealth m_health;
 };
 
 } // namespace voltari

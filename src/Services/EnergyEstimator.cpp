@@ -132,7 +132,7 @@ void EnergyEstimator::charge(ApplicationIdentityRef application, double watts)
     aggregate->second.estimatedWatts += watts;
 }
 
-std::vector<AppEnergy> EnergyEstimator::rankedApplications()
+std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy>* everyApplication)
 {
     double totalWatts = 0;
     for (const auto& entry : m_aggregates) {
@@ -143,6 +143,13 @@ std::vector<AppEnergy> EnergyEstimator::rankedApplications()
     m_ranking.clear();
     for (const auto& entry : m_aggregates) {
         m_ranking.push_back({entry.second.estimatedWatts * factor, &entry.second});
+    }
+    if (everyApplication) {
+        everyApplication->clear();
+        for (const RankedAggregate& ranked : m_ranking) {
+            const ApplicationIdentity& application = *ranked.aggregate->identity;
+            everyApplication->push_back({application.id, application.name, ranked.watts, application.icon});
+        }
     }
     const std::size_t shown = std::min(kReportedApplications, m_ranking.size());
     std::partial_sort(m_ranking.begin(), m_ranking.begin() + static_cast<std::ptrdiff_t>(shown), m_ranking.end(),

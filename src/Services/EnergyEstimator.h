@@ -57,8 +57,9 @@ public:
     void charge(ApplicationIdentityRef application, double watts);
     // This refresh's sums, calibrated against the averaged system power, highest first, then
     // by name in composed code-point order; at most kReportedApplications. Starts the next
-    // refresh's sums empty.
-    std::vector<AppEnergy> rankedApplications();
+    // refresh's sums empty. With `everyApplication`, also every application charged in this
+    // refresh, calibrated alike, in no order (for the history).
+    std::vector<AppEnergy> rankedApplications(std::vector<AppEnergy>* everyApplication = nullptr);
 
 private:
     struct SystemPowerSample {

@@ -38,7 +38,10 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
     m_sampler.prune(records);
     m_resolver.prune(records);
 
-    return {m_estimator.rankedApplications(), m_estimator.collectedDuration(now)};
+    Report report;
+    report.applications = m_estimator.rankedApplications(m_reportsEveryApplication ? &report.everyApplication : nullptr);
+    report.collectedDuration = m_estimator.collectedDuration(now);
+    return report;
 }
 
 } // namespace voltari

@@ -29,6 +29,8 @@ public:
     struct Report {
         std::vector<AppEnergy> applications;  // at most 5, highest first
         double collectedDuration = 0;         // seconds, 0...20
+        // Every application charged in the refresh, when asked for; else empty.
+        std::vector<AppEnergy> everyApplication;
     };
 
     ProcessEnergyMonitor(std::unique_ptr<KernelProcessInfo> kernel, std::unique_ptr<ApplicationCatalog> catalog,
@@ -40,6 +42,8 @@ public:
     // One refresh: reads every process, estimates, charges, calibrates against `systemWatts`
     // (absent when not measured) averaged over the window, and ranks.
     Report sample(std::optional<double> systemWatts);
+    // Whether reports carry every application (the history records them); off by default.
+    void setReportsEveryApplication(bool reports) { m_reportsEveryApplication = reports; }
 
     // The parts, read-only: what the refreshes so far left behind.
     const ProcessSampler& processSampler() const { return m_sampler; }
@@ -48,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<WallClock> m_clock;
+    bool m_reportsEveryApplication = false;
     // One pool for the parts' per-refresh maps: cleared maps give their nodes back, so a
     // steady refresh allocates nothing per process. Declared before the parts, it outlives them.
     std::pmr::unsynchronized_pool_resource m_refreshPool;

@@ -107,6 +107,7 @@ void BatteryMonitor::refreshNow()
     assign(m_snapshot, std::move(snapshot), &BatteryMonitor::snapshotChanged);
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));
+    m_everyApplication = std::move(report.everyApplication);
     assign(m_appEnergyWindowDuration, report.collectedDuration, &BatteryMonitor::appEnergyWindowDurationChanged);
     m_refreshCount += 1;
     // The read runs on the controller's worker (a hung daemon must not hold the UI); the
@@ -212,6 +213,12 @@ void BatteryMonitor::assign(T& property, T value, void (BatteryMonitor::*changed
     }
     property = std::move(value);
     emit(this->*changed)();
+}
+
+void BatteryMonitor::setReportsEveryApplication(bool reports)
+{
+    assertOwnThread();
+    m_processEnergyMonitor->setReportsEveryApplication(reports);
 }
 
 void BatteryMonitor::setTopApplications(std::vector<AppEnergy> applications)

@@ -75,6 +75,12 @@ public:
     // The wall-clock time of the last refresh, also on a machine without a battery.
     WallClockTime refreshedAt() const { return m_refreshedAt; }
     const std::vector<AppEnergy>& topApplications() const { return m_topApplications; }
+    // Every application charged in the last refresh, once asked for (the history records
+    // them); no signal of its own: read it on refreshCountChanged.
+    const std::vector<AppEnergy>& everyApplication() const { return m_everyApplication; }
+    // The battery's wear as of the last refresh; no signal: read it on refreshCountChanged.
+    const BatteryHealth& batteryHealth() const { return m_batteryReader->health(); }
+    void setReportsEveryApplication(bool reports);
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
     bool isChangingLowPowerMode() const { return m_isChangingLowPowerMode; }
@@ -135,6 +141,7 @@ private:
     MeasuredSources m_sources;
     WallClockTime m_refreshedAt{};
     std::vector<AppEnergy> m_topApplications;
+    std::vector<AppEnergy> m_everyApplication;
     double m_appEnergyWindowDuration = 0;
     bool m_isLowPowerModeEnabled = false;
     bool m_isChangingLowPowerMode = false;

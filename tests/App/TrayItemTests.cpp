@@ -274,12 +274,13 @@ TEST_F(TrayItemTest, MenuAnswersGetLayoutAndItsEntriesReachTheShell)
     for (const DBusMenuLayoutItem& child : root.children) {
         labels.append(child.properties.value("label").toString());
     }
-    EXPECT_EQ(labels, (QStringList{"Open Dashboard", "Settings…", "Quit Voltari"}));
+    EXPECT_EQ(labels, (QStringList{"Open Dashboard", "History…", "Settings…", "Quit Voltari"}));
 
     QSignalSpy dashboard(harness.item.get(), &TrayItem::dashboardRequested);
+    QSignalSpy history(harness.item.get(), &TrayItem::historyRequested);
     QSignalSpy settings(harness.item.get(), &TrayItem::settingsRequested);
     QSignalSpy quit(harness.item.get(), &TrayItem::quitRequested);
-    for (int id : {1, 2, 3}) {
+    for (int id : {1, 2, 3, 4}) {
         harness.call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
                      {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u});
     }
@@ -288,6 +289,7 @@ TEST_F(TrayItemTest, MenuAnswersGetLayoutAndItsEntriesReachTheShell)
                  {0, QStringLiteral("opened"), QVariant::fromValue(QDBusVariant(QString())), 0u});
     EXPECT_TRUE(quit.count() == 1 || quit.wait(2000));
     EXPECT_EQ(dashboard.count(), 1);
+    EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(quit.count(), 1);
 }
@@ -452,7 +454,7 @@ TEST_F(TrayItemTest, EventGroupClicksReachTheShellAndUnknownIdsComeBack)
     const QDBusVariant empty{QVariant(QString())};
     const QDBusMessage reply = harness.call(
         QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("EventGroup"),
-        {QVariant::fromValue(DBusMenuEventList{{2, "clicked", empty, 17}, {2, "clicked", empty, 17}, {42, "clicked", empty, 17}})});
+        {QVariant::fromValue(DBusMenuEventList{{3, "clicked", empty, 17}, {3, "clicked", empty, 17}, {42, "clicked", empty, 17}})});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_EQ(qdbus_cast<QList<int>>(reply.arguments().value(0)), QList<int>{42});
     EXPECT_TRUE(settings.count() == 1 || settings.wait(2000));
@@ -563,8 +565,8 @@ TEST_F(TrayItemTest, TheMenuFollowsALocaleChangeAndTellsTheHost)
     const QStringList german = labels();
     locale.apply(QLocale(QStringLiteral("en_US")));
     recorder.waitFor(2);
-    EXPECT_EQ(german, (QStringList{"Übersicht öffnen", "Einstellungen …", "Voltari beenden"}));
-    EXPECT_EQ(labels(), (QStringList{"Open Dashboard", "Settings…", "Quit Voltari"}));
+    EXPECT_EQ(german, (QStringList{"Übersicht öffnen", "Verlauf …", "Einstellungen …", "Voltari beenden"}));
+    EXPECT_EQ(labels(), (QStringList{"Open Dashboard", "History…", "Settings…", "Quit Voltari"}));
     EXPECT_EQ(recorder.names, (QStringList{"LayoutUpdated", "LayoutUpdated"}));
 }
 

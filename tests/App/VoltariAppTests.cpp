@@ -100,6 +100,7 @@ struct ShellHarness {
         // Long enough for a fake watcher on this thread to answer, short enough for the tests.
         environment.hostGracePeriod = 300ms;
         environment.followsUserLocale = false;
+        environment.historyFile = std::filesystem::path();
         return std::make_unique<VoltariApp>(std::move(environment));
     }
 
@@ -336,10 +337,10 @@ TEST(VoltariApp, TheMenusSettingsEntryClickedAsXfcePanelSendsItOpensTheSettingsW
     QDBusMessage click = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
                                                         QStringLiteral("com.canonical.dbusmenu"),
                                                         QStringLiteral("EventGroup"));
-    // (id, event, data, timestamp): Settings… is the second entry.
+    // (id, event, data, timestamp): Settings… is the third entry.
     QDBusArgument events;
     events.beginArray(QMetaType::fromType<DBusMenuEvent>());
-    events << DBusMenuEvent{2, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 1234};
+    events << DBusMenuEvent{3, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 1234};
     events.endArray();
     click << QVariant::fromValue(events);
     QDBusPendingCall call = panel.asyncCall(click, 5000);

@@ -40,7 +40,13 @@ std::optional<FlatMap> flatProperties(SysfsBatteryRegistry& registry)
     if (!properties) {
         return std::nullopt;
     }
-    return testing::flattened(*properties);
+    FlatMap flat = testing::flattened(*properties);
+    // The wear keys have their own table (BatteryHealthTests).
+    for (const char* key : {"AppleRawMaxCapacity", "DesignCapacity", "CapacityIsEnergy", "CycleCount",
+                            "BatteryTechnology", "Manufacturer", "DeviceName"}) {
+        flat.erase(key);
+    }
+    return flat;
 }
 
 struct FixtureCase {

@@ -446,5 +446,29 @@ TEST(VoltariCliSignalTests, ABurstOfSignalsWhileTheMainThreadWaitsDoesNotFreezeI
     }
 }
 
+// The battery's wear in the JSON: capacity now against design to a tenth, the cycle count;
+// null where the driver gives none.
+TEST(VoltariCliRunTests, JsonCarriesTheBatteryWear)
+{
+    const struct {
+        const char* fixture;
+        std::optional<double> healthPercent;
+        std::optional<double> cycleCount;
+    } cases[] = {
+        {"acpi-energy-discharging", 91.7, 212},
+        {"acpi-charge-charging", 91.5, std::nullopt},
+        {"peripheral-only", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli({QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("1"),
+                                   QStringLiteral("--sysfs-root"), QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(c.fixture)});
+        ASSERT_EQ(run.exitCode, 0) << c.fixture;
+        const QJsonObject object = QJsonDocument::fromJson(run.standardOutput.trimmed()).object();
+        ASSERT_TRUE(object.contains(QLatin1String("healthPercent"))) << c.fixture;
+        expectNumber(object, "healthPercent", c.healthPercent, c.fixture);
+        expectNumber(object, "cycleCount", c.cycleCount, c.fixture);
+    }
+}
+
 } // namespace
 } // namespace voltari::cli

@@ -241,7 +241,7 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
     ShownDashboard dashboard(charging());
     std::vector<std::string> dashboardWalk = tabWalk(dashboard.view);
     std::sort(dashboardWalk.begin(), dashboardWalk.end());
-    EXPECT_EQ(dashboardWalk, (std::vector<std::string>{"Battery Settings", "Low Power Mode", "Settings"}));
+    EXPECT_EQ(dashboardWalk, (std::vector<std::string>{"Battery Settings", "History", "Low Power Mode", "Settings"}));
 
     QTemporaryDir directory;
     PreferenceStore preferences(std::make_unique<QSettings>(directory.filePath(QStringLiteral("p.ini")), QSettings::IniFormat));

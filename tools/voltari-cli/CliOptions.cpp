@@ -33,6 +33,7 @@ std::string usage()
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
+                         "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n")
         //: voltari-cli --help: what the program does.
         + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "
@@ -53,6 +54,9 @@ std::string usage()
                                                 "{state} {time_to_full} {apps}"))
         //: voltari-cli --help: what --waybar does; waybar is a program's name.
         + option("--waybar", localizedText("one JSON object per refresh for waybar's custom module"))
+        //: voltari-cli --help: the history command; keep "24h" and "ISO 8601".
+        + option("history", localizedText("the energy each application used, and the level and power, since a time "
+                                          "back from now or an ISO 8601 date (default 24h)"))
         + option("--version", localizedText("print the version, then exit"))
         + option("-h, --help", localizedText("print this help, then exit"));
     return text.toStdString();
@@ -68,8 +72,45 @@ std::string versionText()
     return text + "\n";
 }
 
+namespace {
+
+ParseResult parseHistoryOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    HistoryOptions history;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--json" || argument == "--csv") {
+            const HistoryFormat format = argument == "--json" ? HistoryFormat::json : HistoryFormat::csv;
+            if (history.format != HistoryFormat::text && history.format != format) {
+                //: voltari-cli history: keep "--json" and "--csv", the options' names.
+                return {std::nullopt, errorText(localizedText("history takes --json or --csv, not both"))};
+            }
+            history.format = format;
+        } else if (argument == "--since" && hasValue) {
+            history.since = arguments[++i];
+        } else if (argument == "--history-file" && hasValue) {
+            history.file = arguments[++i];
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else {
+            return {std::nullopt, errorText(substitutePlaceholders(
+                                     //: voltari-cli history: %@ is the option as given on the command line.
+                                     localizedText("unknown history option: %@"), {{u"%@", QString::fromStdString(argument)}}))};
+        }
+    }
+    options.history = std::move(history);
+    return {options, {}};
+}
+
+} // namespace
+
 ParseResult parseOptions(const std::vector<std::string>& arguments)
 {
+    if (!arguments.empty() && arguments.front() == "history") {
+        return parseHistoryOptions(arguments);
+    }
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "HistoryCommand.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ struct Options {
     std::optional<bool> lowPowerMode;         // a one-shot change instead of monitoring
     bool help = false;
     bool version = false;
+    std::optional<HistoryOptions> history;    // `voltari-cli history ...`: print the history, exit
     // The figure for panels that draw no label (PanelLoop.h): one line per refresh.
     bool statusLine = false;                  // --status-line, or --format given
     bool waybar = false;                      // --waybar

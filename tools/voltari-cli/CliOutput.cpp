@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <cmath>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -142,7 +143,7 @@ QString refreshJson(const BatteryMonitor& monitor)
     // Without a battery the snapshot holds no reading: its fields are null, not 0 and false.
     const bool hasBattery = monitor.hasBattery();
     const auto battery = [hasBattery](QJsonValue value) { return hasBattery ? value : QJsonValue(QJsonValue::Null); };
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("hasBattery"), hasBattery},
         {QStringLiteral("level"), battery(static_cast<qint64>(snapshot.level))},
         {QStringLiteral("systemWatts"), jsonNumber(snapshot.systemWatts)},
@@ -159,6 +160,21 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
         {QStringLiteral("isLowPowerModeEnabled"), monitor.isLowPowerModeEnabled()},
     };
+    // The battery's wear: capacity now against design, in percent to a tenth.
+    const BatteryHealth& health = monitor.batteryHealth();
+    const std::optional<double> healthPercent = health.healthPercent();
+    const auto jsonText = [](const std::optional<std::string>& text) {
+        return text ? QJsonValue(QString::fromStdString(*text)) : QJsonValue(QJsonValue::Null);
+    };
+    object.insert(QStringLiteral("healthPercent"),
+                  jsonNumber(healthPercent ? std::optional(std::round(*healthPercent * 10) / 10) : std::nullopt));
+    object.insert(QStringLiteral("cycleCount"), health.cycleCount ? QJsonValue(static_cast<qint64>(*health.cycleCount))
+                                                                  : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("fullCapacityWattHours"), jsonNumber(health.fullWattHours()));
+    object.insert(QStringLiteral("designCapacityWattHours"), jsonNumber(health.designWattHours()));
+    object.insert(QStringLiteral("batteryTechnology"), jsonText(health.technology));
+    object.insert(QStringLiteral("batteryManufacturer"), jsonText(health.manufacturer));
+    object.insert(QStringLiteral("batteryModel"), jsonText(health.model));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

@@ -143,6 +143,9 @@ int main(int argc, char** argv)
         std::printf("%s", cli::versionText().c_str());
         return 0;
     }
+    if (options.history) {
+        return cli::runHistory(*options.history);
+    }
 
     std::optional<cli::PanelFormat> panelFormat;
     if (options.format) {

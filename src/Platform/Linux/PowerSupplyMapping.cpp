@@ -358,6 +358,53 @@ std::int64_t estimatedMinutesToFull(const Batteries& batteries)
 
 } // namespace
 
+namespace {
+
+// The batteries' wear as one: full and design capacity summed over the batteries that report
+// the same pair (energy preferred: it compares batteries of different voltages), in mWh
+// ("CapacityIsEnergy") or mAh; the highest cycle count (0 is "not counted" on many drivers);
+// the first battery's technology, maker and model ("Unknown" and empty are none).
+void addHealthProperties(const std::vector<BatteryAttributes>& batteries, PropertyMap& properties)
+{
+    Total energyFull, energyDesign, chargeFull, chargeDesign;
+    std::optional<std::int64_t> cycles;
+    for (const BatteryAttributes& battery : batteries) {
+        energyFull.add(nonNegative(battery.energyFull));
+        energyDesign.add(nonNegative(battery.energyFullDesign));
+        chargeFull.add(nonNegative(battery.chargeFull));
+        chargeDesign.add(nonNegative(battery.chargeFullDesign));
+        if (battery.cycleCount && *battery.cycleCount > 0) {
+            cycles = larger(cycles, battery.cycleCount);
+        }
+    }
+    const int n = static_cast<int>(batteries.size());
+    const auto full = energyFull.ofAll(n), design = energyDesign.ofAll(n);
+    const auto fullCharge = chargeFull.ofAll(n), designCharge = chargeDesign.ofAll(n);
+    if (full && design && *design > 0) {
+        setInteger(properties, "AppleRawMaxCapacity", thousandths(full));
+        setInteger(properties, "DesignCapacity", thousandths(design));
+        properties.emplace("CapacityIsEnergy", PropertyValue(true));
+    } else if (fullCharge && designCharge && *designCharge > 0) {
+        setInteger(properties, "AppleRawMaxCapacity", thousandths(fullCharge));
+        setInteger(properties, "DesignCapacity", thousandths(designCharge));
+        properties.emplace("CapacityIsEnergy", PropertyValue(false));
+    }
+    setInteger(properties, "CycleCount", cycles);
+    if (batteries.empty()) {
+        return;
+    }
+    const auto setText = [&properties](const char* key, const std::optional<std::string>& text) {
+        if (text && !text->empty() && *text != "Unknown") {
+            properties.emplace(key, PropertyValue(*text));
+        }
+    };
+    setText("BatteryTechnology", batteries.front().technology);
+    setText("Manufacturer", batteries.front().manufacturer);
+    setText("DeviceName", batteries.front().modelName);
+}
+
+} // namespace
+
 std::optional<PropertyMap> registryProperties(const PowerSupplyAttributes& attributes)
 {
     Batteries batteries;
@@ -371,6 +418,7 @@ std::optional<PropertyMap> registryProperties(const PowerSupplyAttributes& attri
     const int n = batteries.count;
     PropertyMap properties;
     setInteger(properties, "CurrentCapacity", combinedLevelPercent(batteries));
+    addHealthProperties(attributes.batteries, properties);
     if (linePower.anyKnown) {
         properties.emplace("ExternalConnected", PropertyValue(linePower.anyOnline));
     }

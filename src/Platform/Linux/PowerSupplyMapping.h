@@ -42,6 +42,14 @@ struct BatteryAttributes {
     bool hasTimeToFull = false;
     std::optional<std::int64_t> timeToEmptyAverage;
     std::optional<std::int64_t> timeToEmptyNow;
+
+    // Wear: what a full charge holds now against new, in µWh or µAh, and the identity.
+    std::optional<std::int64_t> energyFullDesign;
+    std::optional<std::int64_t> chargeFullDesign;
+    std::optional<std::int64_t> cycleCount;
+    std::optional<std::string> technology;
+    std::optional<std::string> manufacturer;
+    std::optional<std::string> modelName;
 };
 
 // One system Mains or USB supply's attributes: µV and µA.

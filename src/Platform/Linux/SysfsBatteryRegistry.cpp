@@ -86,6 +86,12 @@ BatteryAttributes readBattery(int fd, bool wantDetails)
         || ::faccessat(fd, "time_to_full_avg", F_OK, 0) == 0 || ::faccessat(fd, "time_to_full_now", F_OK, 0) == 0;
     battery.timeToEmptyAverage = readInteger(fd, "time_to_empty_avg");
     battery.timeToEmptyNow = readInteger(fd, "time_to_empty_now");
+    battery.energyFullDesign = readInteger(fd, "energy_full_design");
+    battery.chargeFullDesign = readInteger(fd, "charge_full_design");
+    battery.cycleCount = readInteger(fd, "cycle_count");
+    battery.technology = readText(fd, "technology");
+    battery.manufacturer = readText(fd, "manufacturer");
+    battery.modelName = readText(fd, "model_name");
     return battery;
 }
 

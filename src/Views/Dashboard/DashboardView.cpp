@@ -265,6 +265,10 @@ QWidget* DashboardView::makeFooter()
     connect(m_batterySettingsButton, &QPushButton::clicked, this, [this] { m_powerSettings.openPowerSettings(); });
     row->addWidget(m_batterySettingsButton);
     row->addStretch(1);
+    m_historyButton = makeFooterButton("chart.xyaxis.line", footer);
+    m_historyButton->setObjectName(QStringLiteral("historyButton"));
+    connect(m_historyButton, &QPushButton::clicked, this, &DashboardView::historyRequested);
+    row->addWidget(m_historyButton);
     m_settingsButton = makeFooterButton("gearshape", footer);
     m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
     connect(m_settingsButton, &QPushButton::clicked, this, &DashboardView::openSettings);
@@ -315,6 +319,7 @@ void DashboardView::retranslate()
     m_batterySettingsButton->setText(localizedText("Battery Settings"));
     //: Button: opens Voltari's settings window.
     m_settingsButton->setText(localizedText("Settings"));
+    m_historyButton->setText(localizedText("History"));
 }
 
 void DashboardView::redrawAll(Motion motion)

@@ -55,6 +55,8 @@ signals:
     // "Settings" was clicked: the dashboard's window has been brought forward; the shell opens
     // the settings window in front.
     void settingsRequested();
+    // "History" was clicked: the shell opens the history window.
+    void historyRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +108,7 @@ private:
     StyledLabel* m_windowLabel = nullptr;
     ApplicationEnergyList* m_applications = nullptr;
     QPushButton* m_batterySettingsButton = nullptr;
+    QPushButton* m_historyButton = nullptr;
     QPushButton* m_settingsButton = nullptr;
 };
 

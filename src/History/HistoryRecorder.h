@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#pragma once
+
+#include "History/HistoryStore.h"
+#include "History/HistoryTypes.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace voltari::history {
+
+// Turns the monitor's refreshes into the store's rows: 10-second samples, each application's
+// energy per minute, sleeps and the recorder's own start and stop. Rows wait in memory and
+// go to the store together every five minutes, so the disk sees one small commit at a time
+// and a crash loses at most that batch. Synchronous: its owner runs it on the worker.
+class HistoryRecorder {
+public:
+    static constexpr UnixSeconds kSampleSeconds = 10;
+    static constexpr UnixSeconds kFlushSeconds = 300;
+    // Boot time ahead of monotonic time by more than this between two refreshes: a sleep.
+    static constexpr double kSleepThresholdSeconds = 5;
+    // A longer wait between refreshes is not recorded as time (a stalled main thread).
+    static constexpr double kLongestRefreshSeconds = 10;
+
+    explicit HistoryRecorder(HistoryStore& store);
+
+    void start(UnixSeconds now);
+    void record(const RefreshInput& input);
+    // At most one row a day; the day's first reading counts.
+    void recordHealth(const HealthInput& input, UnixSeconds now);
+    // Closes the open rows and writes everything with a stop event.
+    void stop(UnixSeconds now);
+    // Writes the completed rows now. False when the store refused them: recording stops.
+    bool flush();
+
+    bool isRecording() const { return m_isRecording; }
+    // Flushes so far; tests count commits with it.
+    std::int64_t flushCount() const { return m_flushCount; }
+
+private:
+    struct OpenSample {
+        UnixSeconds slot = 0;  // start of its 10 s
+        UnixSeconds lastRefresh = 0;
+        double seconds = 0;
+        double systemWattSeconds = 0, systemSeconds = 0;
+        double batteryWattSeconds = 0, batterySeconds = 0;
+        double chargerWattSeconds = 0, chargerSeconds = 0;
+        double onBatterySeconds = 0;
+        double drawnWattSeconds = 0;
+        std::optional<std::int64_t> level;
+        PowerState state = PowerState::onBattery;
+    };
+    struct MinuteEnergy {
+        std::string name;
+        std::string icon;
+        double wattSeconds = 0;
+    };
+
+    void closeSample();
+    void closeMinute();
+    void maybeFlush(UnixSeconds now);
+
+    HistoryStore& m_store;
+    Batch m_pending;
+    std::optional<OpenSample> m_sample;
+    std::optional<UnixSeconds> m_minute;
+    std::unordered_map<std::string, MinuteEnergy> m_minuteEnergy;
+    std::optional<RefreshInput> m_previous;  // wall, boot and monotonic times only
+    std::optional<UnixSeconds> m_healthDay;
+    UnixSeconds m_lastFlush = 0;
+    UnixSeconds m_lastMaintenance = 0;
+    std::int64_t m_flushCount = 0;
+    bool m_isRecording = true;
+};
+
+UnixSeconds unixSeconds(std::chrono::system_clock::time_point time);
+
+} // namespace voltari::history

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#pragma once
+
+#include "History/HistoryClock.h"
+#include "History/HistoryTypes.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace voltari {
+
+class BatteryMonitor;
+
+// Records the monitor's refreshes into the history file and answers the history window's
+// queries, both on a worker thread of its own: the main thread only copies each refresh's
+// readings into a message, and every answer comes back to it as a message.
+class HistoryController : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role {
+        recorder,  // records the monitor's refreshes and answers queries (the tray application)
+        reader,    // answers queries only, never writes (viewers of a history file)
+    };
+
+    // An empty `file` records nothing (no place for it); queries then answer empty.
+    HistoryController(BatteryMonitor& monitor, std::filesystem::path file,
+                      std::unique_ptr<history::HistoryClock> clock = std::make_unique<history::SystemHistoryClock>(),
+                      Role role = Role::recorder, QObject* parent = nullptr);
+    // Writes what is still pending with a stop event, then ends the worker.
+    ~HistoryController() override;
+
+    // Answers with rangeReady carrying `request`; pending rows are written first, so the
+    // answer includes the last few minutes.
+    void requestRange(std::uint64_t request, history::UnixSeconds from, history::UnixSeconds to, std::size_t maximumPoints);
+
+    // Once the worker said so: false after the file could not be opened or written.
+    bool isRecording() const { return m_isRecording; }
+    const QString& problem() const { return m_problem; }
+
+signals:
+    void rangeReady(std::uint64_t request, const voltari::history::RangeReport& report);
+    void recordingChanged();
+
+private:
+    struct Worker;
+
+    void onRefresh();
+    void setProblem(QString problem);
+
+    BatteryMonitor& m_monitor;
+    std::unique_ptr<history::HistoryClock> m_clock;
+    QThread m_thread;
+    QObject* m_context = nullptr;   // lives on the worker thread; messages run there
+    std::shared_ptr<Worker> m_worker;  // touched only by messages on the worker thread
+    bool m_isRecording = true;
+    QString m_problem;
+};
+
+} // namespace voltari
+
+Q_DECLARE_METATYPE(voltari::history::RangeReport)

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#pragma once
+
+#include "History/HistoryRecorder.h"
+#include "History/HistoryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace voltari::history::testing {
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "voltari-history-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory()
+    {
+        std::error_code error;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, error);
+        std::filesystem::remove_all(m_path, error);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path file() const { return m_path / "history.sqlite"; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The monitor's refreshes, scripted: every `step` seconds awake, with a battery that reads
+// what the test set last.
+class ScriptedMonitor {
+public:
+    explicit ScriptedMonitor(UnixSeconds start) : m_wall(static_cast<double>(start)) {}
+
+    RefreshInput next(double step = 2)
+    {
+        m_wall += step;
+        m_boot += step;
+        m_monotonic += step;
+        return current();
+    }
+    // The machine sleeps for `seconds`: wall and boot time move, monotonic time does not.
+    void sleep(double seconds)
+    {
+        m_wall += seconds;
+        m_boot += seconds;
+    }
+    // Voltari is not running for `seconds`; its next run starts the clocks it sees afresh.
+    void pause(double seconds) { m_wall += seconds; m_boot += seconds; m_monotonic += seconds; }
+
+    RefreshInput current() const
+    {
+        RefreshInput input = input_;
+        input.wallTime = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(m_wall)));
+        input.bootSeconds = m_boot;
+        input.monotonicSeconds = m_monotonic;
+        return input;
+    }
+    UnixSeconds now() const { return static_cast<UnixSeconds>(m_wall); }
+
+    RefreshInput input_;
+
+private:
+    double m_wall;
+    double m_boot = 1000;
+    double m_monotonic = 900;
+};
+
+inline RefreshInput onBattery(double systemWatts, std::vector<RefreshInput::Application> applications = {})
+{
+    RefreshInput input;
+    input.level = 80;
+    input.systemWatts = systemWatts;
+    input.batteryWatts = -systemWatts;
+    input.applications = std::move(applications);
+    return input;
+}
+
+inline std::unique_ptr<HistoryStore> openWriter(const std::filesystem::path& file)
+{
+    HistoryStore::OpenResult result = HistoryStore::open(file, HistoryStore::Mode::writer);
+    EXPECT_TRUE(result.store) << result.message;
+    return std::move(result.store);
+}
+
+// 2026-12-01 00:00:00 UTC, a Tuesday.
+constexpr UnixSeconds kDecemberFirst = 1796083200;
+
+} // namespace voltari::history::testing

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#include "ViewModels/HistoryController.h"
+
+#include "Fakes/MonitorHarness.h"
+#include "History/HistoryStore.h"
+#include "History/HistoryTesting.h"
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace voltari {
+namespace {
+
+class ScriptedClock final : public history::HistoryClock {
+public:
+    explicit ScriptedClock(double* seconds) : m_seconds(seconds) {}
+    std::chrono::system_clock::time_point wallTime() override
+    {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(history::testing::kDecemberFirst))
+            + std::chrono::milliseconds(static_cast<std::int64_t>(*m_seconds * 1000));
+    }
+    double bootSeconds() override { return *m_seconds; }
+    double monotonicSeconds() override { return *m_seconds; }
+
+private:
+    double* m_seconds;
+};
+
+// The monitor's refreshes reach the file through the worker; a query answers on the main
+// thread with the last minutes included; the end writes the stop.
+TEST(HistoryControllerTests, RecordsRefreshesAndAnswersOnTheMainThread)
+{
+    history::testing::TemporaryDirectory directory;
+    testing::MonitorHarness harness;
+    harness.addApplication(100, "org.example.Editor", "Editor");
+    double seconds = 0;
+    {
+        HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+        // A refresh that reads the low power mode is announced once the read is back, as the
+        // event loop between two refreshes would let it be.
+        QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
+        for (int refresh = 0; refresh < 40; ++refresh) {
+            seconds += 2;
+            harness.refreshAfterTwoSeconds({{100, 10.0}});
+            if (announced.count() <= refresh) {
+                ASSERT_TRUE(announced.wait(5000));
+            }
+        }
+        QSignalSpy ready(&controller, &HistoryController::rangeReady);
+        std::optional<history::RangeReport> report;
+        const QThread* answeredOn = nullptr;
+        QObject::connect(&controller, &HistoryController::rangeReady, &controller,
+                         [&](std::uint64_t request, const history::RangeReport& answer) {
+                             EXPECT_EQ(request, 7u);
+                             report = answer;
+                             answeredOn = QThread::currentThread();
+                         });
+        controller.requestRange(7, history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600, 100);
+        ASSERT_TRUE(ready.wait(5000));
+        EXPECT_EQ(answeredOn, QThread::currentThread());
+        ASSERT_TRUE(report);
+        ASSERT_FALSE(report->applications.empty());
+        EXPECT_EQ(report->applications[0].name, "Editor");
+        // 5 W over the first minute's 56 s after its first refresh (the first estimate
+        // needs two samples); the open minute waits until it ends.
+        EXPECT_NEAR(report->applications[0].wattHours, 5.0 * 56 / 3600, 0.002);
+        EXPECT_TRUE(controller.isRecording());
+    }
+    history::HistoryStore::OpenResult reader =
+        history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
+    ASSERT_TRUE(reader.store) << reader.message;
+    // The stop wrote the open minute too.
+    EXPECT_NEAR(reader.store->applicationTotals(history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600)[0].wattHours,
+                5.0 * 78 / 3600, 0.002);
+}
+
+// A place the history cannot use: the controller says so, the monitor runs on.
+TEST(HistoryControllerTests, UnusableFileStopsRecordingOnly)
+{
+    history::testing::TemporaryDirectory directory;
+    ::mkfifo(directory.file().c_str(), 0600);
+    testing::MonitorHarness harness;
+    double seconds = 0;
+    HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+    QSignalSpy changed(&controller, &HistoryController::recordingChanged);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_FALSE(controller.isRecording());
+    EXPECT_FALSE(controller.problem().isEmpty());
+    harness.refreshAfterTwoSeconds({});
+    EXPECT_EQ(harness.monitor->refreshCount(), 1);
+}
+
+} // namespace
+} // namespace voltari

@@ -40,9 +40,9 @@ ApplicationIdentityResolver::ApplicationIdentityResolver(std::unique_ptr<Applica
     m_walkChain.reserve(m_maximumParentDepth);
 }
 
-ApplicationIdentityRef ApplicationIdentityResolver::applicationIdentity(std::int32_t pid,
-                                                                        const ProcessRecordMap& records)
+ApplicationIdentityRef ApplicationIdentityResolver::applicationIdentity(std::int32_t pid, ProcessSampler& sampler)
 {
+    const ProcessRecordMap& records = sampler.records();
     const auto cachedEntry = [this](std::int32_t candidate, const ProcessRecord& record) -> const CachedIdentity* {
         const auto cached = m_identityCache.find(candidate);
         return cached != m_identityCache.end() && cached->second.processStartTime == record.sample.processStartTime
@@ -65,16 +65,21 @@ ApplicationIdentityRef ApplicationIdentityResolver::applicationIdentity(std::int
         if (found == records.end()) {
             break;  // e.g. a parent that belongs to another user
         }
-        m_walkChain.push_back(current);
-        const ProcessRecord& record = found->second;
-        if (const CachedIdentity* cached = cachedEntry(current, record)) {
+        if (const CachedIdentity* cached = cachedEntry(current, found->second)) {
+            m_walkChain.push_back(current);
             // An ancestor that stands alone has no application above it either.
             if (cached->ofApplication) {
                 result = cached->identity;
             }
             break;
         }
-        const ProcessMetadata& metadata = *record.metadata;
+        // Read here first for most ancestors: idle ones are never named otherwise.
+        const ProcessMetadata* read = sampler.metadata(current);
+        if (read == nullptr) {
+            break;  // left out of this refresh, as one without a record
+        }
+        m_walkChain.push_back(current);
+        const ProcessMetadata& metadata = *read;
         if (metadata.executablePath) {
             if (const auto bundle = outermostApplicationURL(*metadata.executablePath)) {
                 result = identity(*bundle);
@@ -98,7 +103,7 @@ ApplicationIdentityRef ApplicationIdentityResolver::applicationIdentity(std::int
         // The process's own identity is no one else's: on Linux the ancestors passed include
         // shared ones such as `systemd --user` and the shell, whose later walks, and every
         // sibling's, would otherwise stop there and charge them all to this process.
-        result = standaloneIdentity(pid, records);
+        result = standaloneIdentity(pid, sampler);
         const auto found = records.find(pid);
         if (found != records.end()) {
             m_identityCache.insert_or_assign(pid, CachedIdentity{found->second.sample.processStartTime, result, false});
@@ -164,12 +169,11 @@ ApplicationIdentityRef ApplicationIdentityResolver::identity(std::string_view bu
     return result;
 }
 
-ApplicationIdentityRef ApplicationIdentityResolver::standaloneIdentity(std::int32_t pid,
-                                                                       const ProcessRecordMap& records)
+ApplicationIdentityRef ApplicationIdentityResolver::standaloneIdentity(std::int32_t pid, ProcessSampler& sampler)
 {
     ApplicationIdentity standalone;
-    if (const auto found = records.find(pid); found != records.end()) {
-        const ProcessMetadata& metadata = *found->second.metadata;
+    if (const ProcessMetadata* read = sampler.metadata(pid)) {
+        const ProcessMetadata& metadata = *read;
         standalone.id = "process:" + (metadata.executablePath ? *metadata.executablePath : metadata.name);
         standalone.name = metadata.name;
         standalone.icon = m_catalog->runningApplicationIcon(pid);
@@ -182,7 +186,10 @@ ApplicationIdentityRef ApplicationIdentityResolver::standaloneIdentity(std::int3
 
 void ApplicationIdentityResolver::prune(const ProcessRecordMap& records)
 {
-    std::erase_if(m_identityCache, [&records](const auto& entry) { return !records.contains(entry.first); });
+    std::erase_if(m_identityCache, [&records](const auto& entry) {
+        const auto found = records.find(entry.first);
+        return found == records.end() || found->second.metadataUnreadable;
+    });
 }
 
 const ApplicationIdentity* ApplicationIdentityResolver::cachedIdentity(std::int32_t pid) const

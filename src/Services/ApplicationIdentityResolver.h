@@ -38,15 +38,17 @@ class ApplicationIdentityResolver {
 public:
     explicit ApplicationIdentityResolver(std::unique_ptr<ApplicationCatalog> catalog);
 
-    // The application of process `pid` among this refresh's `records`. Never fails: a process
-    // without a record is "pid:" and its identifier.
-    ApplicationIdentityRef applicationIdentity(std::int32_t pid, const ProcessRecordMap& records);
+    // The application of process `pid` among the sampler's records of this refresh, reading
+    // the metadata of the process and its ancestors where not yet read. Never fails: a process
+    // without a record or readable metadata is "pid:" and its identifier.
+    ApplicationIdentityRef applicationIdentity(std::int32_t pid, ProcessSampler& sampler);
 
     // The directory nearest the root above `executablePath` whose name ends in ".app" (in any
     // letter case); absent when there is none. A view into `executablePath`.
     static std::optional<std::string_view> outermostApplicationURL(std::string_view executablePath);
 
-    // Forgets the identities of processes not in `records`; bundles stay known.
+    // Forgets the identities of processes not in `records`, or left out of them; bundles stay
+    // known.
     void prune(const ProcessRecordMap& records);
 
     // The identity remembered for process `pid`; null when there is none.
@@ -66,7 +68,7 @@ private:
 
     // The application at a bundle directory, opened once per path.
     ApplicationIdentityRef identity(std::string_view bundlePath);
-    ApplicationIdentityRef standaloneIdentity(std::int32_t pid, const ProcessRecordMap& records);
+    ApplicationIdentityRef standaloneIdentity(std::int32_t pid, ProcessSampler& sampler);
 
     std::unique_ptr<ApplicationCatalog> m_catalog;
     const std::size_t m_maximumParentDepth = 16;

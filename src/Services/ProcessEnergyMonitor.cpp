@@ -30,9 +30,10 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
     for (const auto& [pid, record] : records) {
         const ResourceSample first = m_sampler.updateHistory(pid, record.sample, now);
         const std::optional<double> watts = EnergyEstimator::estimatedPower(first, record.sample);
-        // Only processes that used energy are charged, so only they are resolved.
-        if (watts && *watts > 0) {
-            m_estimator.charge(m_resolver.applicationIdentity(pid, records), *watts);
+        // Only processes that used energy are charged, so only they (and their ancestors) are
+        // named and resolved; one whose metadata cannot be read is left out.
+        if (watts && *watts > 0 && m_sampler.metadata(pid) != nullptr) {
+            m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), *watts);
         }
     }
     m_sampler.prune(records);

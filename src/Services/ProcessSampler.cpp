@@ -142,21 +142,37 @@ const ProcessRecordMap& ProcessSampler::processRecords(Timestamp now)
         };
 
         const ProcessMetadata* metadata = nullptr;
-        const auto cached = m_metadataCache.find(pid);
-        if (cached != m_metadataCache.end() && cached->second.processStartTime == sample.processStartTime) {
-            metadata = &cached->second.metadata;
-        } else {
-            std::optional<ProcessMetadata> fresh = processMetadata(pid);
-            if (!fresh) {
-                continue;  // a stale entry stays until the pruning drops it
+        if (const auto cached = m_metadataCache.find(pid); cached != m_metadataCache.end()) {
+            if (cached->second.processStartTime == sample.processStartTime) {
+                metadata = &cached->second.metadata;
+            } else {
+                m_metadataCache.erase(cached);  // another instance's: never lent to this one
             }
-            const auto stored = m_metadataCache.insert_or_assign(
-                pid, CachedProcessMetadata{sample.processStartTime, std::move(*fresh)});
-            metadata = &stored.first->second.metadata;
         }
         m_records.insert_or_assign(pid, ProcessRecord{sample, metadata});
     }
     return m_records;
+}
+
+const ProcessMetadata* ProcessSampler::metadata(std::int32_t pid)
+{
+    const auto found = m_records.find(pid);
+    if (found == m_records.end() || found->second.metadataUnreadable) {
+        return nullptr;
+    }
+    ProcessRecord& record = found->second;
+    if (record.metadata == nullptr) {
+        std::optional<ProcessMetadata> fresh = processMetadata(pid);
+        if (!fresh) {
+            record.metadataUnreadable = true;
+            return nullptr;
+        }
+        // Map nodes stay put on insertion, so the pointer holds until the entry is pruned.
+        const auto stored = m_metadataCache.insert_or_assign(
+            pid, CachedProcessMetadata{record.sample.processStartTime, std::move(*fresh)});
+        record.metadata = &stored.first->second.metadata;
+    }
+    return record.metadata;
 }
 
 ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSample& sample, Timestamp now)
@@ -175,7 +191,10 @@ ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSam
 
 void ProcessSampler::prune(const ProcessRecordMap& records)
 {
-    const auto inactive = [&records](const auto& entry) { return !records.contains(entry.first); };
+    const auto inactive = [&records](const auto& entry) {
+        const auto found = records.find(entry.first);
+        return found == records.end() || found->second.metadataUnreadable;
+    };
     std::erase_if(m_sampleHistory, inactive);
     std::erase_if(m_metadataCache, inactive);
 }

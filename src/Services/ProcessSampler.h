@@ -37,17 +37,20 @@ struct ProcessMetadata {
     std::string name;
 };
 
-// One process in one refresh. The metadata lives in the sampler's cache, which holds an entry
-// for every record of the refresh; the record refers to it instead of copying its strings.
+// One process in one refresh. The metadata lives in the sampler's cache; the record refers to
+// it instead of copying its strings. It is read only when asked for (ProcessSampler::metadata),
+// so null here means not read yet for this instance.
 struct ProcessRecord {
     ResourceSample sample;
     const ProcessMetadata* metadata = nullptr;
+    bool metadataUnreadable = false;  // asked for this refresh and not readable: left out
 };
 using ProcessRecordMap = std::pmr::unordered_map<std::int32_t, ProcessRecord>;
 
 // Reads every process of the user once per refresh: the process list, each process's
-// counters, its metadata once per process instance, and the history of samples within the
-// rolling window. Per-process state is keyed by identifier and checked against the process
+// counters, and the history of samples within the rolling window. Metadata (path, name, parent)
+// is read once per process instance, and only when the rules ask for it: a process that never
+// used energy, and so is never ranked nor an ancestor of a ranked one, is never named. Per-process state is keyed by identifier and checked against the process
 // start time, because identifiers are reused.
 class ProcessSampler {
 public:
@@ -70,15 +73,21 @@ public:
     // cannot be read.
     std::optional<ProcessMetadata> processMetadata(std::int32_t pid);
 
-    // Every readable process of the user, dated `now`; valid until the next call. A process
-    // whose counters or metadata cannot be read is left out of this refresh.
+    // Every process of the user whose counters could be read, dated `now`, without metadata
+    // unless it was read for the same instance before; valid until the next call.
     const ProcessRecordMap& processRecords(Timestamp now);
+    const ProcessRecordMap& records() const { return m_records; }
+
+    // The metadata of a process of this refresh's records: the instance's cached one, else read
+    // now and kept. Null when `pid` has no record or its metadata cannot be read; the process
+    // is then left out of this refresh (not charged, and pruned as though it had no record).
+    const ProcessMetadata* metadata(std::int32_t pid);
 
     // Appends `sample` to the process's history (starting it again for a new instance), drops
     // what left the window, keeping at least two samples, and returns the oldest one left.
     ResourceSample updateHistory(std::int32_t pid, const ResourceSample& sample, Timestamp now);
 
-    // Forgets the histories and metadata of processes not in `records`.
+    // Forgets the histories and metadata of processes not in `records`, or left out of them.
     void prune(const ProcessRecordMap& records);
 
     // What the refreshes so far left behind: empty, or null, for a process not tracked.

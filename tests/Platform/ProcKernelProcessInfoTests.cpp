@@ -175,6 +175,8 @@ TEST_F(ProcFixtureTest, FillCallUsesTheSizeQuerysListAndStopsAtTheBuffer)
 struct ExpectedProcess {
     std::int32_t pid;
     bool readable;  // counters and parent
+    // Disk bytes once it ran, counted from its first reading of io: the fixture's io grown by
+    // these figures between two runs. 0 before it ran (io is not read then).
     std::uint64_t startTime;
     std::uint64_t cpuTicks;
     std::uint64_t diskBytesRead;
@@ -220,8 +222,7 @@ TEST_F(ProcFixtureTest, ReadsCountersParentPathAndNameOfEachProcess)
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(usage.processStartTime, expected.startTime);
                 EXPECT_EQ(usage.energyNanojoules, expected.cpuTicks * kNanojoulesPerTick);
-                EXPECT_EQ(usage.diskBytesRead, expected.diskBytesRead);
-                EXPECT_EQ(usage.diskBytesWritten, expected.diskBytesWritten);
+                EXPECT_EQ(usage.diskBytesRead + usage.diskBytesWritten, 0u) << "io read before it ran";
                 EXPECT_EQ(usage.packageIdleWakeups + usage.interruptWakeups, expected.wakeups);
                 EXPECT_EQ(infoResult, KernelProcessInfo::kBSDInfoSize);
                 EXPECT_EQ(info.parentPID, expected.parentPID);
@@ -232,6 +233,37 @@ TEST_F(ProcFixtureTest, ReadsCountersParentPathAndNameOfEachProcess)
     }
     // One kept file each for kthreadd and 1000 to 1003 (schedstat); 1004 and 1006 none.
     EXPECT_EQ(kernel.keptDescriptorCount(), 5u);
+
+    // Each runs twice, its io growing between the runs by the table's figures: the first run
+    // reads io for the first time, the second counts what came after it.
+    for (int run = 1; run <= 2; ++run) {
+        for (const ExpectedProcess& expected : cases) {
+            if (!expected.readable) {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message() << "pid " << expected.pid << " run " << run);
+            const fs::path dir = root / std::to_string(expected.pid);
+            writeFile(dir / "schedstat", std::to_string(expected.cpuTicks * 10'000'000) + " 0 "
+                                             + std::to_string(expected.wakeups + static_cast<std::uint64_t>(run)) + "\n");
+            if (fs::exists(dir / "io")) {
+                const std::uint64_t scale = run == 2 ? 1 : 0;
+                writeFile(dir / "io", "read_bytes: " + std::to_string(1000 + scale * expected.diskBytesRead)
+                                          + "\nwrite_bytes: " + std::to_string(2000 + scale * expected.diskBytesWritten)
+                                          + "\n");
+            }
+        }
+        listAll(kernel, owner);
+        for (const ExpectedProcess& expected : cases) {
+            if (!expected.readable) {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message() << "pid " << expected.pid << " run " << run);
+            KernelResourceUsage usage;
+            ASSERT_EQ(kernel.resourceUsage(expected.pid, usage), 0);
+            EXPECT_EQ(usage.diskBytesRead, run == 2 ? expected.diskBytesRead : 0u);
+            EXPECT_EQ(usage.diskBytesWritten, run == 2 ? expected.diskBytesWritten : 0u);
+        }
+    }
 }
 
 void replaceInFile(const fs::path& path, const std::string& from, const std::string& to)
@@ -253,20 +285,31 @@ TEST_F(ProcFixtureTest, ProcessReplacedUnderTheSamePidIsReadAfresh)
     listAll(kernel, owner);
     KernelResourceUsage usage;
     ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
-    ASSERT_EQ(usage.diskBytesRead, 4096u);
+    replaceInFile(root / "1000" / "schedstat", "123456789 2345678 777", "123456790 2345678 778");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);  // ran: io read for the first time
 
     // A new instance: its schedstat (seen through the kept descriptor) and stat rewritten in
     // place, io replaced by a new file that only a fresh open finds.
-    replaceInFile(root / "1000" / "schedstat", "123456789 2345678 777", "1 1 5");
+    replaceInFile(root / "1000" / "schedstat", "123456790 2345678 778", "1 1 5");
     replaceInFile(root / "1000" / "stat", " 123456 ", " 654321 ");
     writeFile(root / "1000" / "io.new", "rchar: 1\nwchar: 1\nread_bytes: 1\nwrite_bytes: 2\n");
     fs::rename(root / "1000" / "io.new", root / "1000" / "io");
 
     ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
     EXPECT_EQ(usage.processStartTime, 654321u);
-    EXPECT_EQ(usage.diskBytesRead, 1u);
-    EXPECT_EQ(usage.diskBytesWritten, 2u);
     EXPECT_EQ(usage.interruptWakeups, 5u);
+    // Its disk bytes count from its own first reading of io, not the old instance's 4096.
+    for (const auto& [schedstat, io, expectedRead] :
+         {std::tuple{"2 1 6", "read_bytes: 1\nwrite_bytes: 2\n", 0u}, std::tuple{"3 1 7", "read_bytes: 11\nwrite_bytes: 2\n", 10u}}) {
+        writeFile(root / "1000" / "schedstat", schedstat);
+        writeFile(root / "1000" / "io", io);
+        listAll(kernel, owner);
+        ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
+        EXPECT_EQ(usage.processStartTime, 654321u);
+        EXPECT_EQ(usage.diskBytesRead, expectedRead);
+        EXPECT_EQ(usage.diskBytesWritten, 0u);
+    }
 }
 
 // While a single-threaded process has not run (its schedstat stands still) its one kept file
@@ -283,7 +326,8 @@ TEST_F(ProcFixtureTest, CountersComeFromSchedstatWhileSingleThreadedElseFromStat
         EXPECT_EQ(kernel.resourceUsage(1001, usage), 0);
         return kernel.systemCallCount() - before;
     };
-    refresh();
+    // First sight: schedstat opened, read and kept (stat came with the listing); no io.
+    EXPECT_EQ(refresh(), 2u);
     ASSERT_EQ(usage.energyNanojoules, 10 * kNanojoulesPerTick);  // stat's 10 ticks, above schedstat's 5 ms
 
     struct Step {
@@ -330,7 +374,7 @@ TEST_F(ProcFixtureTest, CountersComeFromSchedstatWhileSingleThreadedElseFromStat
     ASSERT_EQ(kernel.resourceUsage(1000, usage), 0);
     EXPECT_EQ(usage.energyNanojoules, 300 * kTick);
     EXPECT_EQ(usage.interruptWakeups, 0u);
-    EXPECT_EQ(usage.diskBytesRead, 4096u);
+    EXPECT_EQ(usage.diskBytesRead, 0u);  // io is read once it ran
 }
 
 // An exec puts another program in the process: new code and stack addresses in stat. It
@@ -376,9 +420,11 @@ TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsSkippedOnceAndItsOwnerCheckedA
     listAll(kernel, owner);
     KernelResourceUsage usage;
     ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
-    ASSERT_EQ(usage.diskBytesWritten, 12288u);
+    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "5500000 100000 43");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // ran: io readable
 
-    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "6000000 100000 43");
+    replaceInFile(root / "1001" / "schedstat", "5500000 100000 43", "6000000 100000 44");
     fs::remove(root / "1001" / "io");
     fs::create_directory(root / "1001" / "io");  // opens, but every read fails
     EXPECT_EQ(kernel.resourceUsage(1001, usage), -1);
@@ -477,7 +523,6 @@ TEST(ProcKernelProcessInfoLimits, ReadsEveryProcessWhenDescriptorsRunOut)
             KernelResourceUsage usage;
             const int i = pid - 5000;
             if (kernel.resourceUsage(pid, usage) != 0 || usage.processStartTime != static_cast<std::uint64_t>(70000 + i)
-                || usage.diskBytesRead != static_cast<std::uint64_t>(i * 10)
                 || usage.interruptWakeups != static_cast<std::uint64_t>(i * 2)) {
                 ++failures;
             }
@@ -521,7 +566,8 @@ bool readsEveryProcess(ProcKernelProcessInfo& kernel, std::uint32_t uid, int ref
     for (int refresh = 0; refresh < refreshes; ++refresh) {
         for (const std::int32_t pid : listAll(kernel, uid)) {
             KernelResourceUsage usage;
-            allRead = kernel.resourceUsage(pid, usage) == 0 && usage.diskBytesRead == static_cast<std::uint64_t>((pid - 5000) * 10) && allRead;
+            allRead = kernel.resourceUsage(pid, usage) == 0
+                && usage.processStartTime == static_cast<std::uint64_t>(70000 + pid - 5000) && allRead;
         }
     }
     return allRead;
@@ -605,17 +651,22 @@ TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProces
     EXPECT_TRUE(kernel.keepsDescriptors(5009));
     EXPECT_EQ(kernel.keptDescriptorCount(), 4u);
 
-    // A process without kept files that ran briefly and did I/O shows it at once.
+    // A process without kept files that ran briefly and did I/O shows it at once (counted
+    // from its first run, when its io was first read).
     std::int32_t idle = 5000;
     while (kernel.keepsDescriptors(idle)) {
         ++idle;
     }
-    writeFile(root / std::to_string(idle) / "io", "read_bytes: 777\nwrite_bytes: 3\n");
-    writeFile(root / std::to_string(idle) / "schedstat", "5000000 0 1\n");
-    listAll(kernel, status.st_uid);
+    const std::uint64_t readBefore = static_cast<std::uint64_t>(idle - 5000) * 10;
     KernelResourceUsage usage;
-    ASSERT_EQ(kernel.resourceUsage(idle, usage), 0);
-    EXPECT_EQ(usage.diskBytesRead, 777u);
+    for (const auto& [schedstat, read, expected] :
+         {std::tuple{"4000000 0 1\n", readBefore, 0ull}, std::tuple{"5000000 0 2\n", readBefore + 777, 777ull}}) {
+        writeFile(root / std::to_string(idle) / "io", "read_bytes: " + std::to_string(read) + "\nwrite_bytes: 3\n");
+        writeFile(root / std::to_string(idle) / "schedstat", schedstat);
+        listAll(kernel, status.st_uid);
+        ASSERT_EQ(kernel.resourceUsage(idle, usage), 0);
+        EXPECT_EQ(usage.diskBytesRead, expected);
+    }
     fs::remove_all(root);
 }
 

@@ -165,7 +165,7 @@ TEST(ApplicationIdentityResolverTests, ProcessesOutsideAnyApplicationStandAlone)
 
     // An identifier missing from the refresh's records.
     ApplicationIdentityResolver resolver(std::make_unique<testing::FakeApplicationCatalog>());
-    const ProcessRecordMap noRecords;
+    ProcessSampler noRecords(std::make_unique<testing::FakeKernelProcessInfo>());
     const ApplicationIdentity missing = *resolver.applicationIdentity(5150, noRecords);
     EXPECT_EQ(missing.id, "pid:5150");
     EXPECT_EQ(missing.name, "PID 5150");

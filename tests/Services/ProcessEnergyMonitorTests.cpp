@@ -152,11 +152,56 @@ TEST(ProcessEnergyMonitorTests, ProcessWithoutReadableInfoIsSkipped)
     harness.kernel->addProcess(11, "/usr/bin/b").resourceUsageFails = true;
     harness.kernel->addProcess(12, "/usr/bin/c");
     harness.sample();
+    for (const std::int32_t pid : {10, 11, 12}) {
+        harness.burn(pid, 1);
+    }
+    const auto report = harness.sampleAfter(2);
 
     EXPECT_FALSE(harness.tracks(10));
     EXPECT_FALSE(harness.tracks(11));
     EXPECT_TRUE(harness.tracks(12));
+    EXPECT_FALSE(findApplication(report, "process:/usr/bin/a"));
+    EXPECT_TRUE(findApplication(report, "process:/usr/bin/c"));
     EXPECT_EQ(harness.kernel->bsdInfoCalls.count(11), 0u);  // no metadata read without counters
+}
+
+// The first refresh ranks nothing (an estimate takes two samples), so it names nothing; a
+// process is named when it first used energy, and its ancestors when the walk reaches them.
+TEST(ProcessEnergyMonitorTests, OnlyProcessesThatUsedEnergyAndTheirAncestorsAreNamed)
+{
+    MonitorHarness harness;
+    harness.kernel->addProcess(60, "/usr/bin/idle");
+    harness.kernel->addProcess(61, "/usr/bin/shell");
+    harness.kernel->addProcess(62, "/usr/bin/worker", 61);
+    harness.sample();
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        EXPECT_TRUE(harness.sampleAfter(2).applications.empty());
+    }
+    for (const std::int32_t pid : {60, 61, 62}) {
+        SCOPED_TRACE(pid);
+        EXPECT_EQ(harness.kernel->bsdInfoCalls.count(pid) + harness.kernel->pathCalls.count(pid)
+                      + harness.kernel->nameCalls.count(pid),
+                  0u);
+        EXPECT_EQ(harness.kernel->resourceUsageCalls[pid], 4);
+    }
+
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        harness.burn(62, 1);
+        const auto report = harness.sampleAfter(2);
+        ASSERT_EQ(report.applications.size(), 1u);
+        EXPECT_EQ(report.applications[0].id, "process:/usr/bin/worker");
+        EXPECT_GT(report.applications[0].watts, 0);
+    }
+    const struct {
+        std::int32_t pid;
+        std::size_t reads;  // of parent, path and name each: once per instance
+    } cases[] = {{60, 0}, {61, 1}, {62, 1}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.pid);
+        EXPECT_EQ(static_cast<std::size_t>(harness.kernel->bsdInfoCalls[testCase.pid]), testCase.reads);
+        EXPECT_EQ(static_cast<std::size_t>(harness.kernel->pathCalls[testCase.pid]), testCase.reads);
+        EXPECT_EQ(static_cast<std::size_t>(harness.kernel->nameCalls[testCase.pid]), testCase.reads);
+    }
 }
 
 TEST(ProcessEnergyMonitorTests, ReusedIdentifierWhoseMetadataCannotBeReadIsDropped)
@@ -164,16 +209,23 @@ TEST(ProcessEnergyMonitorTests, ReusedIdentifierWhoseMetadataCannotBeReadIsDropp
     MonitorHarness harness;
     harness.kernel->addProcess(40, "/usr/bin/old", 1, 1000);
     harness.sample();
+    harness.burn(40, 1);
+    ASSERT_TRUE(findApplication(harness.sampleAfter(2), "process:/usr/bin/old"));
     auto& reused = harness.kernel->addProcess(40, "/usr/bin/new", 1, 2000);
     reused.bsdInfoFails = true;
     harness.sampleAfter(2);
     // The old instance's metadata must not be lent to the new one.
-    EXPECT_FALSE(harness.tracks(40));
+    EXPECT_EQ(harness.monitor->processSampler().cachedMetadata(40), nullptr);
+    harness.burn(40, 1);
+    EXPECT_TRUE(harness.sampleAfter(2).applications.empty());
+    EXPECT_FALSE(harness.tracks(40));  // asked for, unreadable: left out
 
     reused.bsdInfoFails = false;
     harness.sampleAfter(2);
+    harness.burn(40, 1);
+    EXPECT_TRUE(findApplication(harness.sampleAfter(2), "process:/usr/bin/new"));
     EXPECT_EQ(harness.monitor->processSampler().cachedMetadata(40)->name, "new");
-    EXPECT_EQ(harness.monitor->processSampler().history(40).size(), 1u);
+    EXPECT_EQ(harness.monitor->processSampler().history(40).size(), 2u);
 }
 
 TEST(ProcessEnergyMonitorTests, PruningForgetsProcessesMissingFromTheRefresh)

@@ -191,7 +191,7 @@ TEST(ProcessSamplerTests, MetadataFallsBackForUnreadablePathsAndNames)
         process.parentPID = 77;
         harness.refresh();
 
-        const auto metadata = harness.sampler->cachedMetadata(4312);
+        const auto metadata = harness.sampler->metadata(4312);
         ASSERT_TRUE(metadata);
         EXPECT_EQ(metadata->executablePath, testCase.expectedPath);
         EXPECT_EQ(metadata->name, testCase.expectedName);
@@ -199,24 +199,32 @@ TEST(ProcessSamplerTests, MetadataFallsBackForUnreadablePathsAndNames)
     }
 }
 
-TEST(ProcessSamplerTests, MetadataIsReadOncePerProcessInstance)
+TEST(ProcessSamplerTests, MetadataIsReadOncePerProcessInstanceWhenAskedFor)
 {
     SamplerHarness harness;
     harness.kernel->addProcess(40, "/usr/bin/old", 1, 1000);
+    harness.refreshAfter(2);
+    EXPECT_EQ(harness.sampler->cachedMetadata(40), nullptr);  // not read unless asked for
+    EXPECT_EQ(harness.kernel->bsdInfoCalls.count(40) + harness.kernel->pathCalls.count(40), 0u);
     for (int refresh = 0; refresh < 5; ++refresh) {
         harness.refreshAfter(2);
+        ASSERT_TRUE(harness.sampler->metadata(40));
+        EXPECT_EQ(harness.sampler->metadata(40), harness.sampler->records().at(40).metadata);
     }
+    EXPECT_EQ(harness.sampler->metadata(41), nullptr);  // no record
     EXPECT_EQ(harness.kernel->bsdInfoCalls[40], 1);
     EXPECT_EQ(harness.kernel->pathCalls[40], 1);
     EXPECT_EQ(harness.kernel->nameCalls[40], 1);
-    EXPECT_EQ(harness.kernel->resourceUsageCalls[40], 5);
+    EXPECT_EQ(harness.kernel->resourceUsageCalls[40], 6);
 
     // The identifier now names another program.
     harness.kernel->addProcess(40, "/usr/bin/new", 1, 2000);
     harness.refreshAfter(2);
+    EXPECT_EQ(harness.sampler->cachedMetadata(40), nullptr);
+    EXPECT_EQ(harness.sampler->metadata(40)->name, "new");
     harness.refreshAfter(2);
+    EXPECT_EQ(harness.sampler->metadata(40)->name, "new");
     EXPECT_EQ(harness.kernel->bsdInfoCalls[40], 2);
-    EXPECT_EQ(harness.sampler->cachedMetadata(40)->name, "new");
 }
 
 TEST(ProcessSamplerTests, HistoryKeepsTheWindowAtTheTwoSecondCadence)

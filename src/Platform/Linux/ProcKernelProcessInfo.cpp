@@ -414,7 +414,8 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
                 entry.countsFromStat = true;
                 entry.cpuNanoseconds = std::max(entry.cpuNanoseconds, entry.statNanoseconds);
             }
-            if (!readIO(entry)) {
+            // Not on first sight: disk bytes count from its first run (readIO).
+            if (entry.hasCounters && !readIO(entry)) {
                 return -1;
             }
             entry.hasCounters = true;
@@ -445,7 +446,7 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
     // Under one tick of CPU time shows no change here, so io and the run count are also read
     // every kRunCountRefreshPeriod listings.
     const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
-    if (ran || due) {
+    if (entry.hasCounters && (ran || due)) {
         if (!readIO(entry)) {
             return -1;
         }
@@ -512,6 +513,11 @@ int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
     return 0;
 }
 
+// Disk bytes count from the first read of `io`, which comes when the process is first seen to
+// run: one that never runs is never asked, and the first refresh reads no `io` at all. What it
+// reads and writes in the interval of that first run counts as nothing (the rules charge disk
+// traffic at most 2 W, at 1.5-3 mW per MB/s), and from the next interval on in full.
+//
 // A file that cannot be read although the process lives: `io` is refused for processes that
 // are not dumpable (PTRACE_MODE_READ), or absent without task I/O accounting. Its counters are
 // then 0 for the whole instance, so the process still counts by its CPU time. One that was
@@ -527,19 +533,24 @@ bool ProcKernelProcessInfo::readIO(Entry& entry)
     int transient = -1;
     const long length = readFile(transient, entry.pid, "io", buffer, sizeof buffer, false);
     if (length < 0) {
-        if (entry.hasCounters) {
+        entry.ioUnreadable = true;
+        if (entry.ioSeen) {
             entry.recheckOwner = true;
-            entry.ioUnreadable = true;
             return false;
         }
-        entry.ioUnreadable = true;
-        entry.readBytes = entry.writtenBytes = entry.ioCalls = 0;
+        entry.readBytes = entry.writtenBytes = 0;
         return true;
     }
     const auto io = parseProcIO(std::string_view(buffer, static_cast<std::size_t>(length)));
-    entry.readBytes = io ? io->readBytes : 0;
-    entry.writtenBytes = io ? io->writtenBytes : 0;
-    entry.ioCalls = io ? io->readCalls + io->writeCalls : 0;
+    const std::uint64_t read = io ? io->readBytes : 0;
+    const std::uint64_t written = io ? io->writtenBytes : 0;
+    if (!entry.ioSeen) {
+        entry.ioSeen = true;
+        entry.ioBaseRead = read;
+        entry.ioBaseWritten = written;
+    }
+    entry.readBytes = read >= entry.ioBaseRead ? read - entry.ioBaseRead : 0;
+    entry.writtenBytes = written >= entry.ioBaseWritten ? written - entry.ioBaseWritten : 0;
     return true;
 }
 

@@ -27,7 +27,8 @@ namespace voltari {
 // refresh. Its first field, the main task's run time in nanoseconds, is the CPU time of a
 // single-threaded process; while it and the run count stand still the process did not run,
 // so nothing else of it can have changed and nothing else is read. When it moved, `stat`
-// (thread count, exec) and `io` are read once each. A process with more threads is counted
+// (thread count, exec) and `io` are read once each; `io` is not read on first sight, and its
+// disk bytes count from its first reading (readIO). A process with more threads is counted
 // from `stat` instead (schedstat covers the main task alone), which it then keeps open, and
 // so is every process where `schedstat` is missing (kernels without CONFIG_SCHED_INFO). A
 // process's `stat` is read when it is first listed and then only when something moved.
@@ -101,15 +102,17 @@ private:
         std::uint64_t statNanoseconds = 0;    // `stat`'s CPU time when last read
         std::uint64_t runNanoseconds = 0;     // `schedstat` when last read
         std::uint64_t runCount = 0;
-        std::uint64_t readBytes = 0;          // `io` as last read
+        std::uint64_t readBytes = 0;          // `io` as last read, less its first reading
         std::uint64_t writtenBytes = 0;
-        std::uint64_t ioCalls = 0;
+        std::uint64_t ioBaseRead = 0;         // `io` as first read, when it was first seen to run
+        std::uint64_t ioBaseWritten = 0;
         std::uint64_t lastActiveScan = 0;     // the listing in which it last ran
         char kernelName[16] = {};  // comm, from stat
         bool hasStat = false;
         bool statPending = false;  // read since the counters last were
         bool hasCounters = false;
         bool countsFromStat = false;
+        bool ioSeen = false;           // `io` read for this instance
         bool ioUnreadable = false;     // disk bytes reported as 0 for this instance
         bool schedUnreadable = false;  // counted from stat; wakeups reported as 0
         bool recheckOwner = false;

@@ -58,5 +58,5 @@ for state in "${states[@]}"; do
       shoot "$state" "$lang" "$palette"
     done
   done
-  [ "$state" = charging ] && shoot charging en light 2
+  if [ "$state" = charging ]; then shoot charging en light 2; fi
 done

@@ -172,8 +172,15 @@ WAYBAR
       chown -R 65534:65534 "$work"
       setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$voltari" ||
         skip "nobody cannot run $voltari"
-      VOLTARI_E2E_DIR=$work setpriv --reuid=65534 --regid=65534 --clear-groups \
-        dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
+      run="VOLTARI_E2E_DIR=$work setpriv --reuid=65534 --regid=65534 --clear-groups dbus-run-session -- bash '$0' waybar '$build' '$docs'"
+      # The tray item reads the same fixture battery as the module, in a private mount namespace,
+      # so that the glyph beside the figure shows 73 % and not this machine's battery (or none).
+      if command -v unshare >/dev/null; then
+        run="mount --bind '$fixture/class/power_supply' /sys/class/power_supply && $run"
+        unshare -m sh -c "$run" >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
+      else
+        sh -c "$run" >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
+      fi
     else
       VOLTARI_E2E_DIR=$work dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 ||
         { cat "$work/stage.log"; exit 1; }

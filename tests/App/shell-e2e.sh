@@ -77,8 +77,13 @@ stop_within_a_second "$app" INT
 
 # 5: a real panel.
 if command -v xfce4-panel >/dev/null; then
+  # As in an XFCE session: the desktop named, and the panel's dark mode (its default) set, since
+  # a fresh session's first xfconfd does not always keep the migrated value. Otherwise the item
+  # takes the panel for a light one and draws a dark glyph on it.
+  export XDG_CURRENT_DESKTOP=XFCE
   XFCE_PANEL_MIGRATE_DEFAULT=1 xfce4-panel --disable-wm-check >/dev/null 2>&1 & panel=$!
   sleep 3
+  xfconf-query -c xfce4-panel -p /panels/dark-mode -n -t bool -s true 2>/dev/null || true
   "$voltari" & app=$!
   sleep 3
   if xdotool search --onlyvisible --name '^Voltari$' >/dev/null 2>&1; then fail "a window opened although a host shows the item"; fi
@@ -92,6 +97,7 @@ if command -v xfce4-panel >/dev/null; then
   if xdotool search --onlyvisible --name '^Voltari$' >/dev/null 2>&1; then fail "a second click left the popup open"; fi
   stop_within_a_second "$app"
   kill "$panel" 2>/dev/null
+  unset XDG_CURRENT_DESKTOP
 fi
 
 # 6: a power-profiles-daemon on a system bus of our own that never answers a change.

@@ -174,6 +174,13 @@ TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)
     EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "No battery");
     EXPECT_EQ(dashboard.child<QLabel>("stateLabel").text().toStdString(), "");
     EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), "");
+    // The one line sits level with the glyph, not where the headline of two lines would be.
+    QApplication::processEvents();
+    const auto centreY = [](const QWidget& widget) {
+        return widget.mapTo(widget.window(), widget.rect().center()).y();
+    };
+    EXPECT_NEAR(centreY(dashboard.child<NumericTextLabel>("headline")),
+                centreY(dashboard.child<QWidget>("headerGlyph")), 2);
     // Nothing measures the system's draw nor a temperature there.
     EXPECT_EQ(dashboard.value("systemPowerCard"), "Not measured");
     EXPECT_FALSE(dashboard.child<DashboardRow>("temperatureRow").isVisible());
@@ -182,6 +189,7 @@ TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)
     dashboard.fakes.monitor->refreshNow();
     EXPECT_EQ(dashboard.child<NumericTextLabel>("headline").text().toStdString(), "Battery \u2014 73%");
     EXPECT_EQ(dashboard.child<QLabel>("stateLabel").text().toStdString(), "On battery");
+    EXPECT_TRUE(dashboard.child<QLabel>("stateLabel").isVisible());
 }
 
 TEST(DashboardViewTests, TheSpinnerStandsInForTheSwitchWhileAChangeRuns)

@@ -339,12 +339,15 @@ void DashboardView::redrawSnapshot(Motion motion)
     if (m_monitor.hasBattery()) {
         m_headline->setText(DashboardTexts::headline(snapshot), rolls);
         m_state->setText(DashboardTexts::stateText(snapshot));
+        m_state->setVisible(true);
         m_chargeTime->setText(DashboardTexts::chargeTimeText(snapshot));
         m_glyph->setAccessibleName(MenuBarLabel(snapshot, MenuBarPreferences{}).accessibilityText());
     } else {
         // A desktop or a VM: "Battery — 0%, On battery" would be a reading that was never taken.
         m_headline->setText(localizedText("No battery"), false);
         m_state->setText(QString());
+        // Hidden rather than empty, so that the one line centres beside the glyph.
+        m_state->setVisible(false);
         m_chargeTime->setText(QString());
         m_glyph->setAccessibleName(localizedText("No battery"));
     }

@@ -48,6 +48,10 @@ TEST(ProcessNamingTest, NamesAProcessAsItsUsersKnowIt)
          "backup-everything-nightly.sh", true},
         {"/usr/bin/bash", "bash", "-bash\0"sv, "bash", true},                 // a login shell
         {"/usr/bin/bash", "bash", "bash\0--\0run.sh\0"sv, "run.sh", true},
+        // A shell's own options: -e and -x are switches, -o takes a name, only -c is inline code.
+        {"/usr/bin/bash", "bash", "bash\0-e\0-x\0build.sh\0"sv, "build.sh", true},
+        {"/usr/bin/bash", "bash", "bash\0-o\0pipefail\0+x\0deploy.sh\0"sv, "deploy.sh", true},
+        {"/usr/bin/dash", "sh", "sh\0-ec\0make all\0"sv, "sh", true},
         {"/usr/bin/bash", "bash", std::nullopt, "bash", true},                 // cmdline unreadable
         {"/usr/bin/ruby3.1", "ruby", "ruby\0/usr/bin/jekyll\0serve\0"sv, "jekyll", true},
         // in memory, or deleted: the kernel's name

@@ -55,7 +55,14 @@ bool isInterpreter(std::string_view name)
 // The script an interpreter runs: the first argument after argv[0] that is not an option.
 // "-m module" runs a module; "-c" and "-e" run code given inline, so there is no script.
 // The few options that take a separate value skip it.
-std::optional<std::string_view> scriptName(std::string_view commandLine)
+bool isShell(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 9> kShells = {"sh",   "bash", "dash", "zsh", "ksh",
+                                                                "mksh", "fish", "tcsh", "csh"};
+    return std::find(kShells.begin(), kShells.end(), name) != kShells.end();
+}
+
+std::optional<std::string_view> scriptName(std::string_view commandLine, bool shell)
 {
     static constexpr std::array<std::string_view, 6> kInlineCode = {"-c", "-e", "-E", "--eval", "-p", "--print"};
     static constexpr std::array<std::string_view, 6> kTakesValue = {"-W", "-X", "-r", "--require", "--import",
@@ -78,6 +85,19 @@ std::optional<std::string_view> scriptName(std::string_view commandLine)
         }
         if (module) {
             return argument.empty() ? std::nullopt : std::optional<std::string_view>(argument);
+        }
+        // A shell's options: only -c brings inline code (-e is "exit on error", -p "privileged"),
+        // -o and +o take an option's name, and +x style options switch one off.
+        if (shell && !optionsEnded && argument.size() > 1 && (argument.front() == '-' || argument.front() == '+')) {
+            if (argument == "--") {
+                optionsEnded = true;
+            } else if (argument.front() == '-' && argument.find('c') != std::string_view::npos
+                       && argument.substr(0, 2) != "--") {
+                return std::nullopt;
+            } else if (argument == "-o" || argument == "+o" || argument == "-O" || argument == "+O") {
+                skipValue = true;
+            }
+            continue;
         }
         if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             if (argument == "--") {
@@ -115,7 +135,7 @@ std::optional<std::string> processDisplayName(std::optional<std::string_view> ex
     }
     if (const auto executable = exeLink ? executableName(*exeLink) : std::nullopt) {
         if (isInterpreter(*executable) && commandLine) {
-            if (const auto script = scriptName(*commandLine)) {
+            if (const auto script = scriptName(*commandLine, isShell(*executable))) {
                 return std::string(*script);
             }
         }

@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #include "Desktop/IconThemeLookup.h"
 
+#include "Models/KeyFileText.h"
 #include "Platform/Linux/FileDescriptor.h"
 
 #include <algorithm>
@@ -36,23 +37,12 @@ struct Theme {
     std::vector<ThemeDirectory> directories;
 };
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::vector<std::string> commaList(std::string_view text)
 {
     std::vector<std::string> items;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
-        const std::string_view item = trimmed(text.substr(0, comma));
+        const std::string_view item = trimmedKeyFileText(text.substr(0, comma));
         if (!item.empty()) {
             items.emplace_back(item);
         }
@@ -63,7 +53,7 @@ std::vector<std::string> commaList(std::string_view text)
 
 int number(std::string_view text, int fallback)
 {
-    const auto value = parseNumber<int>(trimmed(text));
+    const auto value = parseNumber<int>(trimmedKeyFileText(text));
     return value && *value > 0 && *value <= 4096 ? *value : fallback;
 }
 
@@ -88,7 +78,7 @@ std::optional<Theme> readTheme(const std::string& name, const IconSearchPaths& p
         std::vector<ThemeDirectory> sections;
         while (!rest.empty()) {
             const std::size_t end = rest.find('\n');
-            const std::string_view line = trimmed(rest.substr(0, end));
+            const std::string_view line = trimmedKeyFileText(rest.substr(0, end));
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
             if (line.empty() || line.front() == '#') {
                 continue;
@@ -106,8 +96,8 @@ std::optional<Theme> readTheme(const std::string& name, const IconSearchPaths& p
             if (equals == std::string_view::npos) {
                 continue;
             }
-            const std::string_view key = trimmed(line.substr(0, equals));
-            const std::string_view value = trimmed(line.substr(equals + 1));
+            const std::string_view key = trimmedKeyFileText(line.substr(0, equals));
+            const std::string_view value = trimmedKeyFileText(line.substr(equals + 1));
             if (group == "Icon Theme") {
                 if (key == "Inherits") {
                     theme.inherits = commaList(value);

@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #include "Models/Preferences.h"
 
+#include "Models/KeyFileText.h"
+
 namespace voltari {
 
 std::optional<TemperatureUnitPreference> parseTemperatureUnitPreference(std::string_view stored)
@@ -19,17 +21,6 @@ std::optional<TemperatureUnitPreference> parseTemperatureUnitPreference(std::str
 }
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::optional<bool> parseStoredBool(std::string_view value)
 {
@@ -66,7 +57,7 @@ std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
     bool inGeneral = true;  // keys before any section are top-level, as in [General]
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = trimmedKeyFileText(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == ';' || line.front() == '#') {
             continue;
@@ -79,14 +70,14 @@ std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || trimmed(line.substr(0, equals)).empty()) {
+        if (equals == std::string_view::npos || trimmedKeyFileText(line.substr(0, equals)).empty()) {
             return std::nullopt;
         }
         if (!inGeneral) {
             continue;
         }
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view key = trimmedKeyFileText(line.substr(0, equals));
+        const std::string_view value = trimmedKeyFileText(line.substr(equals + 1));
         if (key == preferences::kTemperatureUnitKey) {
             stored.temperatureUnit = std::string(value.size() <= kMaximumStoredUnitBytes ? value : std::string_view());
         } else if (key == preferences::kShowsPercentageInMenuBarKey) {

@@ -5,21 +5,11 @@
 // License, or (at your option) any later version.
 #include "Platform/Linux/DesktopEntry.h"
 
+#include "Models/KeyFileText.h"
+
 namespace voltari {
 
 namespace {
-
-constexpr std::string_view kWhitespace = " \t\r";
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(kWhitespace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(kWhitespace);
-    return text.substr(first, last - first + 1);
-}
 
 void setOnce(std::optional<std::string>& field, std::string value)
 {
@@ -106,7 +96,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::span<c
     std::size_t nameRank = nameLocales.size() + 1;  // lower is better; plain Name ranks last
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = trimmedKeyFileText(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 
         if (line.empty() || line.front() == '#') {
@@ -127,8 +117,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::span<c
         if (equals == std::string_view::npos) {
             continue;
         }
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view key = trimmedKeyFileText(line.substr(0, equals));
+        const std::string_view value = trimmedKeyFileText(line.substr(equals + 1));
 
         if (key == "Name") {
             if (nameRank > nameLocales.size()) {

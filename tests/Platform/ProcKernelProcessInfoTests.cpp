@@ -377,6 +377,34 @@ TEST_F(ProcFixtureTest, CountersComeFromSchedstatWhileSingleThreadedElseFromStat
     EXPECT_EQ(usage.diskBytesRead, 0u);  // io is read once it ran
 }
 
+// A child not yet scheduled since its fork shows schedstat's zeros, as a kernel printing zeros
+// does: asked again on the next listing, it counts from schedstat with its wakeups once it ran;
+// zeros twice are such a kernel, counted from stat without wakeups.
+TEST_F(ProcFixtureTest, ZerosInSchedstatOnFirstSightAreAskedAgain)
+{
+    ProcKernelProcessInfo kernel(root);
+    KernelResourceUsage usage;
+    writeFile(root / "1001" / "schedstat", "0 0 0\n");
+    writeFile(root / "1002" / "schedstat", "0 0 0\n");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
+    ASSERT_EQ(kernel.resourceUsage(1002, usage), 0);
+    EXPECT_EQ(usage.interruptWakeups, 0u);
+
+    writeFile(root / "1001" / "schedstat", "5000000 100000 42\n");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
+    EXPECT_EQ(usage.interruptWakeups, 42u);
+    ASSERT_EQ(kernel.resourceUsage(1002, usage), 0);
+    EXPECT_EQ(usage.interruptWakeups, 0u);
+
+    // 1002 has been taken for a kernel printing zeros: a later run count is not read.
+    writeFile(root / "1002" / "schedstat", "5000000 100000 42\n");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1002, usage), 0);
+    EXPECT_EQ(usage.interruptWakeups, 0u);
+}
+
 // An exec puts another program in the process: new code and stack addresses in stat. It
 // counts as a new instance (the start time handed out changes, so metadata is read again),
 // and the owner is looked up again.

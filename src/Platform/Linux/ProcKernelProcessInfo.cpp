@@ -379,9 +379,12 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
             length < 0 ? std::nullopt : parseProcSchedstat(std::string_view(buffer, static_cast<std::size_t>(length)));
         if (!sched || (!entry.hasCounters && sched->runNanoseconds == 0 && sched->runCount == 0)) {
             // No scheduler statistics (a kernel without CONFIG_SCHED_INFO has no such file;
-            // older ones printed zeros): counted from stat's ticks, without wakeups.
+            // older ones printed zeros): counted from stat's ticks, without wakeups. Zeros are
+            // also what a child not yet scheduled since its fork shows (seen under load), so
+            // zeros are asked again on the next listing before they count as such a kernel.
             closeDescriptor(entry.fd);
-            entry.schedUnreadable = true;
+            entry.schedUnreadable = !sched;
+            entry.schedstatAwaitsFirstRun = sched.has_value();
             entry.countsFromStat = true;
         } else {
             if (entry.hasCounters && sched->runNanoseconds == entry.runNanoseconds
@@ -446,16 +449,22 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
     // Under one tick of CPU time shows no change here, so io and the run count are also read
     // every kRunCountRefreshPeriod listings.
     const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
-    if (entry.hasCounters && (ran || due)) {
+    if (entry.hasCounters && (ran || due || entry.schedstatAwaitsFirstRun)) {
         if (!readIO(entry)) {
             return -1;
         }
         if (!entry.schedUnreadable) {
             int transient = -1;
             const long length = readFile(transient, pid, "schedstat", buffer, sizeof buffer, false);
-            const std::optional<ProcSchedstatCounters> sched = length < 0
+            std::optional<ProcSchedstatCounters> sched = length < 0
                 ? std::nullopt
                 : parseProcSchedstat(std::string_view(buffer, static_cast<std::size_t>(length)));
+            if (sched && entry.schedstatAwaitsFirstRun) {
+                entry.schedstatAwaitsFirstRun = false;
+                if (sched->runNanoseconds == 0 && sched->runCount == 0) {
+                    sched.reset();  // zeros again: a kernel that prints zeros
+                }
+            }
             if (sched) {
                 entry.runNanoseconds = sched->runNanoseconds;
                 entry.runCount = sched->runCount;

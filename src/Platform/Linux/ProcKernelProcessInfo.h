@@ -115,6 +115,7 @@ private:
         bool ioSeen = false;           // `io` read for this instance
         bool ioUnreadable = false;     // disk bytes reported as 0 for this instance
         bool schedUnreadable = false;  // counted from stat; wakeups reported as 0
+        bool schedstatAwaitsFirstRun = false;  // all zeros on first sight: asked again once
         bool recheckOwner = false;
         bool keeps = true;  // may keep its descriptor open
     };

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace voltari {
 namespace {
@@ -127,6 +128,30 @@ TEST(ProcCounterParsingTest, SchedstatIsRunTimeWaitTimeAndRunCount)
         if (parsed) {
             EXPECT_EQ((Fields{parsed->runNanoseconds, parsed->waitNanoseconds, parsed->runCount}), *row.fields);
         }
+    }
+}
+
+TEST(ProcCounterParsingTest, ChildrenAreSortedPidsOrNothing)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::vector<std::int32_t>> pids;
+    };
+    const Case cases[] = {
+        {"3 4 5 ", std::vector<std::int32_t>{3, 4, 5}},
+        {"40 3 1200 \n", std::vector<std::int32_t>{3, 40, 1200}},  // no promised order
+        {"", std::vector<std::int32_t>{}},
+        {"3  4 ", std::nullopt},
+        {"3 x ", std::nullopt},
+        {"3 -4 ", std::nullopt},
+        {"0 ", std::nullopt},
+        {"99999999999 ", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        std::vector<std::int32_t> pids{7};
+        EXPECT_EQ(parseProcChildren(row.text, pids), row.pids.has_value());
+        EXPECT_EQ(pids, row.pids.value_or(std::vector<std::int32_t>{}));
     }
 }
 

@@ -377,6 +377,101 @@ TEST_F(ProcFixtureTest, CountersComeFromSchedstatWhileSingleThreadedElseFromStat
     EXPECT_EQ(usage.diskBytesRead, 0u);  // io is read once it ran
 }
 
+// On procfs the owner check of a new process also counts its threads (/proc/PID/task's link
+// count is 2 plus the threads), so a single-threaded one is first read from schedstat alone:
+// its stat waits until it runs, and the instance handed out stays the same when it does. One
+// with more threads is counted from stat, which it keeps, with its wakeups' base from
+// schedstat.
+TEST_F(ProcFixtureTest, ANewProcessIsReadFromItsTaskDirectoryAndOneFile)
+{
+    fs::create_directories(root / "1000" / "task" / "1000");
+    fs::create_directories(root / "1001" / "task" / "1001");
+    fs::create_directories(root / "1001" / "task" / "1007");
+    if (fs::status(root / "1000" / "task").type() != fs::file_type::directory
+        || fs::hard_link_count(root / "1000" / "task") != 3) {
+        GTEST_SKIP() << "this file system does not count subdirectories in a directory's links";
+    }
+    replaceInFile(root / "1001" / "stat", " 7 3 0 0 20 0 1 ", " 7 3 0 0 20 0 2 ");
+    const std::string stat1000 = [&] {
+        std::ifstream in(root / "1000" / "stat");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    writeFile(root / "1000" / "stat", "not read on first sight");
+
+    ProcKernelProcessInfo kernel(root);
+    listAll(kernel, owner);
+    KernelResourceUsage first;
+    std::uint64_t before = kernel.systemCallCount();
+    ASSERT_EQ(kernel.resourceUsage(1000, first), 0);
+    EXPECT_EQ(kernel.systemCallCount() - before, 2u) << "schedstat opened, read and kept";
+    EXPECT_EQ(first.energyNanojoules, CpuTimeEnergyModel::energyNanojoulesOfRunTime(123456789));
+    EXPECT_EQ(first.interruptWakeups, 777u);
+    KernelResourceUsage threaded;
+    ASSERT_EQ(kernel.resourceUsage(1001, threaded), 0);
+    EXPECT_EQ(threaded.energyNanojoules, 10 * kNanojoulesPerTick);  // stat's ticks, all threads
+    EXPECT_EQ(threaded.interruptWakeups, 42u);
+
+    // Its parent, asked for before it ever ran, reads stat once.
+    writeFile(root / "1000" / "stat", stat1000);
+    KernelProcessBSDInfo info;
+    ASSERT_EQ(kernel.bsdInfo(1000, info), KernelProcessInfo::kBSDInfoSize);
+    EXPECT_EQ(info.parentPID, 999u);
+
+    replaceInFile(root / "1000" / "schedstat", "123456789 2345678 777", "133456789 2345678 780");
+    replaceInFile(root / "1001" / "stat", " 7 3 0 0 20 0 2 ", " 17 3 0 0 20 0 2 ");
+    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "6000000 100000 50");
+    listAll(kernel, owner);
+    KernelResourceUsage ran;
+    ASSERT_EQ(kernel.resourceUsage(1000, ran), 0);
+    EXPECT_EQ(ran.processStartTime, first.processStartTime) << "same instance once its stat is read";
+    EXPECT_EQ(ran.energyNanojoules, CpuTimeEnergyModel::energyNanojoulesOfRunTime(133456789));
+    ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);
+    EXPECT_EQ(ran.processStartTime, threaded.processStartTime);
+    EXPECT_EQ(ran.energyNanojoules, 20 * kNanojoulesPerTick);
+    EXPECT_EQ(ran.interruptWakeups, 50u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 2u);
+}
+
+// As root, kernel threads are root's own: kthreadd's children list tells them on first sight,
+// and one it missed is left out once its stat, read when it first runs, says so.
+TEST_F(ProcFixtureTest, RootsListingLeavesOutKernelThreadsWithoutReadingTheirStat)
+{
+    if (owner != 0) {
+        GTEST_SKIP() << "kernel threads are listed for root only";
+    }
+    const auto kernelThread = [&](int pid, const std::string& name, int parent) {
+        const fs::path dir = root / std::to_string(pid);
+        fs::create_directories(dir / "task" / std::to_string(pid));
+        writeFile(dir / "stat", std::to_string(pid) + " (" + name + ") I " + std::to_string(parent)
+                                    + " 0 0 0 -1 69238880 0 0 0 0 0 12 0 0 20 0 1 0 35 0 0\n");
+        writeFile(dir / "schedstat", "1000 0 1\n");
+    };
+    kernelThread(2, "kthreadd", 0);
+    kernelThread(7003, "kworker/0:2-mm_percpu_wq", 2);
+    kernelThread(7004, "kworker/u8:1", 2);  // started after the children list was read
+    writeFile(root / "2" / "task" / "2" / "children", "7003 5 \n");
+    if (fs::hard_link_count(root / "7003" / "task") != 3) {
+        GTEST_SKIP() << "this file system does not count subdirectories in a directory's links";
+    }
+    fs::create_directories(root / "1000" / "task" / "1000");
+
+    ProcKernelProcessInfo kernel(root);
+    std::vector<std::int32_t> pids = listAll(kernel, 0);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 2), 0);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 7003), 0);
+    ASSERT_EQ(std::count(pids.begin(), pids.end(), 7004), 1);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 1000), 1);
+    KernelResourceUsage usage;
+    EXPECT_EQ(kernel.resourceUsage(7004, usage), 0);  // not run yet: nothing tells it
+
+    writeFile(root / "7004" / "schedstat", "2000 0 2\n");
+    listAll(kernel, 0);
+    EXPECT_NE(kernel.resourceUsage(7004, usage), 0);
+    pids = listAll(kernel, 0);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 7004), 0);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 1000), 1);
+}
+
 // A child not yet scheduled since its fork shows schedstat's zeros, as a kernel printing zeros
 // does: asked again on the next listing, it counts from schedstat with its wakeups once it ran;
 // zeros twice are such a kernel, counted from stat without wakeups.

@@ -134,4 +134,24 @@ std::optional<ProcSchedstatCounters> parseProcSchedstat(std::string_view text)
     return out;
 }
 
+bool parseProcChildren(std::string_view text, std::vector<std::int32_t>& pids)
+{
+    pids.clear();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.remove_suffix(1);
+    }
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        std::int32_t pid = 0;
+        if (!parseWhole(text.substr(0, space), pid) || pid <= 0) {
+            pids.clear();
+            return false;
+        }
+        pids.push_back(pid);
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    std::sort(pids.begin(), pids.end());
+    return true;
+}
+
 } // namespace voltari

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace voltari {
 
@@ -54,5 +55,10 @@ struct ProcSchedstatCounters {
     std::uint64_t runCount = 0;          // times it was given a CPU
 };
 std::optional<ProcSchedstatCounters> parseProcSchedstat(std::string_view text);
+
+// /proc/PID/task/TID/children (fs/proc/array.c, children_seq_show): the pids of the task's
+// children, each followed by a space, in no promised order. Sorted ascending into `pids`;
+// false, with `pids` empty, when anything but pids and spaces is there.
+bool parseProcChildren(std::string_view text, std::vector<std::int32_t>& pids);
 
 } // namespace voltari

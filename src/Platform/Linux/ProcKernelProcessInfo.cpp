@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <dirent.h>
@@ -37,6 +38,10 @@ constexpr std::uint64_t kOwnerRecheckPeriod = 8;
 constexpr std::uint64_t kRunCountRefreshPeriod = 4;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr int kInstanceGone = 1;
+constexpr int kKernelThread = 2;
+// Identities handed out for instances first seen without their start time: above every start
+// time (ticks fit 48 bits for 89,000 years at 100 Hz), below the exec count's bits.
+constexpr std::uint64_t kListedIdentityBit = 1ull << 63;
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 template <typename Integer>
@@ -197,22 +202,42 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         }
         Entry* tracked = old < m_entries.size() && m_entries[old].pid == pid ? &m_entries[old++] : nullptr;
         const bool knownOther = !tracked && other < m_otherPIDs.size() && m_otherPIDs[other] == pid;
+        if (tracked && tracked->kernelThread) {
+            closeEntry(*tracked);
+            m_spareKernelThreadPIDs.push_back(pid);
+            continue;
+        }
         const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kOwnerRecheckPeriod == 0;
+        const bool fresh = !tracked && !knownOther;
         bool ours = false;
+        std::uint64_t threads = 0;
         if (sameUser && tracked && !tracked->recheckOwner) {
             ours = true;
         } else if (sameUser && !due && knownOther) {
             ours = false;
         } else {
-            ours = ownedBy(pid, uid);
+            ours = ownedBy(pid, uid, fresh ? &threads : nullptr);
         }
         if (ours && !tracked) {
-            // A new process: its stat, read once here, tells a kernel thread and gives what
-            // its first counters and its parent need.
             Entry entry;
             entry.pid = pid;
             entry.lastActiveScan = m_scanCount;
-            if (readStat(entry, false, false) == 0 && (m_statFlags & kKernelThreadFlag) != 0) {
+            if (threads == 1 && uid == 0 && isKernelThread(pid)) {
+                m_spareKernelThreadPIDs.push_back(pid);
+                continue;
+            }
+            if (threads > 0) {
+                // A new process whose threads the owner check counted: its first counters
+                // need nothing else. stat comes when it first runs (or when its parent is
+                // asked for), which would also tell a kernel thread that isKernelThread
+                // missed.
+                entry.threads = threads;
+                entry.countsFromStat = threads > 1;
+                entry.identity = kListedIdentityBit | ++m_listedInstances;
+                entry.hasIdentity = true;
+            } else if (readStat(entry, false, false) == 0 && (m_statFlags & kKernelThreadFlag) != 0) {
+                // Threads not countable here (a fixture without task directories): stat,
+                // read once, tells a kernel thread and gives the first counters their base.
                 m_spareKernelThreadPIDs.push_back(pid);
                 continue;
             }
@@ -296,17 +321,70 @@ bool ProcKernelProcessInfo::keepsDescriptors(std::int32_t pid) const
 }
 
 // The owner of /proc/PID is the process's effective user, whether or not it is dumpable
-// (the files inside belong to root when it is not).
-bool ProcKernelProcessInfo::ownedBy(std::int32_t pid, std::uint32_t uid)
+// (the files inside belong to root when it is not). /proc/PID/task has the same owner, and
+// its link count is 2 plus the process's threads (proc_task_getattr), so for a new process
+// one lookup gives both; `threads` stays 0 where the count is not that (a fixture tree).
+bool ProcKernelProcessInfo::ownedBy(std::int32_t pid, std::uint32_t uid, std::uint64_t* threads)
 {
     char name[32];
     auto [end, ec] = std::to_chars(name, name + 12, pid);
     (void)ec;
-    *end = '\0';
     struct stat status{};
+    if (threads != nullptr) {
+        std::memcpy(end, "/task", sizeof "/task");
+        ++m_systemCalls;
+        if (::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+            if (status.st_uid != uid) {
+                return false;
+            }
+            *threads = status.st_nlink > 2 ? static_cast<std::uint64_t>(status.st_nlink) - 2 : 0;
+            return true;
+        }
+    }
+    *end = '\0';
     ++m_systemCalls;
     return ::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
         && status.st_uid == uid;
+}
+
+// Kernel threads are kthreadd's children, and kthreadd is pid 2 wherever kernel threads are
+// visible at all (rest_init starts it second); inside a pid namespace pid 2 is an ordinary
+// process, which its stat's flags tell. Only root sees kernel threads as its own, so only a
+// listing for root asks, once per listing that has new processes, in one read of kthreadd's
+// children in place of a stat read of each.
+bool ProcKernelProcessInfo::isKernelThread(std::int32_t pid)
+{
+    if (m_kernelThreadParentScan != m_scanCount) {
+        m_kernelThreadParentScan = m_scanCount;
+        if (!m_checkedKernelThreadParent) {
+            m_checkedKernelThreadParent = true;
+            Entry parent;
+            parent.pid = 2;
+            m_haveKernelThreadParent = readStat(parent, false, false) == 0 && (m_statFlags & kKernelThreadFlag) != 0;
+        }
+        m_kernelThreadChildren.clear();
+        if (m_haveKernelThreadParent) {
+            const int fd = openRelative("2/task/2/children");
+            if (fd >= 0) {
+                std::string text;
+                for (std::size_t read = 0;;) {
+                    text.resize(read + 16384);
+                    ++m_systemCalls;
+                    const ssize_t got = ::pread(fd, text.data() + read, text.size() - read, static_cast<off_t>(read));
+                    if (got <= 0) {
+                        text.resize(got < 0 ? 0 : read);
+                        break;
+                    }
+                    read += static_cast<std::size_t>(got);
+                }
+                ++m_systemCalls;
+                ::close(fd);
+                parseProcChildren(text, m_kernelThreadChildren);
+            }
+        }
+    }
+    return (m_haveKernelThreadParent && pid == 2)
+        || std::binary_search(m_kernelThreadChildren.begin(), m_kernelThreadChildren.end(), pid);
 }
 
 ProcKernelProcessInfo::Entry* ProcKernelProcessInfo::findEntry(std::int32_t pid)
@@ -352,16 +430,18 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     }
     if (result != 0) {
         closeEntry(entry);
+        entry.kernelThread = result == kKernelThread;  // not listed from the next walk on
         return -1;
     }
     fillUsage(entry, usage);
     return 0;
 }
 
-// 0 when read, -1 when unreadable, kInstanceGone when another instance holds the pid now.
+// 0 when read, -1 when unreadable, kInstanceGone when another instance holds the pid now,
+// kKernelThread when its stat says so.
 int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
 {
-    if (!entry.hasStat) {
+    if (!entry.hasStat && !entry.hasIdentity) {
         const int stat = readStat(entry, false, false);
         if (stat != 0) {
             return -1;
@@ -397,6 +477,9 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
                 const int stat = readStat(entry, false, false);
                 if (stat != 0) {
                     return stat > 0 ? kInstanceGone : -1;
+                }
+                if ((m_statFlags & kKernelThreadFlag) != 0) {
+                    return kKernelThread;
                 }
             }
             entry.statPending = false;
@@ -434,6 +517,9 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
         if (stat != 0) {
             return stat > 0 || hadFd ? kInstanceGone : -1;
         }
+        if ((m_statFlags & kKernelThreadFlag) != 0) {
+            return kKernelThread;
+        }
     }
     entry.statPending = false;
     const bool ran = !entry.hasCounters || entry.statNanoseconds != before;
@@ -449,8 +535,12 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
     // Under one tick of CPU time shows no change here, so io and the run count are also read
     // every kRunCountRefreshPeriod listings.
     const bool due = (static_cast<std::uint64_t>(pid) + m_scanCount) % kRunCountRefreshPeriod == 0;
-    if (entry.hasCounters && (ran || due || entry.schedstatAwaitsFirstRun)) {
-        if (!readIO(entry)) {
+    // On first sight only a process that was never read by schedstat needs its run count here
+    // (one whose threads were counted before anything was read): the base of its wakeups.
+    const bool firstRunCount = !entry.hasCounters && entry.runCount == 0 && entry.runNanoseconds == 0
+        && !entry.schedstatAwaitsFirstRun;
+    if ((entry.hasCounters && (ran || due || entry.schedstatAwaitsFirstRun)) || firstRunCount) {
+        if (entry.hasCounters && !readIO(entry)) {
             return -1;
         }
         if (!entry.schedUnreadable) {
@@ -464,6 +554,10 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
                 if (sched->runNanoseconds == 0 && sched->runCount == 0) {
                     sched.reset();  // zeros again: a kernel that prints zeros
                 }
+            } else if (sched && firstRunCount && sched->runNanoseconds == 0 && sched->runCount == 0) {
+                entry.schedstatAwaitsFirstRun = true;  // not yet scheduled, or a kernel of zeros
+                entry.hasCounters = true;
+                return 0;
             }
             if (sched) {
                 entry.runNanoseconds = sched->runNanoseconds;
@@ -513,6 +607,10 @@ int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
     std::memcpy(entry.kernelName, stat->name.data(), nameLength);
     entry.kernelName[nameLength] = '\0';
     entry.startTime = stat->startTicks;
+    if (!entry.hasIdentity) {
+        entry.identity = stat->startTicks;
+        entry.hasIdentity = true;
+    }
     entry.threads = stat->threads;
     const std::uint64_t ticks = saturatingAdd(stat->userTicks, stat->systemTicks);
     const std::uint64_t perTick = m_energyModel.nanosecondsPerTick;
@@ -566,7 +664,7 @@ bool ProcKernelProcessInfo::readIO(Entry& entry)
 void ProcKernelProcessInfo::fillUsage(const Entry& entry, KernelResourceUsage& usage) const
 {
     // Start ticks fit 48 bits for 89,000 years at 100 Hz; the exec count goes above them.
-    usage.processStartTime = entry.startTime + (entry.generation << 48);
+    usage.processStartTime = entry.identity + (entry.generation << 48);
     usage.energyNanojoules = CpuTimeEnergyModel::energyNanojoulesOfRunTime(entry.cpuNanoseconds);
     usage.diskBytesRead = entry.readBytes;
     usage.diskBytesWritten = entry.writtenBytes;
@@ -579,9 +677,20 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     if (pid <= 0) {
         return 0;
     }
-    if (const Entry* entry = findEntry(pid); entry && entry->hasStat) {
-        info.parentPID = static_cast<std::uint32_t>(entry->parentPID);  // of the instance just read
-        return kBSDInfoSize;
+    if (Entry* entry = findEntry(pid)) {
+        if (!entry->hasStat && entry->hasIdentity) {
+            // Listed but never run: its stat is read once, here, and kept for the counters.
+            const bool pending = entry->statPending;
+            const int stat = readStat(*entry, false, false);
+            entry->statPending = pending;
+            if (stat != 0) {
+                return 0;
+            }
+        }
+        if (entry->hasStat) {
+            info.parentPID = static_cast<std::uint32_t>(entry->parentPID);  // of the instance just read
+            return kBSDInfoSize;
+        }
     }
     Entry transient;
     transient.pid = pid;
@@ -691,6 +800,7 @@ std::size_t ProcKernelProcessInfo::heapBytes() const
            + m_kernelThreadPIDs.capacity() + m_spareKernelThreadPIDs.capacity())
             * sizeof(std::int32_t)
         + m_activityScratch.capacity() * sizeof(std::uint64_t)
+        + m_kernelThreadChildren.capacity() * sizeof(std::int32_t)
         + kDirectoryBufferSize;
 }
 

@@ -95,6 +95,7 @@ private:
         std::int32_t parentPID = 0;
         int fd = -1;                          // kept: `stat` when countsFromStat, else `schedstat`
         std::uint64_t startTime = 0;          // ticks since boot, from `stat`
+        std::uint64_t identity = 0;           // the instance: its start time, or a listing's number
         std::uint64_t generation = 0;         // execs seen in this process
         std::uint64_t execMark = 0;           // code and stack addresses from `stat`
         std::uint64_t threads = 0;
@@ -109,6 +110,8 @@ private:
         std::uint64_t lastActiveScan = 0;     // the listing in which it last ran
         char kernelName[16] = {};  // comm, from stat
         bool hasStat = false;
+        bool hasIdentity = false;
+        bool kernelThread = false;  // found by its stat after it was listed
         bool statPending = false;  // read since the counters last were
         bool hasCounters = false;
         bool countsFromStat = false;
@@ -123,7 +126,8 @@ private:
     bool scan(std::uint32_t uid);
     void chooseKeptProcesses();
     bool releaseDescriptors() override;
-    bool ownedBy(std::int32_t pid, std::uint32_t uid);
+    bool ownedBy(std::int32_t pid, std::uint32_t uid, std::uint64_t* threads = nullptr);
+    bool isKernelThread(std::int32_t pid);
     Entry* findEntry(std::int32_t pid);
     int readUsage(Entry& entry, KernelResourceUsage& usage, bool keep);
     int readCounters(Entry& entry, bool keep);
@@ -144,6 +148,7 @@ private:
     std::size_t m_keptDescriptors = 0;
     std::uint64_t m_systemCalls = 0;
     std::uint64_t m_scanCount = 0;
+    std::uint64_t m_listedInstances = 0;  // identities handed out without a start time
     std::uint32_t m_statFlags = 0;  // of the last stat read
 
     // Tracked processes of m_entriesUid, ascending by pid: the listing and its descriptors.
@@ -155,6 +160,11 @@ private:
     // Kernel threads in the last walk, ascending; never read again.
     std::vector<std::int32_t> m_kernelThreadPIDs;
     std::vector<std::int32_t> m_spareKernelThreadPIDs;
+    // kthreadd's children, read once in a listing that has new processes of root.
+    std::vector<std::int32_t> m_kernelThreadChildren;
+    std::uint64_t m_kernelThreadParentScan = 0;
+    bool m_checkedKernelThreadParent = false;
+    bool m_haveKernelThreadParent = false;
     std::vector<std::uint64_t> m_activityScratch;
     std::vector<std::int32_t> m_listedPIDs;
     std::unique_ptr<char[]> m_directoryBuffer;

@@ -262,10 +262,58 @@ void BM_AdapterRefresh(benchmark::State& state)
     state.counters["vs_floor"] = usPerProcess / floorUsPerProcess;
 }
 
+// The first refresh of a new monitor (a new adapter: nothing known, nothing kept open) beside
+// a steady refresh of one that runs on, in the same iterations on the same children. The
+// kernel's dentries of the files read stay cached after the first iteration, as they are on a
+// machine where anything has looked at /proc.
+void BM_FirstSample(benchmark::State& state)
+{
+    raiseOpenFileLimit();
+    IdleChildren children(static_cast<int>(state.range(0)));
+    auto steadyKernelOwned = std::make_unique<ProcKernelProcessInfo>();
+    ProcKernelProcessInfo* steadyKernel = steadyKernelOwned.get();
+    ProcessEnergyMonitor steady(std::move(steadyKernelOwned), std::make_unique<NoApplications>(),
+                                std::make_unique<bench::RefreshCadenceClock>());
+    for (int warmUp = 0; warmUp < 12; ++warmUp) {
+        benchmark::DoNotOptimize(steady.sample(10.0));
+    }
+    double firstMicroseconds = 0;
+    double steadyMicroseconds = 0;
+    double firstCalls = 0;
+    double processes = 0;
+    for (auto _ : state) {
+        auto kernelOwned = std::make_unique<ProcKernelProcessInfo>();
+        ProcKernelProcessInfo* kernel = kernelOwned.get();
+        auto monitor = std::make_unique<ProcessEnergyMonitor>(
+            std::move(kernelOwned), std::make_unique<NoApplications>(), std::make_unique<bench::RefreshCadenceClock>());
+        const std::uint64_t callsBefore = kernel->systemCallCount();
+        auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(monitor->sample(10.0));
+        firstMicroseconds += microsecondsSince(started);
+        firstCalls += static_cast<double>(kernel->systemCallCount() - callsBefore);
+        processes += static_cast<double>(kernel->trackedProcessCount());
+        started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(steady.sample(10.0));
+        steadyMicroseconds += microsecondsSince(started);
+        state.PauseTiming();
+        monitor.reset();
+        state.ResumeTiming();
+    }
+    const double refreshes = static_cast<double>(state.iterations());
+    state.counters["processes"] = processes / refreshes;
+    state.counters["first_us_per_process"] = firstMicroseconds / processes;
+    state.counters["steady_us_per_process"] =
+        steadyMicroseconds / refreshes / static_cast<double>(steadyKernel->trackedProcessCount());
+    state.counters["vs_steady"] = firstMicroseconds / steadyMicroseconds;
+    state.counters["first_syscalls_per_process"] = firstCalls / processes;
+}
+
 BENCHMARK(BM_AdapterRefresh)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdapterRefresh)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitorSample)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitorSample)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSample)->Arg(500)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSample)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

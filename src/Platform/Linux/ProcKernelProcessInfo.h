@@ -20,7 +20,8 @@ namespace voltari {
 
 // The kernel's process information read from a /proc tree. A process is the user's when
 // the user owns its /proc/PID directory (its effective user, dumpable or not). Kernel
-// threads (PF_KTHREAD in `stat`'s flags, which only root sees as its own) are never listed.
+// threads, which only root sees as its own, are never listed: kthreadd's children, or
+// PF_KTHREAD in `stat`'s flags.
 //
 // Hot path, one refresh: one getdents64 pass over the kept root descriptor, then for every
 // listed process one pread of `schedstat` through a descriptor kept open from refresh to
@@ -30,8 +31,13 @@ namespace voltari {
 // (thread count, exec) and `io` are read once each; `io` is not read on first sight, and its
 // disk bytes count from its first reading (readIO). A process with more threads is counted
 // from `stat` instead (schedstat covers the main task alone), which it then keeps open, and
-// so is every process where `schedstat` is missing (kernels without CONFIG_SCHED_INFO). A
-// process's `stat` is read when it is first listed and then only when something moved.
+// so is every process where `schedstat` is missing (kernels without CONFIG_SCHED_INFO).
+//
+// First sight: the owner check of a new process looks at /proc/PID/task, whose link count also
+// gives its threads, so a single-threaded one is first read by `schedstat` alone and its
+// `stat` waits until it runs or its parent is asked for. The instance it is handed out as is
+// then numbered by the listing, not by its start time, so that learning the start time later
+// changes nothing. Where the link count says nothing (a fixture tree) `stat` is read at once.
 //
 // A kept descriptor stays bound to the process instance it was opened for: once that process
 // is reaped its reads fail with ESRCH, even when the pid has been reused. An exec (a new

@@ -142,12 +142,15 @@ void PanelShadeSource::onXfconfPropertyChanged(const QString& channel, const QSt
 
 void PanelShadeSource::readColorScheme()
 {
-    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(kPortalService)) {
+    if (!m_bus.isConnected()) {
         return;
     }
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
                                                        QStringLiteral("Read"));
     read << kAppearanceNamespace << kColorSchemeKey;
+    // Only a portal that runs answers: starting one takes seconds and is the desktop's call. So
+    // no name-owner query waits on the UI thread; an absent portal is an error reply at once.
+    read.setAutoStartService(false);
     callAsync(m_bus, read, this, [this](const QDBusPendingCall& call) {
         if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
             m_colorScheme = value.toUInt();

@@ -57,7 +57,9 @@ void WatcherRegistration::start()
         m_bus.connect(kWatcherService, kWatcherPath, kWatcherInterface, QString::fromLatin1(signal), this,
                       SLOT(onHostsChanged()));
     }
-    if (m_bus.isConnected() && m_bus.interface()->isServiceRegistered(kWatcherService)) {
+    // No name-owner query first: that would wait for the bus daemon on the UI thread. Without
+    // a watcher the registration itself fails at once (it does not start one).
+    if (m_bus.isConnected()) {
         registerWithWatcher();
     } else {
         emit answered();
@@ -94,6 +96,7 @@ void WatcherRegistration::registerWithWatcher()
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     // By our unique name: the watcher then finds the item at /StatusNotifierItem.
     call << m_bus.baseService();
+    call.setAutoStartService(false);  // a watcher is the desktop's to start, not ours
     callAsync(
         m_bus, call, this,
         [this, attempt](const QDBusPendingCall& reply) {

@@ -772,11 +772,15 @@ TEST_F(TrayItemTest, AWatcherThatNeverAnswersCountsAsNoneAfterAShortTimeout)
     EXPECT_EQ(watcher.registrations().size(), 1);
 }
 
+// Told on the bus daemon's first answer (no watcher: the registration fails at once), not after
+// the fallback's 2 s and without waiting on the UI thread.
 TEST_F(TrayItemTest, WithoutAnyHostTheShellIsToldAtOnce)
 {
     TrayHarness harness;
     QSignalSpy hostChanged(harness.item.get(), &TrayItem::hostChanged);
     harness.item->show();
+    EXPECT_EQ(hostChanged.count(), 0) << "show() waits for nothing";
+    ASSERT_TRUE(hostChanged.wait(1000));
     ASSERT_EQ(hostChanged.count(), 1);
     EXPECT_EQ(hostChanged.front().front().value<TrayItem::Host>(), TrayItem::Host::None);
 }

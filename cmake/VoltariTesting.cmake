@@ -21,5 +21,6 @@ function(voltari_add_test name)
     VOLTARI_PROJECT_VERSION="${PROJECT_VERSION}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    # One variable per property: gtest_discover_tests passes only a list's first entry on.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8")
 endfunction()

@@ -544,8 +544,15 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
             return -1;
         }
         if (!entry.schedUnreadable) {
+            // With one thread (as the stat just read says) schedstat is read through the
+            // descriptor it will be counted from, kept in place of stat's.
+            const bool oneThread = entry.threads <= 1;
             int transient = -1;
-            const long length = readFile(transient, pid, "schedstat", buffer, sizeof buffer, false);
+            if (oneThread) {
+                closeDescriptor(entry.fd);
+            }
+            int& fd = oneThread ? entry.fd : transient;
+            const long length = readFile(fd, pid, "schedstat", buffer, sizeof buffer, oneThread && keep);
             std::optional<ProcSchedstatCounters> sched = length < 0
                 ? std::nullopt
                 : parseProcSchedstat(std::string_view(buffer, static_cast<std::size_t>(length)));
@@ -555,6 +562,7 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
                     sched.reset();  // zeros again: a kernel that prints zeros
                 }
             } else if (sched && firstRunCount && sched->runNanoseconds == 0 && sched->runCount == 0) {
+                closeDescriptor(entry.fd);  // still counted from stat
                 entry.schedstatAwaitsFirstRun = true;  // not yet scheduled, or a kernel of zeros
                 entry.hasCounters = true;
                 return 0;
@@ -562,12 +570,11 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
             if (sched) {
                 entry.runNanoseconds = sched->runNanoseconds;
                 entry.runCount = sched->runCount;
-                if (entry.threads <= 1) {
-                    // One thread again: back to schedstat, kept in place of stat.
-                    closeDescriptor(entry.fd);
-                    entry.countsFromStat = false;
+                if (oneThread) {
+                    entry.countsFromStat = false;  // one thread again: back to schedstat
                 }
             } else {
+                closeDescriptor(entry.fd);  // still counted from stat
                 entry.schedUnreadable = true;
             }
         }

@@ -64,6 +64,11 @@ public:
     // GNOME and Unity read it; XFCE, Plasma, waybar and XEmbed trays show the glyph and tooltip.
     bool drawsLabel() const;
     static bool drawsLabel(Host host, const QString& currentDesktop);
+    // Whether the item names a symbolic icon of its own (IconName in IconThemePath) beside its
+    // pixmaps: for the hosts that recolour symbolic icons with the panel's own foreground and
+    // warning colours (GNOME Shell's AppIndicator host, XFCE's panel, Plasma). Elsewhere the
+    // name stays empty: waybar and wlroots bars draw a named icon without recolouring it.
+    static bool namesSymbolicIcon(const QString& currentDesktop);
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

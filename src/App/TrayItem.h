@@ -65,9 +65,11 @@ public:
     bool drawsLabel() const;
     static bool drawsLabel(Host host, const QString& currentDesktop);
     // Whether the item names a symbolic icon of its own (IconName in IconThemePath) beside its
-    // pixmaps: for the hosts that recolour symbolic icons with the panel's own foreground and
-    // warning colours (GNOME Shell's AppIndicator host, XFCE's panel, Plasma). Elsewhere the
-    // name stays empty: waybar and wlroots bars draw a named icon without recolouring it.
+    // pixmaps, for hosts that prefer the name: GNOME Shell's AppIndicator host recolours it
+    // with its top bar's foreground and warning colours. XFCE 4.18 recolours too, but with the
+    // colours from before a switch of its panel's dark mode (the icon is reloaded on our
+    // NewIcon, which comes before the panel restyles), so it keeps the pixmaps, as do waybar
+    // and the other wlroots bars.
     static bool namesSymbolicIcon(const QString& currentDesktop);
 
 signals:

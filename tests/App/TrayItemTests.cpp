@@ -940,7 +940,7 @@ TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
 TEST(TrayLabelTests, SymbolicIconsGoToTheHostsThatRecolourThem)
 {
     for (const auto& [desktop, names] : std::initializer_list<std::pair<const char*, bool>>{
-             {"GNOME", true}, {"ubuntu:GNOME", true}, {"XFCE", true}, {"KDE", true},
+             {"GNOME", true}, {"ubuntu:GNOME", true}, {"KDE", true}, {"XFCE", false},
              {"sway", false}, {"Hyprland", false}, {"", false}}) {
         EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop)), names) << desktop;
     }

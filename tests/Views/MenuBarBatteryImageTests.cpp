@@ -456,9 +456,10 @@ TEST_F(MenuBarBatteryImageTest, SymbolicIconIsPlainPathsInTheWarningClassWhileDr
     EXPECT_EQ(plainPaths.classes, QStringList(plainPaths.count, QString()));
     EXPECT_EQ(plainPaths.fills, QStringList(plainPaths.count, "#2e3436"));
     // The name tells the two apart and is a symbolic icon's.
-    EXPECT_NE(warning.name, plain.name);
-    EXPECT_TRUE(warning.name.endsWith("-symbolic"));
-    EXPECT_TRUE(warning.name.contains("warning"));
+    EXPECT_EQ(warning.name, "voltari-battery-050-plug-warning-9a6a00-symbolic");
+    EXPECT_EQ(plain.name, "voltari-battery-050-plug-2e3436-symbolic");
+    EXPECT_EQ(MenuBarBatteryImage::symbolicIcon(snapshot(100, true, true), false, Qt::white).name,
+              "voltari-battery-100-charging-ffffff-symbolic");
 }
 
 TEST_F(MenuBarBatteryImageTest, SymbolicIconNamesAreOnePerPicture)

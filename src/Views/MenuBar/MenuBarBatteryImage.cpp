@@ -210,16 +210,13 @@ QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRa
     return make(snapshot).render(QSizeF(width, width * kHeight / kWidth), devicePixelRatio, tint);
 }
 
-} // namespace voltari::MenuBarBatteryImage
-
-namespace voltari::MenuBarBatteryImage {
-
 SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color)
 {
     // 64 units to the point: the path operations below flatten curves into lines, finely
     // enough at this scale; the square is 22 points.
     constexpr double kUnits = 64.0;
     constexpr double kSide = kWidth;
+    // The design space (y up) with the glyph's 14 points centred in the square's 22.
     QTransform base;
     base.scale(kUnits, kUnits);
     base.translate(0, (kSide - kHeight) / 2 + kHeight);
@@ -265,11 +262,12 @@ SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const
         }
     }
 
-    const QString level = QString::fromLatin1(bodySymbolName(snapshot.level).data(),
-                                              qsizetype(bodySymbolName(snapshot.level).size()))
-                              .remove(QLatin1String("battery."))
-                              .remove(QLatin1String("percent"));
-    QString name = QStringLiteral("voltari-battery-%1").arg(level.toInt(), 3, 10, QLatin1Char('0'));
+    // "battery.25percent" gives "025".
+    std::string_view step = bodySymbolName(snapshot.level);
+    step = step.substr(step.find('.') + 1);
+    step = step.substr(0, step.find('p'));
+    QString name = QStringLiteral("voltari-battery-%1")
+                       .arg(QString::fromLatin1(step.data(), qsizetype(step.size())), 3, QLatin1Char('0'));
     if (chosen == Accessory::bolt) {
         name += QLatin1String("-charging");
     } else if (chosen == Accessory::plug) {

@@ -67,9 +67,9 @@ public:
     // Whether the item names a symbolic icon of its own (IconName in IconThemePath) beside its
     // pixmaps, for hosts that prefer the name: GNOME Shell's AppIndicator host recolours it
     // with its top bar's foreground and warning colours. XFCE 4.18 recolours too, but with the
-    // colours from before a switch of its panel's dark mode (the icon is reloaded on our
-    // NewIcon, which comes before the panel restyles), so it keeps the pixmaps, as do waybar
-    // and the other wlroots bars.
+    // colours from before a switch of its panel's dark mode (seen in 4.18.2: it reloads the
+    // icon on our NewIcon, seemingly before it restyles, and not again), so it keeps the
+    // pixmaps, as do waybar and the other wlroots bars.
     static bool namesSymbolicIcon(const QString& currentDesktop);
 
 signals:

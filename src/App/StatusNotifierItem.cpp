@@ -119,6 +119,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
         "<signal name=\"NewOverlayIcon\"/>"
         "<signal name=\"NewMenu\"/>"
         "<signal name=\"NewToolTip\"/>"
+        "<signal name=\"NewIconThemePath\"><arg name=\"icon_theme_path\" type=\"s\"/></signal>"
         "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
         "<signal name=\"XAyatanaNewLabel\"><arg name=\"label\" type=\"s\"/><arg name=\"guide\" type=\"s\"/></signal>"
         "</interface>")
@@ -127,10 +128,10 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ emptyString)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QString IconName READ emptyString)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(voltari::StatusNotifierPixmaps IconPixmap READ iconPixmap)
     Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDesc)
     Q_PROPERTY(QString OverlayIconName READ emptyString)
@@ -156,6 +157,8 @@ public:
     // Explicitly false: XFCE takes a missing value as true and would open the menu on a
     // primary click instead of activating.
     bool itemIsMenu() const { return false; }
+    QString iconThemePath() const { return m_item->m_content.iconThemePath; }
+    QString iconName() const { return m_item->m_content.iconName; }
     StatusNotifierPixmaps iconPixmap() const { return m_item->m_content.pixmaps; }
     QString iconAccessibleDesc() const { return m_item->m_content.iconAccessibleDescription; }
     StatusNotifierPixmaps noPixmaps() const { return {}; }
@@ -182,6 +185,7 @@ signals:
     void NewOverlayIcon();
     void NewMenu();
     void NewToolTip();
+    void NewIconThemePath(const QString& path);
     void NewStatus(const QString& status);
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
@@ -228,7 +232,11 @@ void StatusNotifierItem::setContent(StatusNotifierContent content)
     if (old.title != m_content.title) {
         emit m_adaptor->NewTitle();
     }
-    if (old.pixmaps != m_content.pixmaps
+    // The path first: a host looks the name up in it when NewIcon arrives.
+    if (old.iconThemePath != m_content.iconThemePath) {
+        emit m_adaptor->NewIconThemePath(m_content.iconThemePath);
+    }
+    if (old.pixmaps != m_content.pixmaps || old.iconName != m_content.iconName
         || old.iconAccessibleDescription != m_content.iconAccessibleDescription) {
         emit m_adaptor->NewIcon();
     }

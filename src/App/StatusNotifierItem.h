@@ -45,6 +45,10 @@ struct StatusNotifierContent {
     QString title;                  // NewTitle
     QString status = QStringLiteral("Active");  // NewStatus
     StatusNotifierPixmaps pixmaps;  // NewIcon
+    // A name in iconThemePath, for hosts that recolour symbolic icons; empty for the others,
+    // which then take the pixmaps.
+    QString iconName;               // NewIcon
+    QString iconThemePath;          // NewIconThemePath
     QString iconAccessibleDescription;          // NewIcon
     StatusNotifierToolTip toolTip;  // NewToolTip
     QString label;                  // XAyatanaNewLabel

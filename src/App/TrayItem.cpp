@@ -11,6 +11,7 @@
 #include "App/TrayMenu.h"
 #include "App/TrayPresenter.h"
 #include "App/WatcherRegistration.h"
+#include "Desktop/RuntimeIconTheme.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 
@@ -81,7 +82,9 @@ public:
           presenter(monitor, preferences),
           shade(bus),
           registration(bus),
-          item(QStringLiteral("voltari"), QStringLiteral("Hardware"), QString::fromLatin1(DBusMenu::kObjectPath))
+          item(QStringLiteral("voltari"), QStringLiteral("Hardware"), QString::fromLatin1(DBusMenu::kObjectPath)),
+          namesSymbolicIcon(TrayItem::namesSymbolicIcon(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))),
+          iconTheme(RuntimeIconTheme::defaultRoot())
     {
         connect(&menu, &TrayMenu::chosen, this, &Private::choose);
         connect(&menu, &TrayMenu::aboutToShow, &q, &TrayItem::menuOpening);
@@ -128,6 +131,8 @@ public:
     TrayMenu menu;
     StatusNotifierItem item;
     std::unique_ptr<QSystemTrayIcon> xembedIcon;
+    const bool namesSymbolicIcon;
+    RuntimeIconTheme iconTheme;
 
     bool isShown = false;
     bool hasAnswered = false;  // hostChanged was emitted since show()
@@ -140,6 +145,7 @@ public:
     QRgb renderedColor = 0;
     StatusNotifierPixmaps pixmaps;
     QIcon icon;
+    QString iconName;  // empty where the host takes the pixmaps, or the file could not be written
 };
 
 void TrayItem::Private::show()
@@ -243,13 +249,24 @@ void TrayItem::Private::refreshContent()
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
         }
+        if (namesSymbolicIcon) {
+            // The pixmap's colour is the SVG's own fill too, for a host that draws it as it is.
+            const MenuBarBatteryImage::SymbolicIcon symbolic =
+                MenuBarBatteryImage::symbolicIcon(snapshot, presenter.isDrainHighlighted(), QColor::fromRgba(color));
+            iconName = iconTheme.ensure(symbolic.name, symbolic.svg) ? symbolic.name : QString();
+        }
         renderedSnapshot = snapshot;
         renderedColor = color;
         if (xembedIcon) {
             xembedIcon->setIcon(icon);
         }
     }
-    item.setContent(statusNotifierContent(presenter.texts(), pixmaps));
+    StatusNotifierContent content = statusNotifierContent(presenter.texts(), pixmaps);
+    if (!iconName.isEmpty()) {
+        content.iconName = iconName;
+        content.iconThemePath = iconTheme.root();
+    }
+    item.setContent(std::move(content));
     if (xembedIcon) {
         const QString toolTip = presenter.plainToolTip();
         if (xembedIcon->toolTip() != toolTip) {
@@ -304,6 +321,17 @@ bool TrayItem::drawsLabel(Host host, const QString& currentDesktop)
     const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)
         || desktops.contains(QLatin1String("Unity"), Qt::CaseInsensitive);
+}
+
+bool TrayItem::namesSymbolicIcon(const QString& currentDesktop)
+{
+    const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const char* desktop : {"GNOME", "KDE"}) {
+        if (desktops.contains(QLatin1String(desktop), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace voltari

@@ -64,6 +64,13 @@ public:
     // GNOME and Unity read it; XFCE, Plasma, waybar and XEmbed trays show the glyph and tooltip.
     bool drawsLabel() const;
     static bool drawsLabel(Host host, const QString& currentDesktop);
+    // Whether the item names a symbolic icon of its own (IconName in IconThemePath) beside its
+    // pixmaps, for hosts that prefer the name: GNOME Shell's AppIndicator host recolours it
+    // with its top bar's foreground and warning colours. XFCE 4.18 recolours too, but with the
+    // colours from before a switch of its panel's dark mode (seen in 4.18.2: it reloads the
+    // icon on our NewIcon, seemingly before it restyles, and not again), so it keeps the
+    // pixmaps, as do waybar and the other wlroots bars.
+    static bool namesSymbolicIcon(const QString& currentDesktop);
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

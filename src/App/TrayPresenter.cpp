@@ -43,6 +43,11 @@ QString TrayPresenter::plainToolTip() const
                : current.accessibilityText;
 }
 
+bool TrayPresenter::isDrainHighlighted() const
+{
+    return MenuBarLabel(m_monitor.snapshot(), m_preferences.menuBarPreferences()).isDrainHighlighted();
+}
+
 QRgb TrayPresenter::glyphColor(PanelShade shade) const
 {
     return glyphColor(panelPalette(shade));

@@ -30,6 +30,8 @@ public:
     TrayTexts texts() const;
     // The tooltip as plain text, for the XEmbed icon.
     QString plainToolTip() const;
+    // The drain warning is on: the glyph is yellow, the symbolic icon's paths are "warning".
+    bool isDrainHighlighted() const;
     // The glyph's colour on a panel of this shade: the label's text colour, yellow while the
     // drain is highlighted.
     QRgb glyphColor(PanelShade shade) const;

@@ -18,7 +18,9 @@
 #include "Fakes/PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -27,7 +29,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -642,6 +647,113 @@ TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
     EXPECT_EQ(recorder.names, (QStringList{"NewTitle", "NewIcon", "NewToolTip", "XAyatanaNewLabel"}));
 }
 
+// An environment variable set for one scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_wasSet) {
+            qputenv(m_name, m_before);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_before;
+};
+
+std::optional<ino_t> inodeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_ino;
+}
+
+QStringList iconFiles(const QString& themePath)
+{
+    return QDir(themePath + "/hicolor/scalable/status").entryList(QDir::Files);
+}
+
+TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWritesOnlyNewPictures)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+
+    QVariantMap properties = harness.itemProperties();
+    const QString name = properties.value("IconName").toString();
+    const QString themePath = properties.value("IconThemePath").toString();
+    EXPECT_TRUE(name.endsWith("-symbolic")) << name.toStdString();
+    EXPECT_EQ(themePath, runtime.path() + "/voltari/icons");
+    // The pixmaps stay for hosts that do not find the name.
+    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 3);
+    const QString file = themePath + "/hicolor/scalable/status/" + name + ".svg";
+    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QSvgRenderer(file).isValid());
+    for (const QString& directory : {runtime.path() + "/voltari", themePath, QFileInfo(file).absolutePath()}) {
+        EXPECT_EQ(QFileInfo(directory).permissions() & 0x0077, QFile::Permissions()) << directory.toStdString();
+    }
+    const std::optional<ino_t> written = inodeOf(file);
+
+    // The same picture again: no signal, no file written (a rewrite would be a new inode).
+    SignalRecorder recorder;
+    harness.record(recorder);
+    harness.settle();
+    harness.monitor->refreshNow();
+    harness.monitor->refreshNow();
+    harness.settle();
+    EXPECT_TRUE(recorder.names.isEmpty()) << recorder.names.join(' ').toStdString();
+    EXPECT_EQ(inodeOf(file), written);
+    EXPECT_EQ(iconFiles(themePath), QStringList{name + ".svg"});
+
+    // The full step: one NewIcon, a new name and a second file.
+    harness.registry->setProperties(batteryAt(88, 12'500, 10'000));
+    harness.monitor->refreshNow();
+    recorder.waitFor(3);
+    harness.settle();
+    EXPECT_EQ(recorder.names.filter("NewIcon"), QStringList{"NewIcon"});
+    EXPECT_TRUE(recorder.names.filter("NewIconThemePath").isEmpty());
+    const QString fuller = harness.itemProperties().value("IconName").toString();
+    EXPECT_NE(fuller, name);
+    EXPECT_EQ(iconFiles(themePath).size(), 2);
+
+    // Back to the first picture: its name again, its file as it was.
+    harness.registry->setProperties(batteryAt(87, 12'500, 10'000));
+    harness.monitor->refreshNow();
+    harness.settle();
+    EXPECT_EQ(harness.itemProperties().value("IconName").toString(), name);
+    EXPECT_EQ(inodeOf(file), written);
+}
+
+TEST_F(TrayItemTest, WaybarAndOtherBarsGetThePixmapsAlone)
+{
+    QTemporaryDir runtime;
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "sway");
+    const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    const QVariantMap properties = harness.itemProperties();
+    EXPECT_EQ(properties.value("IconName").toString(), "");
+    EXPECT_EQ(properties.value("IconThemePath").toString(), "");
+    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari"));
+}
+
 TEST_F(TrayItemTest, MenuBarPreferencesChangeTheLabelAtOnce)
 {
     FakeWatcher watcher;
@@ -826,6 +938,15 @@ TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TrayItem::drawsLabel(c.host, QString::fromLatin1(c.desktop)), c.draws) << c.desktop;
+    }
+}
+
+TEST(TrayLabelTests, SymbolicIconsGoToTheHostsThatRecolourThem)
+{
+    for (const auto& [desktop, names] : std::initializer_list<std::pair<const char*, bool>>{
+             {"GNOME", true}, {"ubuntu:GNOME", true}, {"KDE", true}, {"XFCE", false},
+             {"sway", false}, {"Hyprland", false}, {"", false}}) {
+        EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop)), names) << desktop;
     }
 }
 

@@ -12,7 +12,10 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -340,6 +343,145 @@ TEST_F(MenuBarBatteryImageTest, SheetOfEveryStepAndAccessory)
     }
     EXPECT_EQ(differing, 0) << "docs/battery-glyph-sheet.png is not what the glyph draws; regenerate it with "
                                "VOLTARI_UPDATE_DOCS=1 build/default/tests/MenuBarBatteryImageTests";
+}
+
+// The symbolic icon drawn by Qt's SVG renderer at `kScale` pixels per point (88 × 88).
+QImage renderedSvg(const QByteArray& svg)
+{
+    QSvgRenderer renderer(svg);
+    QImage image(QSize(88, 88), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&image);
+        renderer.render(&painter);
+    }
+    return image;
+}
+
+struct SvgPaths {
+    int count = 0;
+    QStringList classes;  // one entry per path
+    QStringList fills;
+    QStringList elements; // every element name
+};
+
+SvgPaths svgPaths(const QByteArray& svg)
+{
+    SvgPaths paths;
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        paths.elements << reader.name().toString();
+        if (reader.name() == QLatin1String("path")) {
+            ++paths.count;
+            paths.classes << reader.attributes().value("class").toString();
+            paths.fills << reader.attributes().value("fill").toString();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return paths;
+}
+
+// The columns of `row` with ink, from the left.
+int inkedColumns(const QImage& image, int row)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        count += qAlpha(image.pixel(x, row)) > 127;
+    }
+    return count;
+}
+
+TEST_F(MenuBarBatteryImageTest, SymbolicIconDrawsWhatThePixmapDraws)
+{
+    // Every step and accessory, and no battery at all (level 0, on the adapter or not).
+    const BatterySnapshot cases[] = {
+        snapshot(0, false, false),  snapshot(25, false, false), snapshot(50, false, false),
+        snapshot(75, false, false), snapshot(100, false, false), snapshot(60, true, true),
+        snapshot(60, true, false),  snapshot(0, true, false),    snapshot(90, true, false, 5.0),
+    };
+    for (const BatterySnapshot& value : cases) {
+        SCOPED_TRACE(value.level);
+        const MenuBarBatteryImage::SymbolicIcon icon = MenuBarBatteryImage::symbolicIcon(value, false, Qt::black);
+        const QImage svg = renderedSvg(icon.svg);
+        const QImage pixmap = glyph(value);
+        // The pixmap's 14 points lie in the middle of the icon's 22: 16 pixels above and below.
+        int differing = 0;
+        for (int y = 0; y < 88; ++y) {
+            for (int x = 0; x < 88; ++x) {
+                const int expected = alphaAt(pixmap, x, y - 16);
+                differing += std::abs(qAlpha(svg.pixel(x, y)) - expected) > 96;
+            }
+        }
+        // Anti-aliased edges may round apart; a shape off by a pixel would differ by hundreds.
+        EXPECT_LE(differing, 12);
+    }
+}
+
+TEST_F(MenuBarBatteryImageTest, SymbolicIconFillGrowsWithTheLevelStep)
+{
+    // The middle row (point 11 of 22) crosses the outline twice, the nub and the fill.
+    const auto filled = [](std::int64_t level) {
+        const QByteArray svg = MenuBarBatteryImage::symbolicIcon(snapshot(level, false, false), false, Qt::black).svg;
+        return inkedColumns(renderedSvg(svg), 44);
+    };
+    const int empty = filled(0);
+    const int full = filled(100);
+    ASSERT_GT(full - empty, 40);
+    for (const auto& [level, fraction] : {std::pair{25, 0.25}, {50, 0.5}, {75, 0.75}}) {
+        EXPECT_NEAR(filled(level) - empty, fraction * (full - empty), 3) << level;
+    }
+    // No battery: the empty outline, open inside, with nothing drawn over it.
+    const QImage none = renderedSvg(MenuBarBatteryImage::symbolicIcon(snapshot(0, false, false), false, Qt::black).svg);
+    EXPECT_EQ(qAlpha(none.pixel(40, 44)), 0);
+    EXPECT_EQ(qAlpha(none.pixel(20, 44)), 0);
+    EXPECT_EQ(qAlpha(none.pixel(2, 44)), 255);  // the outline's left side
+}
+
+TEST_F(MenuBarBatteryImageTest, SymbolicIconIsPlainPathsInTheWarningClassWhileDraining)
+{
+    const BatterySnapshot draining = snapshot(60, true, false, -5.0);
+    const MenuBarBatteryImage::SymbolicIcon warning = MenuBarBatteryImage::symbolicIcon(draining, true, QColor(0x9a, 0x6a, 0x00));
+    const MenuBarBatteryImage::SymbolicIcon plain = MenuBarBatteryImage::symbolicIcon(draining, false, QColor(0x2e, 0x34, 0x36));
+    const SvgPaths warningPaths = svgPaths(warning.svg);
+    const SvgPaths plainPaths = svgPaths(plain.svg);
+    ASSERT_GT(warningPaths.count, 2);
+    // Only <svg> and <path>: GTK's symbolic stylesheet recolours path, rect and circle.
+    EXPECT_EQ(QSet<QString>(warningPaths.elements.begin(), warningPaths.elements.end()),
+              (QSet<QString>{"svg", "path"}));
+    EXPECT_EQ(warningPaths.classes, QStringList(warningPaths.count, "warning"));
+    EXPECT_EQ(warningPaths.fills, QStringList(warningPaths.count, "#9a6a00"));
+    EXPECT_EQ(plainPaths.classes, QStringList(plainPaths.count, QString()));
+    EXPECT_EQ(plainPaths.fills, QStringList(plainPaths.count, "#2e3436"));
+    // The name tells the two apart and is a symbolic icon's.
+    EXPECT_EQ(warning.name, "voltari-battery-050-plug-warning-9a6a00-symbolic");
+    EXPECT_EQ(plain.name, "voltari-battery-050-plug-2e3436-symbolic");
+    EXPECT_EQ(MenuBarBatteryImage::symbolicIcon(snapshot(100, true, true), false, Qt::white).name,
+              "voltari-battery-100-charging-ffffff-symbolic");
+}
+
+TEST_F(MenuBarBatteryImageTest, SymbolicIconNamesAreOnePerPicture)
+{
+    // Every level and state on one panel colour: one name per distinct picture, so a host
+    // looks up, and the item writes, at most 5 steps × 3 accessories × 2 (warning) files.
+    std::set<std::string> names;
+    std::map<std::string, QByteArray> svgByName;
+    for (const std::int64_t level : {0, 5, 12, 13, 30, 37, 38, 50, 62, 63, 80, 87, 88, 95, 100}) {
+        for (const auto& [connected, charging] : {std::pair{false, false}, {true, true}, {true, false}}) {
+            for (const bool isWarning : {false, true}) {
+                const auto icon = MenuBarBatteryImage::symbolicIcon(snapshot(level, connected, charging), isWarning, Qt::white);
+                const std::string name = icon.name.toStdString();
+                names.insert(name);
+                const auto [known, isNew] = svgByName.emplace(name, icon.svg);
+                EXPECT_TRUE(isNew || known->second == icon.svg) << name;
+            }
+        }
+    }
+    EXPECT_EQ(names.size(), 30u);
+    EXPECT_NE(MenuBarBatteryImage::symbolicIcon(snapshot(50, false, false), false, Qt::white).name,
+              MenuBarBatteryImage::symbolicIcon(snapshot(50, false, false), false, Qt::black).name);
 }
 
 } // namespace

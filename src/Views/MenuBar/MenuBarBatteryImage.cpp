@@ -5,6 +5,10 @@
 // License, or (at your option) any later version.
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 
+#include <QPainterPath>
+#include <QTransform>
+#include <QtMath>
+
 #include <array>
 #include <utility>
 
@@ -67,6 +71,70 @@ bool drawGlyph(DrawingContext& context, const BatterySnapshot& snapshot, const S
         drawAccessory(&context, *plug, kPlugRect, kPlugRotation);
     }
     return true;
+}
+
+// Where DrawingContext puts a part of `image` drawn into `rect` turned by `rotation` about the
+// rect's centre (drawRotated, then DrawingContext::drawImage, then SymbolImage::draw), on top
+// of `base`.
+QTransform placement(const QTransform& base, const SymbolImage& image, const QRectF& rect, double rotation)
+{
+    QTransform transform = base;
+    transform.translate(rect.center().x(), rect.center().y());
+    transform.rotate(qRadiansToDegrees(rotation));
+    const QRectF centred(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
+    transform.translate(centred.left(), centred.top() + centred.height());
+    transform.scale(1.0, -1.0);
+    const QRectF& box = image.designBox();
+    transform.scale(centred.width() / box.width(), centred.height() / box.height());
+    transform.translate(-box.left(), -box.top());
+    return transform;
+}
+
+QList<QPainterPath> placedParts(const QTransform& base, const SymbolImage& image, const QRectF& rect,
+                                double rotation)
+{
+    const QTransform transform = placement(base, image, rect, rotation);
+    QList<QPainterPath> parts;
+    for (const QPainterPath& part : image.parts()) {
+        parts.append(transform.map(part));
+    }
+    return parts;
+}
+
+QString svgNumber(double value)
+{
+    QString text = QString::number(value, 'f', 1);
+    if (text.endsWith(QLatin1String(".0"))) {
+        text.chop(2);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString svgPathData(const QPainterPath& path)
+{
+    QString data;
+    for (int index = 0; index < path.elementCount(); ++index) {
+        const QPainterPath::Element element = path.elementAt(index);
+        const QString point = svgNumber(element.x) + QLatin1Char(' ') + svgNumber(element.y);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            data += (data.isEmpty() ? QStringLiteral("M") : QStringLiteral("ZM")) + point;
+            break;
+        case QPainterPath::LineToElement:
+            data += QLatin1Char('L') + point;
+            break;
+        case QPainterPath::CurveToElement:
+            data += QLatin1Char('C') + point;
+            break;
+        case QPainterPath::CurveToDataElement:
+            data += QLatin1Char(' ') + point;
+            break;
+        }
+    }
+    if (!data.isEmpty()) {
+        data += QLatin1Char('Z');
+    }
+    return data;
 }
 
 } // namespace
@@ -140,6 +208,95 @@ void drawAccessory(DrawingContext* context, const SymbolImage& image, const QRec
 QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRatio, const QColor& tint)
 {
     return make(snapshot).render(QSizeF(width, width * kHeight / kWidth), devicePixelRatio, tint);
+}
+
+SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color)
+{
+    // 64 units to the point: the path operations below flatten curves into lines, finely
+    // enough at this scale; the square is 22 points.
+    constexpr double kUnits = 64.0;
+    constexpr double kSide = kWidth;
+    // The design space (y up) with the glyph's 14 points centred in the square's 22.
+    QTransform base;
+    base.scale(kUnits, kUnits);
+    base.translate(0, (kSide - kHeight) / 2 + kHeight);
+    base.scale(1.0, -1.0);
+
+    const BuiltInSymbols symbols;
+    QList<QPainterPath> body;
+    if (const std::optional<SymbolImage> image = symbols.symbol(bodySymbolName(snapshot.level), kBodyPointSize,
+                                                                SymbolWeight::regular)) {
+        body = placedParts(base, *image, kBodyRect, 0.0);
+    }
+    const Accessory chosen = accessory(snapshot);
+    std::optional<SymbolImage> accessoryImage;
+    QRectF accessoryRect;
+    double rotation = 0.0;
+    if (chosen == Accessory::bolt) {
+        accessoryImage = symbols.symbol("bolt.fill", kBoltPointSize, SymbolWeight::bold);
+        accessoryRect = kBoltRect;
+    } else if (chosen == Accessory::plug) {
+        accessoryImage = symbols.symbol("powerplug.fill", kPlugPointSize, SymbolWeight::bold);
+        accessoryRect = kPlugRect;
+        rotation = kPlugRotation;
+    }
+    QList<QPainterPath> accessoryParts;
+    if (accessoryImage) {
+        // The halo the pixmap erases with nine destination-out passes, cut out of the body: the
+        // accessory's outline in the nine places (the offsets are design points, y up).
+        accessoryParts = placedParts(base, *accessoryImage, accessoryRect, rotation);
+        QPainterPath outline;
+        outline.setFillRule(Qt::WindingFill);
+        for (const QPainterPath& part : accessoryParts) {
+            outline.addPath(part);
+        }
+        outline = outline.simplified();
+        QPainterPath halo;
+        halo.setFillRule(Qt::WindingFill);
+        for (const auto& [dx, dy] : kKnockoutOffsets) {
+            halo.addPath(outline.translated(dx * kUnits, -dy * kUnits));
+        }
+        halo = halo.simplified();
+        for (QPainterPath& part : body) {
+            part = part.subtracted(halo);
+        }
+    }
+
+    // "battery.25percent" gives "025".
+    std::string_view step = bodySymbolName(snapshot.level);
+    step = step.substr(step.find('.') + 1);
+    step = step.substr(0, step.find('p'));
+    QString name = QStringLiteral("voltari-battery-%1")
+                       .arg(QString::fromLatin1(step.data(), qsizetype(step.size())), 3, QLatin1Char('0'));
+    if (chosen == Accessory::bolt) {
+        name += QLatin1String("-charging");
+    } else if (chosen == Accessory::plug) {
+        name += QLatin1String("-plug");
+    }
+    if (isWarning) {
+        name += QLatin1String("-warning");
+    }
+    const QString rgb = color.name(QColor::HexRgb).mid(1);
+    name += QLatin1Char('-') + rgb + QLatin1String("-symbolic");
+
+    const QString side = svgNumber(kSide * kUnits);
+    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"22\" height=\"22\" "
+                                 "viewBox=\"0 0 %1 %1\">\n").arg(side);
+    const QString attributes = QStringLiteral(" fill=\"#%1\"%2").arg(rgb, isWarning ? QStringLiteral(" class=\"warning\"")
+                                                                                  : QString());
+    for (const QList<QPainterPath>* parts : {&body, &accessoryParts}) {
+        for (const QPainterPath& part : *parts) {
+            if (part.isEmpty()) {
+                continue;
+            }
+            svg += QStringLiteral("<path%1 fill-rule=\"%2\" d=\"%3\"/>\n")
+                       .arg(attributes, part.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero")
+                                                                            : QStringLiteral("evenodd"),
+                            svgPathData(part));
+        }
+    }
+    svg += QLatin1String("</svg>\n");
+    return {name, svg.toUtf8()};
 }
 
 } // namespace voltari::MenuBarBatteryImage

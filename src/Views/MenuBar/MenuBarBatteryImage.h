@@ -9,10 +9,12 @@
 #include "Desktop/SymbolImage.h"
 #include "Models/BatterySnapshot.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -55,5 +57,16 @@ void drawAccessory(DrawingContext* context, const SymbolImage& image, const QRec
 // The glyph `width` points wide and width × 14 / 22 high at `devicePixelRatio`, in `tint`:
 // what a tray item shows as its pixmap.
 QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRatio, const QColor& tint);
+
+// The glyph as a symbolic icon, for hosts that recolour those with their panel's foreground:
+// the same body step, accessory and halo as `make`, centred in a 22 × 22 square, every part a
+// plain <path> (GTK's symbolic stylesheet sets the fill of path, rect and circle only).
+// `color` is the fill a host that does not recolour shows; in the warning state every path
+// carries the class "warning", which GTK and GNOME Shell fill with their theme's warning colour.
+struct SymbolicIcon {
+    QString name;    // "voltari-battery-050-plug-warning-9a6a00-symbolic": one per picture
+    QByteArray svg;
+};
+SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color);
 
 } // namespace voltari::MenuBarBatteryImage

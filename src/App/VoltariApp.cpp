@@ -303,6 +303,7 @@ void VoltariApp::placePopup(const QRect& anchor, const std::optional<QString>& a
     if (!m_sway) {
         m_sway = std::make_unique<SwayIpc>(swaySocket);
     }
+    m_popup->setCoversScreenWhileOpen(true);
     if (m_sway->isQuerying()) {
         return;  // a click while sway is asked for the last one
     }

@@ -105,7 +105,8 @@ void DashboardWindow::showAt(const QRect& anchor, const std::optional<QString>& 
             m_cover->setAttribute(Qt::WA_TranslucentBackground);
             m_cover->setAttribute(Qt::WA_ShowWithoutActivating);
         }
-        m_cover->setGeometry(screen->geometry());
+        // All outputs: XWayland's root spans sway's whole layout.
+        m_cover->setGeometry(screen->virtualGeometry());
         m_cover->show();
     }
     showActivated(*this, activationToken);

@@ -48,7 +48,7 @@ public:
     void showAt(const QRect& anchor, const std::optional<QString>& activationToken = std::nullopt);
     // Ordinary windows: shows it centred on the screen (first time) and in front.
     void present();
-    // Popup: covers its screen, while it is open, with a clear window below it. XWayland hears
+    // Popup: covers the screens, while it is open, with a clear window below it. XWayland hears
     // of a click only on an X11 window, so on sway a click on the bare desktop (or on a bar
     // in the bottom layer) would otherwise never reach the popup's grab; this way it does.
     void setCoversScreenWhileOpen(bool covers) { m_coversScreen = covers; }

@@ -13,7 +13,8 @@
 #           and waybar must keep running it. Then real clicks on the item through waybar (a
 #           virtual pointer): the popup must open on XWayland under the bar by the item, and
 #           close on a second click, Escape, a click on the desktop and one on the bar; again at
-#           scale 2. sway refuses root: as root it runs as nobody.
+#           scale 2, and above the bar with waybar at the bottom. sway refuses root: as root it
+#           runs as nobody.
 #   tests/App/PanelEndToEnd.sh xfce|waybar BUILD-DIR [--docs]
 # Exits 0 when the check holds, 77 when the host is not installed. With --docs the screenshots
 # also go to docs/ (look at them); otherwise they stay in the work directory it prints.
@@ -134,7 +135,8 @@ input() {
   read -r -t 5 reply <&"${INPUT[0]}" || fail "the virtual input did not answer '$*'"
 }
 
-# Clicks the item at ($1, $2) and checks the popup opens under the bar (26 px) spanning the
+# Clicks the item at ($1, $2) and checks the popup opens by the bar (26 px; under it when $2
+# lies in the screen's top half, else above it, the screen $4 logical pixels high) spanning the
 # item, inside the screen ($3 logical pixels wide); leaves its geometry in $geometry. (Not in
 # a command substitution: the coprocess's pipes are not there.)
 open_popup_at_item() {
@@ -144,7 +146,12 @@ open_popup_at_item() {
   await_popup open || fail "a click on the item opened no popup: $(tail -3 "$work/voltari.log")"
   local x y width height
   read -r x y width height <<<"$(popup_geometry)"
-  [ "$y" -ge 26 ] && [ "$y" -le 34 ] || fail "the popup opens at y $y, not under the bar (26 px)"
+  if [ "$2" -lt $(($4 / 2)) ]; then
+    [ "$y" -ge 26 ] && [ "$y" -le 34 ] || fail "the popup opens at y $y, not under the bar (26 px)"
+  else
+    local gap=$(($4 - 26 - y - height))
+    [ "$gap" -ge 0 ] && [ "$gap" -le 8 ] || fail "the popup ends at y $((y + height)), not above the bar at $(($4 - 26))"
+  fi
   [ "$x" -le "$1" ] && [ $((x + width)) -gt "$1" ] || fail "the popup at x $x..$((x + width)) is not by the item at $1"
   [ $((x + width)) -le "$3" ] || fail "the popup's right edge $((x + width)) is off the screen ($3)"
   geometry="$x $y $width $height"
@@ -195,19 +202,19 @@ stage_waybar() {
   read -r first last <<<"$(tray_columns "$work/waybar.png" 2)"
   [ -n "$first" ] || fail "no tray in waybar's screenshot"
   item=$(((first + last) / 2))
-  open_popup_at_item "$item" 13 1280
+  open_popup_at_item "$item" 13 1280 800
   grim "$work/waybar-popup.png"
   echo "PASS: a click on the item at ($item, 13) opens the popup at $geometry (x y width height)"
   input click
   await_popup closed || fail "a second click on the item left the popup open"
-  open_popup_at_item "$item" 13 1280
+  open_popup_at_item "$item" 13 1280 800
   input key 1  # Escape
   await_popup closed || fail "Escape left the popup open"
-  open_popup_at_item "$item" 13 1280
+  open_popup_at_item "$item" 13 1280 800
   input move 400 500
   input click
   await_popup closed || fail "a click on the bare desktop left the popup open"
-  open_popup_at_item "$item" 13 1280
+  open_popup_at_item "$item" 13 1280 800
   input move 300 13
   input click
   await_popup closed || fail "a click on the bar's empty space left the popup open"
@@ -220,9 +227,30 @@ stage_waybar() {
   read -r first last <<<"$(tray_columns "$work/waybar-scale2.png" 4)"
   [ -n "$first" ] || fail "no tray in waybar's screenshot at scale 2"
   item=$(((first + last) / 4))
-  open_popup_at_item "$item" 13 1280
+  open_popup_at_item "$item" 13 1280 800
   grim "$work/waybar-popup-scale2.png"
   echo "PASS: at scale 2 the popup opens at $geometry for the item at ($item, 13)"
+  input click
+  await_popup closed || fail "a second click on the item left the popup open at scale 2"
+
+  # waybar at the bottom (scale 1 again): the popup opens above it.
+  swaymsg output HEADLESS-1 resolution 1280x800 scale 1 >/dev/null
+  sed -i 's/"position": "top"/"position": "bottom"/' "$XDG_CONFIG_HOME/waybar/config"
+  # This session's waybar: the owner of the watcher name on its private bus.
+  local waybar_pid
+  waybar_pid=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.GetConnectionUnixProcessID org.kde.StatusNotifierWatcher | grep -o '[0-9]\+' | tail -1)
+  [ -n "$waybar_pid" ] || fail "no waybar owns the watcher"
+  kill "$waybar_pid"
+  swaymsg exec "waybar >>$work/waybar.log 2>&1" >/dev/null
+  sleep 3
+  grim "$work/waybar-bottom.png"
+  read -r first last <<<"$(tray_columns "$work/waybar-bottom.png" 797)"
+  [ -n "$first" ] || fail "no tray in the screenshot of waybar at the bottom"
+  item=$(((first + last) / 2))
+  open_popup_at_item "$item" 787 1280 800
+  grim "$work/waybar-popup-bottom.png"
+  echo "PASS: with waybar at the bottom the popup opens at $geometry for the item at ($item, 787)"
 }
 
 work=${VOLTARI_E2E_DIR:-}
@@ -241,7 +269,7 @@ case $stage in
       bash "$0" xfce "$build" "$docs"
     ;;
   waybar)
-    need sway waybar grim swaymsg Xwayland python3 xdotool xwininfo dbus-run-session
+    need sway waybar grim swaymsg Xwayland python3 xdotool xwininfo dbus-run-session gdbus
     mkdir -p "$work/run" "$work/home/.config/waybar"
     chmod 700 "$work/run"
     cat >"$work/sway.config" <<SWAY

@@ -282,7 +282,7 @@ SWAY
   "layer": "top", "position": "top", "height": 26,
   "modules-right": ["custom/voltari", "tray", "clock"],
   "custom/voltari": {
-    "exec": "$cli --waybar --sysfs-root $fixture | tee -a $work/module.log",
+    "exec": "$cli --waybar --sysfs-root $fixture | while IFS= read -r line; do printf '%s\\\\n' \"\$line\" >>$work/module.log; printf '%s\\\\n' \"\$line\" || exit; done",
     "return-type": "json"
   },
   "tray": {"spacing": 6}

@@ -95,6 +95,20 @@ void DashboardWindow::showAt(const QRect& anchor, const std::optional<QString>& 
     setScreen(screen);
     adjustSize();
     move(popupPosition(size(), item, screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size())));
+    if (m_coversScreen && screen) {
+        if (!m_cover) {
+            // Unmanaged like the popup and mapped before it, so it stays below it; fully
+            // transparent. The popup's pointer grab takes the click on it and closes the popup.
+            m_cover = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                             Qt::X11BypassWindowManagerHint |
+                                                             Qt::WindowDoesNotAcceptFocus);
+            m_cover->setAttribute(Qt::WA_TranslucentBackground);
+            m_cover->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
+        // All outputs: XWayland's root spans sway's whole layout.
+        m_cover->setGeometry(screen->virtualGeometry());
+        m_cover->show();
+    }
     showActivated(*this, activationToken);
 }
 
@@ -152,6 +166,14 @@ void DashboardWindow::resizeEvent(QResizeEvent* event)
         m_edge->setGeometry(rect());
         m_edge->raise();
     }
+}
+
+void DashboardWindow::hideEvent(QHideEvent* event)
+{
+    if (m_cover) {
+        m_cover->hide();
+    }
+    QWidget::hideEvent(event);
 }
 
 void DashboardWindow::closeEvent(QCloseEvent* event)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QScreen;
@@ -47,6 +48,10 @@ public:
     void showAt(const QRect& anchor, const std::optional<QString>& activationToken = std::nullopt);
     // Ordinary windows: shows it centred on the screen (first time) and in front.
     void present();
+    // Popup: covers the screens, while it is open, with a clear window below it. XWayland hears
+    // of a click only on an X11 window, so on sway a click on the bare desktop (or on a bar
+    // in the bottom layer) would otherwise never reach the popup's grab; this way it does.
+    void setCoversScreenWhileOpen(bool covers) { m_coversScreen = covers; }
 
 signals:
     // The dashboard's settings button.
@@ -58,6 +63,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     Role m_role;
@@ -65,6 +71,8 @@ private:
     DashboardView* m_dashboard = nullptr;
     bool m_placed = false;
     QWidget* m_edge = nullptr;  // the popup's edge
+    bool m_coversScreen = false;
+    std::unique_ptr<QWidget> m_cover;
 };
 
 // Moves a top-level window, at its current size, to the centre of the screen's usable area.

@@ -67,6 +67,28 @@ QRect statusAreaAnchor(QRect screen, QRect available, bool rightToLeft)
     return {QPoint(x, screen.top()), QSize(1, bar)};
 }
 
+std::optional<QRect> barEndAnchor(QRect screen, QRect available, bool rightToLeft)
+{
+    const int top = available.top() - screen.top();
+    const int bottom = screen.bottom() - available.bottom();
+    const int left = available.left() - screen.left();
+    const int right = screen.right() - available.right();
+    const int end = rightToLeft ? screen.left() : screen.right();
+    if (top > 0) {
+        return QRect(end, screen.top(), 1, top);
+    }
+    if (bottom > 0) {
+        return QRect(end, available.bottom() + 1, 1, bottom);
+    }
+    if (left > 0) {
+        return QRect(screen.left(), screen.bottom(), left, 1);
+    }
+    if (right > 0) {
+        return QRect(available.right() + 1, screen.bottom(), right, 1);
+    }
+    return std::nullopt;
+}
+
 bool isGnomeSession(const QString& currentDesktop)
 {
     return currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);

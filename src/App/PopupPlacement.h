@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 namespace voltari {
 
 // Where a popup of `size` goes for a tray item at `anchor` (the click point as a 1 × 1 rectangle,
@@ -27,6 +29,14 @@ QPoint popupPosition(QSize size, QRect anchor, QRect available);
 // reserves none, 32 points, the bar's height at scale 1. The result is an anchor for
 // popupPosition: the popup then opens under the bar, flush with that end.
 QRect statusAreaAnchor(QRect screen, QRect available, bool rightToLeft);
+
+// Where a bar that reserves a strip along one edge of `screen` (the part outside the usable
+// area `available`) keeps its tray: at the bar's end, the right end of a horizontal bar (the
+// left in right-to-left layouts), the bottom end of a vertical one, spanning the bar's depth.
+// Trays sit there by default (waybar's modules-right), and on sway the click point is no use:
+// waybar sends it within the item, not on the screen. An anchor for popupPosition; absent when
+// nothing is reserved. With strips on several edges the first of top, bottom, left, right.
+std::optional<QRect> barEndAnchor(QRect screen, QRect available, bool rightToLeft);
 
 // True when XDG_CURRENT_DESKTOP names GNOME (or a desktop built on its shell, "ubuntu:GNOME").
 bool isGnomeSession(const QString& currentDesktop);

@@ -14,6 +14,7 @@
 #include "App/LaunchOptions.h"
 #include "App/PopupPlacement.h"
 #include "App/SingleInstance.h"
+#include "App/SwayIpc.h"
 #include "App/WindowActivation.h"
 #include "CompositionRoot.h"
 #include "Desktop/DesktopColors.h"
@@ -287,7 +288,44 @@ void VoltariApp::showDashboard(const QRect& anchor)
         });
         connect(m_popup, &DashboardWindow::closed, this, [this] { m_popupClosed.start(); });
     }
-    m_popup->showAt(popupAnchor(anchor), m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
+    placePopup(anchor, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
+}
+
+void VoltariApp::placePopup(const QRect& anchor, const std::optional<QString>& activationToken)
+{
+    // sway sets SWAYSOCK for what it starts. Natively on Wayland the compositor places the
+    // popup; only through XWayland does the bar's place matter.
+    const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
+    if (swaySocket.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        m_popup->showAt(popupAnchor(anchor), activationToken);
+        return;
+    }
+    if (!m_sway) {
+        m_sway = std::make_unique<SwayIpc>(swaySocket);
+    }
+    m_popup->setCoversScreenWhileOpen(true);
+    if (m_sway->isQuerying()) {
+        return;  // a click while sway is asked for the last one
+    }
+    m_sway->queryFocusedOutput([this, anchor, activationToken](std::optional<OutputArea> area) {
+        if (!m_popup || m_quitting) {
+            return;
+        }
+        QRect placed = popupAnchor(anchor);
+        // sway's layout coordinates are XWayland's X11 pixels; Qt's are those over its own
+        // scale factor (1 unless QT_SCALE_FACTOR or Xft.dpi asks for more).
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+        const auto toQt = [ratio](const QRect& rect) {
+            return QRect((QPointF(rect.topLeft()) / ratio).toPoint(), (QSizeF(rect.size()) / ratio).toSize());
+        };
+        if (area) {
+            placed = barEndAnchor(toQt(area->screen), toQt(area->available),
+                                  QGuiApplication::layoutDirection() == Qt::RightToLeft)
+                         .value_or(placed);
+        }
+        m_popup->showAt(placed, activationToken);
+    });
 }
 
 void VoltariApp::openSettings()

@@ -36,6 +36,7 @@ class HistoryController;
 class DashboardView;
 class PlasmaColorWatcher;
 class SingleInstance;
+class SwayIpc;
 class UserLocale;
 
 // The application: the one shared monitor, the tray item with the dashboard popup it opens, the
@@ -115,6 +116,9 @@ private:
     // Where the popup opens for a click at `anchor`: there, except where the host's points are
     // no use (GNOME: the status area's end of the top bar).
     QRect popupAnchor(const QRect& anchor) const;
+    // Shows the popup at popupAnchor(anchor); on sway through XWayland first asks sway where
+    // its bars are (the end of the bar, see barEndAnchor).
+    void placePopup(const QRect& anchor, const std::optional<QString>& activationToken);
 
     BatteryMonitor* m_monitor;
     QDBusConnection m_sessionBus;
@@ -136,6 +140,7 @@ private:
     QPointer<DashboardWindow> m_standaloneWindow;
     QPointer<SettingsView> m_settingsWindow;
     QPointer<HistoryView> m_historyWindow;
+    std::unique_ptr<SwayIpc> m_sway;  // on sway sessions through XWayland
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     QElapsedTimer m_popupClosed;  // since the popup last closed

@@ -10,7 +10,11 @@
 #           as dbusmenu EventGroup).
 #   waybar  waybar under a headless sway, with a custom module running `voltari-cli --waybar` on
 #           a fixture battery and Voltari's item in its tray: the module must receive the figure
-#           and waybar must keep running it. sway refuses root: as root it runs as nobody.
+#           and waybar must keep running it. Then real clicks on the item through waybar (a
+#           virtual pointer): the popup must open on XWayland under the bar by the item, and
+#           close on a second click, Escape, a click on the desktop and one on the bar; again at
+#           scale 2, and above the bar with waybar at the bottom. sway refuses root: as root it
+#           runs as nobody.
 #   tests/App/PanelEndToEnd.sh xfce|waybar BUILD-DIR [--docs]
 # Exits 0 when the check holds, 77 when the host is not installed. With --docs the screenshots
 # also go to docs/ (look at them); otherwise they stay in the work directory it prints.
@@ -98,23 +102,82 @@ stage_xfce() {
   echo "PASS: right-click, Settings…, settings window $window"
 }
 
+# The tray's extent along a row of a screenshot: waybar's default style gives the tray module
+# the background #2980B9. Prints the first and last column, nothing when the row has none.
+tray_columns() {
+  /usr/bin/convert "$1" -crop "x1+0+$2" +repage txt:- |
+    awk -F'[,: ]+' '/#2980B9/ {if (first == "") first = $1; last = $1} END {if (first != "") print first, last}'
+}
+
+# The popup as X11 sees it on XWayland: "x y width height" of the viewable window "Voltari",
+# nothing while none is.
+popup_geometry() {
+  local window
+  window=$(xdotool search --onlyvisible --name '^Voltari$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] || return 0
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
+}
+
+# Waits up to 3 s for the popup to be open (wanted "open") or closed ("closed").
+await_popup() {
+  for _ in $(seq 15); do
+    if [ -n "$(popup_geometry)" ]; then [ "$1" = open ] && return 0; else [ "$1" = closed ] && return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# A command to the virtual pointer and keyboard (tests/App/wayland-input.py), once it is done.
+input() {
+  local reply
+  echo "$*" >&"${INPUT[1]}"
+  read -r -t 5 reply <&"${INPUT[0]}" || fail "the virtual input did not answer '$*'"
+}
+
+# Clicks the item at ($1, $2) and checks the popup opens by the bar (26 px; under it when $2
+# lies in the screen's top half, else above it, the screen $4 logical pixels high) spanning the
+# item, inside the screen ($3 logical pixels wide); leaves its geometry in $geometry. (Not in
+# a command substitution: the coprocess's pipes are not there.)
+open_popup_at_item() {
+  sleep 0.5  # a click within 300 ms of the popup closing counts as the one that closed it
+  input move "$1" "$2"
+  input click
+  await_popup open || fail "a click on the item opened no popup: $(tail -3 "$work/voltari.log")"
+  local x y width height
+  read -r x y width height <<<"$(popup_geometry)"
+  if [ "$2" -lt $(($4 / 2)) ]; then
+    [ "$y" -ge 26 ] && [ "$y" -le 34 ] || fail "the popup opens at y $y, not under the bar (26 px)"
+  else
+    local gap=$(($4 - 26 - y - height))
+    [ "$gap" -ge 0 ] && [ "$gap" -le 8 ] || fail "the popup ends at y $((y + height)), not above the bar at $(($4 - 26))"
+  fi
+  [ "$x" -le "$1" ] && [ $((x + width)) -gt "$1" ] || fail "the popup at x $x..$((x + width)) is not by the item at $1"
+  [ $((x + width)) -le "$3" ] || fail "the popup's right edge $((x + width)) is off the screen ($3)"
+  geometry="$x $y $width $height"
+}
+
 stage_waybar() {
   # As the user sway accepts, with its own runtime directory and session bus.
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
   export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway
   sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
   sway=$!
-  trap 'kill ${sway:-} 2>/dev/null || true' EXIT
-  local display=""
+  trap 'kill ${app:-} ${INPUT_PID:-} ${sway:-} 2>/dev/null || true' EXIT
   for _ in $(seq 50); do
-    display=$(ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep -m1 '^wayland-[0-9]*$' || true)
-    [ -n "$display" ] && break
+    [ -s "$work/sway.env" ] && break
     sleep 0.2
   done
-  [ -n "$display" ] || fail "sway did not start: $(tail -3 "$work/sway.log")"
-  export WAYLAND_DISPLAY=$display
-  # The item needs no window of its own here: the offscreen platform keeps Qt off the display.
-  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$voltari" >"$work/voltari.log" 2>&1 &
+  [ -s "$work/sway.env" ] || fail "sway did not start: $(tail -3 "$work/sway.log")"
+  # What sway gives the programs it starts: its IPC socket and both displays (XWayland's too).
+  local name value
+  while IFS='=' read -r name value; do
+    export "$name=$value"
+  done <"$work/sway.env"
+  [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] || fail "sway set no displays: $(cat "$work/sway.env")"
+  # With both displays set Voltari picks XWayland itself (the xcb platform).
+  env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 "$voltari" >"$work/voltari.log" 2>&1 &
+  app=$!
   local line=""
   for _ in $(seq 50); do
     line=$(grep -m1 '"text"' "$work/module.log" 2>/dev/null || true)
@@ -131,6 +194,63 @@ stage_waybar() {
   esac
   [ "$(grep -c '"text"' "$work/module.log")" -ge 2 ] || fail "the module printed one line and stopped"
   echo "PASS: waybar's module shows $line"
+
+  # Clicks through waybar: headless sway has no input devices, so a virtual pointer and
+  # keyboard stand in (sway adds them to its seat like real ones).
+  coproc INPUT { exec python3 "$repo/tests/App/wayland-input.py" 2>>"$work/input.log"; }
+  local first last item geometry
+  read -r first last <<<"$(tray_columns "$work/waybar.png" 2)"
+  [ -n "$first" ] || fail "no tray in waybar's screenshot"
+  item=$(((first + last) / 2))
+  open_popup_at_item "$item" 13 1280 800
+  grim "$work/waybar-popup.png"
+  echo "PASS: a click on the item at ($item, 13) opens the popup at $geometry (x y width height)"
+  input click
+  await_popup closed || fail "a second click on the item left the popup open"
+  open_popup_at_item "$item" 13 1280 800
+  input key 1  # Escape
+  await_popup closed || fail "Escape left the popup open"
+  open_popup_at_item "$item" 13 1280 800
+  input move 400 500
+  input click
+  await_popup closed || fail "a click on the bare desktop left the popup open"
+  open_popup_at_item "$item" 13 1280 800
+  input move 300 13
+  input click
+  await_popup closed || fail "a click on the bar's empty space left the popup open"
+  echo "PASS: a second click, Escape, a click on the desktop and one on the bar close it"
+
+  # At scale 2 (a 2560 × 1600 output, 1280 × 800 logical: XWayland's X11 pixels).
+  swaymsg output HEADLESS-1 resolution 2560x1600 scale 2 >/dev/null
+  sleep 2
+  grim "$work/waybar-scale2.png"
+  read -r first last <<<"$(tray_columns "$work/waybar-scale2.png" 4)"
+  [ -n "$first" ] || fail "no tray in waybar's screenshot at scale 2"
+  item=$(((first + last) / 4))
+  open_popup_at_item "$item" 13 1280 800
+  grim "$work/waybar-popup-scale2.png"
+  echo "PASS: at scale 2 the popup opens at $geometry for the item at ($item, 13)"
+  input click
+  await_popup closed || fail "a second click on the item left the popup open at scale 2"
+
+  # waybar at the bottom (scale 1 again): the popup opens above it.
+  swaymsg output HEADLESS-1 resolution 1280x800 scale 1 >/dev/null
+  sed -i 's/"position": "top"/"position": "bottom"/' "$XDG_CONFIG_HOME/waybar/config"
+  # This session's waybar: the owner of the watcher name on its private bus.
+  local waybar_pid
+  waybar_pid=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.GetConnectionUnixProcessID org.kde.StatusNotifierWatcher | grep -o '[0-9]\+' | tail -1)
+  [ -n "$waybar_pid" ] || fail "no waybar owns the watcher"
+  kill "$waybar_pid"
+  swaymsg exec "waybar >>$work/waybar.log 2>&1" >/dev/null
+  sleep 3
+  grim "$work/waybar-bottom.png"
+  read -r first last <<<"$(tray_columns "$work/waybar-bottom.png" 797)"
+  [ -n "$first" ] || fail "no tray in the screenshot of waybar at the bottom"
+  item=$(((first + last) / 2))
+  open_popup_at_item "$item" 787 1280 800
+  grim "$work/waybar-popup-bottom.png"
+  echo "PASS: with waybar at the bottom the popup opens at $geometry for the item at ($item, 787)"
 }
 
 work=${VOLTARI_E2E_DIR:-}
@@ -149,25 +269,29 @@ case $stage in
       bash "$0" xfce "$build" "$docs"
     ;;
   waybar)
-    need sway waybar grim dbus-run-session
+    need sway waybar grim swaymsg Xwayland python3 xdotool xwininfo dbus-run-session gdbus
     mkdir -p "$work/run" "$work/home/.config/waybar"
     chmod 700 "$work/run"
     cat >"$work/sway.config" <<SWAY
 output HEADLESS-1 resolution 1280x800
-exec waybar
+exec printf '%s\\n' "SWAYSOCK=\$SWAYSOCK" "WAYLAND_DISPLAY=\$WAYLAND_DISPLAY" "DISPLAY=\$DISPLAY" >$work/sway.env.part && mv $work/sway.env.part $work/sway.env
+exec waybar >$work/waybar.log 2>&1
 SWAY
     cat >"$work/home/.config/waybar/config" <<WAYBAR
 {
   "layer": "top", "position": "top", "height": 26,
   "modules-right": ["custom/voltari", "tray", "clock"],
   "custom/voltari": {
-    "exec": "$cli --waybar --sysfs-root $fixture | tee -a $work/module.log",
+    "exec": "$cli --waybar --sysfs-root $fixture | while IFS= read -r line; do printf '%s\\\\n' \"\$line\" >>$work/module.log; printf '%s\\\\n' \"\$line\" || exit; done",
     "return-type": "json"
   },
   "tray": {"spacing": 6}
 }
 WAYBAR
     if [ "$(id -u)" = 0 ]; then
+      # XWayland's socket directory: made as root would make it, or nobody's XWayland makes
+      # one only nobody may write to.
+      [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
       command -v setpriv >/dev/null || skip "setpriv is needed to run sway as nobody"
       chown -R 65534:65534 "$work"
       setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$voltari" ||
@@ -188,6 +312,7 @@ WAYBAR
     cat "$work/stage.log"
     if [ -n "$docs" ]; then
       /usr/bin/convert "$work/waybar.png" -crop 480x26+800+0 +repage -scale 250% "$repo/docs/panel-waybar.png"
+      /usr/bin/convert "$work/waybar-popup.png" -crop 640x600+640+0 +repage "$repo/docs/panel-waybar-popup.png"
     fi
     ;;
   *) fail "unknown stage $stage" ;;

@@ -76,5 +76,34 @@ TEST(PopupPlacement, OnGnomeItOpensUnderTheTopBarAtTheStatusAreasEnd)
     EXPECT_FALSE(isGnomeSession(QStringLiteral("KDE")));
 }
 
+TEST(PopupPlacement, OnABarThatReservesAStripItOpensAtTheBarsEnd)
+{
+    const QSize popup(380, 550);
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        QRect available;
+        bool rightToLeft;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"top bar: under it, flush right", QRect(0, 26, 1280, 774), false, QPoint(900, 30)},
+        {"top bar, right to left: flush left", QRect(0, 26, 1280, 774), true, QPoint(0, 30)},
+        {"bottom bar: above it", QRect(0, 0, 1280, 770), false, QPoint(900, 216)},
+        {"left bar: beside it, at the bottom", QRect(40, 0, 1240, 800), false, QPoint(44, 250)},
+        {"right bar: beside it, at the bottom", QRect(0, 0, 1240, 800), false, QPoint(856, 250)},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QRect> anchor = barEndAnchor(screen, c.available, c.rightToLeft);
+        ASSERT_TRUE(anchor) << c.name;
+        EXPECT_EQ(popupPosition(popup, *anchor, c.available), c.expected) << c.name;
+    }
+    // sway at scale 2 on a 2560 × 1600 output: 1280 × 800 logical, a second output beside it.
+    const QRect second(1280, 0, 1280, 800);
+    EXPECT_EQ(popupPosition(popup, *barEndAnchor(second, QRect(1280, 26, 1280, 774), false), QRect(1280, 26, 1280, 774)),
+              QPoint(2180, 30));
+    EXPECT_FALSE(barEndAnchor(screen, screen, false)) << "nothing reserved";
+}
+
 } // namespace
 } // namespace voltari

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#pragma once
+
+#include <QByteArray>
+#include <QLocalSocket>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace voltari {
+
+// An output of the compositor: its rectangle and the part of it windows get (what bars and
+// other layer surfaces leave), in the compositor's layout coordinates (logical pixels, which
+// are XWayland's X11 coordinates).
+struct OutputArea {
+    QRect screen;
+    QRect available;
+    friend bool operator==(const OutputArea&, const OutputArea&) = default;
+};
+
+// The focused output's area from sway's replies to GET_OUTPUTS and GET_WORKSPACES: the output
+// of the focused workspace (else of the first visible one), the usable area that workspace's
+// rectangle. Absent when the replies say neither (or are not what sway sends).
+std::optional<OutputArea> focusedOutputArea(const QByteArray& outputs, const QByteArray& workspaces);
+
+// Asks sway over its IPC socket ($SWAYSOCK) where the focused output and its usable area are,
+// without waiting: the answer comes from the event loop, absent when the socket does not
+// answer within a second. One question at a time; a second while one is open is dropped.
+class SwayIpc : public QObject {
+    Q_OBJECT
+
+public:
+    using Answer = std::function<void(std::optional<OutputArea>)>;
+
+    explicit SwayIpc(QString socketPath, QObject* parent = nullptr);
+
+    void queryFocusedOutput(Answer answer);
+    bool isQuerying() const { return static_cast<bool>(m_answer); }
+
+private:
+    void onReadyRead();
+    void finish(std::optional<OutputArea> area);
+
+    QString m_socketPath;
+    QLocalSocket m_socket;
+    QTimer m_timeout;
+    QByteArray m_buffer;
+    std::optional<QByteArray> m_outputs;
+    Answer m_answer;
+};
+
+} // namespace voltari

@@ -5,10 +5,13 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "App/PopupPlacement.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QScreen;
@@ -17,11 +20,13 @@ namespace voltari {
 
 class BatteryMonitor;
 class DashboardView;
+class OutsideClickCatcher;
 class PopupEdge;
 
 // A window around the dashboard, in one of three roles:
 // - popup: frameless beside the tray item with a one-pixel edge in the palette's mid colour,
-//   sized by the dashboard, closed by a click outside it, when it loses focus, or on Escape;
+//   sized by the dashboard, closed by a click outside it, when it loses focus, or on Escape
+//   (see PopupKind for how, per session);
 // - standalone: the ordinary window "Voltari" where no tray host shows the item;
 // - preview: the ordinary window "Voltari Preview" of --preview-window.
 // Popup and standalone window ask the monitor for one refresh each time they are shown, so they
@@ -56,6 +61,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -65,6 +71,8 @@ private:
     DashboardView* m_dashboard = nullptr;
     bool m_placed = false;
     QWidget* m_edge = nullptr;  // the popup's edge
+    PopupKind m_kind;
+    std::unique_ptr<OutsideClickCatcher> m_catcher;  // a focused popup's, while it is shown
 };
 
 // Moves a top-level window, at its current size, to the centre of the screen's usable area.

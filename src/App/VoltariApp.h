@@ -19,7 +19,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <chrono>
 #include <filesystem>
@@ -103,7 +105,15 @@ public slots:
     // "Quit Voltari", SIGTERM, SIGINT: ends the loop, takes the item down, ends the event loop.
     void quit();
 
+private slots:
+    // GNOME Shell's overview or lock screen came up: the popup would stay above it (an unmanaged
+    // window of a focused popup too), so it closes, as the shell's own menus do.
+    void onShellPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onScreenSaverActiveChanged(bool active);
+
 private:
+    void closePopup();
+    void followShellModes();
     void onHostChanged(TrayItem::Host host);
     // quit(), ending the event loop with `status`.
     void endWith(int status);

@@ -7,8 +7,10 @@
 #
 # Voltari in GNOME Shell 43 (headless, Wayland, with its AppIndicator extension) over a fixture
 # battery: the item and its label, a real click on it and on "Open Dashboard" (mutter's remote
-# desktop pointer), the popup under the top bar at the status area's end and not a window the
-# shell lists, Escape, the settings window with mutter's decorations, no busy cursor left.
+# desktop pointer), the popup under the top bar at the status area's end, focused and not a
+# window the shell lists; Escape, a click on the desktop, on the top bar's clock, on the item and
+# into another window each close it, and so does the overview; the settings window with
+# mutter's decorations, no busy cursor left.
 # Screenshots go to docs/ when VOLTARI_E2E_SHOTS=1. Needs root (a mount namespace for the
 # fixture); exits 77 (skipped) where GNOME Shell or the extension is missing.
 #   tests/App/gnome-e2e.sh [build-dir]

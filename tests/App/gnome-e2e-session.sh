@@ -159,7 +159,9 @@ read -r sx sy _ < <(echo "$settings" | sed 's/.*,false,false,\([0-9-]*\),\([0-9-
 pointer at $((sx + 100)) $((sy + 100)) click wait 600
 popup_open && fail "a click into the settings window left the popup open"
 echo "a click into another window closed it"
-if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
+if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -n "${VOLTARI_GNOME_FIXTURE:-}" ]; then
+  convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item-$VOLTARI_GNOME_FIXTURE.png"
+elif [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item.png"
   convert "$work/popup.png" -crop 700x620+580+0 +repage "$repo/docs/gnome-popup.png"
   convert "$work/settings.png" -scale 50% "$repo/docs/gnome-settings.png"

@@ -106,8 +106,8 @@ public slots:
     void quit();
 
 private slots:
-    // GNOME Shell's overview or lock screen came up: the popup would stay above it (an unmanaged
-    // window of a focused popup too), so it closes, as the shell's own menus do.
+    // GNOME Shell's overview or lock screen came up: the popup closes, as the shell's own menus
+    // do; the unmanaged window around a focused popup would stay above them and take their clicks.
     void onShellPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
     void onScreenSaverActiveChanged(bool active);
 

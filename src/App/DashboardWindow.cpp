@@ -15,26 +15,39 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace voltari {
 
 namespace {
 
+PopupKind currentPopupKind()
+{
+    return popupKind(QGuiApplication::platformName(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                     qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
 Qt::WindowFlags flagsFor(DashboardWindow::Role role)
 {
     if (role == DashboardWindow::Role::popup) {
-        // On X11 (XWayland included) a popup window: unmanaged, so it opens where it is put and
-        // has no taskbar, overview or dash entry, and its pointer grab closes it on a click
-        // anywhere else, panel and desktop included. A Wayland compositor wants a parent surface
-        // for a popup, which a tray item has not: there a frameless tool window stands in and
-        // closes when it loses focus.
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        switch (currentPopupKind()) {
+        case PopupKind::grabbing:
+            // Unmanaged, so it opens where it is put and has no taskbar entry; its pointer grab
+            // closes it on a click anywhere else, panel and desktop included.
             return Qt::Popup | Qt::FramelessWindowHint;
+        case PopupKind::focused:
+            // On X11 a utility window: mutter leaves one where it asks to be (it runs no
+            // placement for the type) and lists it nowhere (the type skips the taskbar).
+        case PopupKind::tool:
+            // A Wayland compositor wants a parent surface for a popup, which a tray item has not.
+            return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
         }
-        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     }
     // Titled, closable and miniaturizable, not resizable.
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -64,11 +77,49 @@ protected:
     }
 };
 
+// Over the whole desktop, top bar included, around the popup: transparent, unmanaged and never
+// focused. XWayland stacks an unmanaged window above the shell's top bar, and hands it the
+// clicks there and on the desktop that neither grab nor focus would tell the popup about; a
+// press on it is a click outside the popup, and is not passed on (as the shell's own menus
+// swallow the click that closes them).
+class OutsideClickCatcher : public QWidget {
+public:
+    explicit OutsideClickCatcher(std::function<void()> pressed)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+        , m_pressed(std::move(pressed))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowTitle(QStringLiteral("Voltari"));
+    }
+
+    // Covers `desktop` but for `hole` (the popup), both in global coordinates.
+    void cover(const QRect& desktop, const QRect& hole)
+    {
+        setGeometry(desktop);
+        setMask(QRegion(QRect(QPoint(0, 0), desktop.size())).subtracted(QRegion(hole.translated(-desktop.topLeft()))));
+        show();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        m_pressed();
+    }
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    std::function<void()> m_pressed;
+};
+
 DashboardWindow::DashboardWindow(Role role, BatteryMonitor& monitor, DashboardView* dashboard, QWidget* parent)
     : QWidget(parent, flagsFor(role))
     , m_role(role)
     , m_monitor(monitor)
     , m_dashboard(dashboard)
+    , m_kind(role == Role::popup ? currentPopupKind() : PopupKind::tool)
 {
     //: Title of the window --preview-window opens.
     setWindowTitle(role == Role::preview ? localizedText("Voltari Preview") : QStringLiteral("Voltari"));
@@ -95,19 +146,14 @@ void DashboardWindow::showAt(const QRect& anchor, const std::optional<QString>& 
     setScreen(screen);
     adjustSize();
     move(popupPosition(size(), item, screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size())));
-    if (m_coversScreen && screen) {
-        if (!m_cover) {
-            // Unmanaged like the popup and mapped before it, so it stays below it; fully
-            // transparent. The popup's pointer grab takes the click on it and closes the popup.
-            m_cover = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                                             Qt::X11BypassWindowManagerHint |
-                                                             Qt::WindowDoesNotAcceptFocus);
-            m_cover->setAttribute(Qt::WA_TranslucentBackground);
-            m_cover->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Where the popup hears of no click outside it: GNOME through XWayland (a focused popup),
+    // and sway (where XWayland sees no click on a Wayland surface, the bar's and the desktop's,
+    // so the grab alone misses them). All outputs: XWayland's root spans the whole layout.
+    if (m_kind == PopupKind::focused || m_coversScreen) {
+        if (!m_catcher) {
+            m_catcher = std::make_unique<OutsideClickCatcher>([this] { close(); });
         }
-        // All outputs: XWayland's root spans sway's whole layout.
-        m_cover->setGeometry(screen->virtualGeometry());
-        m_cover->show();
+        m_catcher->cover(screen ? screen->virtualGeometry() : geometry(), geometry());
     }
     showActivated(*this, activationToken);
 }
@@ -159,6 +205,14 @@ bool DashboardWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void DashboardWindow::hideEvent(QHideEvent* event)
+{
+    if (m_catcher) {
+        m_catcher->hide();
+    }
+    QWidget::hideEvent(event);
+}
+
 void DashboardWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -166,14 +220,6 @@ void DashboardWindow::resizeEvent(QResizeEvent* event)
         m_edge->setGeometry(rect());
         m_edge->raise();
     }
-}
-
-void DashboardWindow::hideEvent(QHideEvent* event)
-{
-    if (m_cover) {
-        m_cover->hide();
-    }
-    QWidget::hideEvent(event);
 }
 
 void DashboardWindow::closeEvent(QCloseEvent* event)

@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "App/PopupPlacement.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -18,11 +20,13 @@ namespace voltari {
 
 class BatteryMonitor;
 class DashboardView;
+class OutsideClickCatcher;
 class PopupEdge;
 
 // A window around the dashboard, in one of three roles:
 // - popup: frameless beside the tray item with a one-pixel edge in the palette's mid colour,
-//   sized by the dashboard, closed by a click outside it, when it loses focus, or on Escape;
+//   sized by the dashboard, closed by a click outside it, when it loses focus, or on Escape
+//   (see PopupKind for how, per session);
 // - standalone: the ordinary window "Voltari" where no tray host shows the item;
 // - preview: the ordinary window "Voltari Preview" of --preview-window.
 // Popup and standalone window ask the monitor for one refresh each time they are shown, so they
@@ -48,9 +52,9 @@ public:
     void showAt(const QRect& anchor, const std::optional<QString>& activationToken = std::nullopt);
     // Ordinary windows: shows it centred on the screen (first time) and in front.
     void present();
-    // Popup: covers the screens, while it is open, with a clear window below it. XWayland hears
-    // of a click only on an X11 window, so on sway a click on the bare desktop (or on a bar
-    // in the bottom layer) would otherwise never reach the popup's grab; this way it does.
+    // Popup: covers the screens but for itself, while it is open, with a clear window. XWayland
+    // hears of a click only on an X11 window, so on sway a click on the bare desktop (or on a
+    // bar in the bottom layer) would otherwise never reach the popup; this way it does.
     void setCoversScreenWhileOpen(bool covers) { m_coversScreen = covers; }
 
 signals:
@@ -61,9 +65,9 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     Role m_role;
@@ -72,7 +76,8 @@ private:
     bool m_placed = false;
     QWidget* m_edge = nullptr;  // the popup's edge
     bool m_coversScreen = false;
-    std::unique_ptr<QWidget> m_cover;
+    PopupKind m_kind;
+    std::unique_ptr<OutsideClickCatcher> m_catcher;  // while the popup is shown, where one is needed
 };
 
 // Moves a top-level window, at its current size, to the centre of the screen's usable area.

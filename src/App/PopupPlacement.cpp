@@ -94,4 +94,12 @@ bool isGnomeSession(const QString& currentDesktop)
     return currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
+PopupKind popupKind(const QString& platformName, const QString& currentDesktop, const QString& waylandDisplay)
+{
+    if (platformName != QLatin1String("xcb")) {
+        return PopupKind::tool;
+    }
+    return isGnomeSession(currentDesktop) && !waylandDisplay.isEmpty() ? PopupKind::focused : PopupKind::grabbing;
+}
+
 } // namespace voltari

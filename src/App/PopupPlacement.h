@@ -38,6 +38,21 @@ QRect statusAreaAnchor(QRect screen, QRect available, bool rightToLeft);
 // nothing is reserved. With strips on several edges the first of top, bottom, left, right.
 std::optional<QRect> barEndAnchor(QRect screen, QRect available, bool rightToLeft);
 
+// What kind of window the popup is, by Qt platform (platformName()), XDG_CURRENT_DESKTOP and
+// WAYLAND_DISPLAY:
+// - grabbing: an X11 popup, unmanaged and holding the pointer, so any click outside closes it
+//   (X11 desktops);
+// - focused: GNOME Shell through XWayland, which passes an X11 client none of the shell's
+//   clicks, tells it nothing of the shell's menus and gives an unmanaged window no keys (mutter
+//   43, measured): a managed utility window, which mutter puts where it asks and lists nowhere
+//   (no overview, dash or top-bar entry), focused, so Escape and a click into another window
+//   close it; clicks on the desktop and the top bar land on a transparent unmanaged window
+//   around it, which XWayland stacks above the bar;
+// - tool: native Wayland, where a popup needs a parent surface a tray item has not: a frameless
+//   tool window that closes when it loses the focus.
+enum class PopupKind { grabbing, focused, tool };
+PopupKind popupKind(const QString& platformName, const QString& currentDesktop, const QString& waylandDisplay);
+
 // True when XDG_CURRENT_DESKTOP names GNOME (or a desktop built on its shell, "ubuntu:GNOME").
 bool isGnomeSession(const QString& currentDesktop);
 

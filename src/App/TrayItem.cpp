@@ -326,12 +326,7 @@ bool TrayItem::drawsLabel(Host host, const QString& currentDesktop)
 bool TrayItem::namesSymbolicIcon(const QString& currentDesktop)
 {
     const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const char* desktop : {"GNOME", "KDE"}) {
-        if (desktops.contains(QLatin1String(desktop), Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
+    return desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
 }
 
 } // namespace voltari

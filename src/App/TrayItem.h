@@ -65,11 +65,12 @@ public:
     bool drawsLabel() const;
     static bool drawsLabel(Host host, const QString& currentDesktop);
     // Whether the item names a symbolic icon of its own (IconName in IconThemePath) beside its
-    // pixmaps, for hosts that prefer the name: GNOME Shell's AppIndicator host recolours it
-    // with its top bar's foreground and warning colours. XFCE 4.18 recolours too, but with the
-    // colours from before a switch of its panel's dark mode (seen in 4.18.2: it reloads the
-    // icon on our NewIcon, seemingly before it restyles, and not again), so it keeps the
-    // pixmaps, as do waybar and the other wlroots bars.
+    // pixmaps, for hosts that prefer the name: Plasma draws it sharp at any panel size. GNOME
+    // Shell's AppIndicator host would recolour it, but scales it to its 16 px slot, where the
+    // pixmap drawn pixel for pixel for that size reads better (the plug blurs in the SVG), so
+    // it keeps the pixmaps. XFCE 4.18 recolours too, but with the colours from before a switch
+    // of its panel's dark mode (seen in 4.18.2: it reloads the icon on our NewIcon, seemingly
+    // before it restyles, and not again), so it keeps them too, as do the wlroots bars.
     static bool namesSymbolicIcon(const QString& currentDesktop);
 
 signals:

@@ -14,7 +14,132 @@
 
 #include <QPainter>
 
+#include <array>
+#include <string_view>
+
 namespace voltari {
+
+namespace {
+
+// GNOME's 16 px slot, drawn pixel for pixel: the design scaled to 15 px spreads its one-point
+// outline over two half-covered columns and leaves the bolt or plug a smudge in the fill. Rows
+// and columns of a 16 px square; the last column stays empty, the air before the label.
+constexpr int kSmallTop = 4;      // the body's outline, rows 4 and 11, columns 0 and 13
+constexpr int kSmallBottom = 11;
+constexpr int kSmallRight = 13;
+constexpr int kSmallFillLeft = 2;  // the fill: rows 6 to 9, up to 10 columns from column 2
+constexpr int kSmallFillColumns = 10;
+
+// '#' is ink; each drawn with a one-pixel transparent ring around it, as the large glyph's halo.
+// The bolt reaches a row past the body at both ends and cuts its outline, as in the design; the plug (prongs to
+// the left, cord to the right) keeps inside it, so its ring falls in the gap before the fill.
+constexpr std::array<std::string_view, 10> kSmallBolt{{
+    "....##",
+    "...##.",
+    "..##..",
+    ".##...",
+    "######",
+    "...##.",
+    "..##..",
+    ".##...",
+    "##....",
+    "#.....",
+}};
+constexpr int kSmallBoltLeft = 4;
+constexpr std::array<std::string_view, 4> kSmallPlug{{
+    "######..",
+    "..######",
+    "..######",
+    "######..",
+}};
+constexpr int kSmallPlugLeft = 2;
+constexpr int kSmallPlugTop = 6;
+
+int smallFillColumns(std::int64_t level)
+{
+    const std::string_view body = MenuBarBatteryImage::bodySymbolName(level);
+    if (body == "battery.0percent") {
+        return 0;
+    }
+    if (body == "battery.25percent") {
+        return 3;
+    }
+    if (body == "battery.50percent") {
+        return 5;
+    }
+    if (body == "battery.75percent") {
+        return 8;
+    }
+    return kSmallFillColumns;
+}
+
+template <std::size_t Rows>
+void drawSmallAccessory(QImage& image, const std::array<std::string_view, Rows>& rows, int left, int top, QRgb ink)
+{
+    const auto inked = [&](int x, int y) {
+        return y >= 0 && y < int(Rows) && x >= 0 && x < int(rows[std::size_t(y)].size()) &&
+               rows[std::size_t(y)][std::size_t(x)] == '#';
+    };
+    const int width = int(rows[0].size());
+    for (int y = -1; y <= int(Rows); ++y) {
+        for (int x = -1; x <= width; ++x) {
+            const QPoint at(left + x, top + y);
+            if (!image.rect().contains(at)) {
+                continue;
+            }
+            if (inked(x, y)) {
+                image.setPixel(at, ink);
+                continue;
+            }
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (inked(x + dx, y + dy)) {
+                        image.setPixel(at, 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+QImage smallGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QRgb ink = qRgba(qRed(color), qGreen(color), qBlue(color), 255);
+    const int offset = (side - 16) / 2;  // a larger small slot: the same drawing, centred
+    const auto set = [&](int x, int y) { image.setPixel(x, y + offset, ink); };
+    for (int x = 1; x < kSmallRight; ++x) {  // the corners left out: rounded at this size
+        set(x, kSmallTop);
+        set(x, kSmallBottom);
+    }
+    for (int y = kSmallTop + 1; y < kSmallBottom; ++y) {
+        set(0, y);
+        set(kSmallRight, y);
+    }
+    for (int y = 6; y <= 9; ++y) {
+        set(kSmallRight + 1, y);  // the terminal
+    }
+    const int fill = smallFillColumns(snapshot.level);
+    for (int y = 6; y <= 9; ++y) {
+        for (int x = kSmallFillLeft; x < kSmallFillLeft + fill; ++x) {
+            set(x, y);
+        }
+    }
+    switch (MenuBarBatteryImage::accessory(snapshot)) {
+    case MenuBarBatteryImage::Accessory::bolt:
+        drawSmallAccessory(image, kSmallBolt, kSmallBoltLeft, kSmallTop - 1 + offset, ink);
+        break;
+    case MenuBarBatteryImage::Accessory::plug:
+        drawSmallAccessory(image, kSmallPlug, kSmallPlugLeft, kSmallPlugTop + offset, ink);
+        break;
+    case MenuBarBatteryImage::Accessory::none:
+        break;
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
 
 TrayPresenter::TrayPresenter(BatteryMonitor& monitor, PreferenceStore& preferences, QObject* parent)
     : QObject(parent), m_monitor(monitor), m_preferences(preferences)
@@ -61,9 +186,12 @@ QRgb TrayPresenter::glyphColor(const QPalette& panel) const
 
 QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
 {
-    // Below the design width the glyph is drawn for its size, one pixel narrower than the
-    // square and against its leading edge: the host sets its label right after the picture
-    // (GNOME, 16 px), and the last column is the air between glyph and first digit.
+    // Below the design width the glyph is drawn for its size against the square's leading
+    // edge: the host sets its label right after the picture (GNOME, 16 px), and the last column
+    // is the air between glyph and first digit.
+    if (side >= 16 && side < int(MenuBarBatteryImage::kWidth)) {
+        return smallGlyph(snapshot, color, side);
+    }
     const bool small = side < int(MenuBarBatteryImage::kWidth);
     const int glyphWidth = small ? side - 1 : side;
     // Whole pixels per point only: a fractional ratio cuts the drawing short, so a small glyph

@@ -126,6 +126,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
     followPlasmaColourScheme();
+    followShellModes();
     m_trayItem = std::make_unique<TrayItem>(*m_monitor, *m_preferences, m_sessionBus);
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
     connect(m_trayItem.get(), &TrayItem::dashboardRequested, this, &VoltariApp::showDashboard);
@@ -134,11 +135,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     connect(m_trayItem.get(), &TrayItem::quitRequested, this, &VoltariApp::quit);
     // A second click on an item whose host opens its menu (GNOME) closes the popup, as a click
     // on any other panel menu would.
-    connect(m_trayItem.get(), &TrayItem::menuOpening, this, [this] {
-        if (m_popup && m_popup->isVisible()) {
-            m_popup->close();
-        }
-    });
+    connect(m_trayItem.get(), &TrayItem::menuOpening, this, &VoltariApp::closePopup);
     connect(m_trayItem.get(), &TrayItem::hostChanged, this, &VoltariApp::onHostChanged);
     // Its first hostChanged, none included, decides between the item and the window; a
     // watcher that keeps us waiting for its answer gets the same grace period, no more.
@@ -171,6 +168,40 @@ void VoltariApp::followPlasmaColourScheme()
         }
     });
     m_plasmaColors->start();
+}
+
+void VoltariApp::followShellModes()
+{
+    if (!isGnomeSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP")) || !m_sessionBus.isConnected()) {
+        return;
+    }
+    m_sessionBus.connect(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+                         SLOT(onShellPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_sessionBus.connect(QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"),
+                         QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
+                         SLOT(onScreenSaverActiveChanged(bool)));
+}
+
+void VoltariApp::onShellPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+{
+    if (interface == QLatin1String("org.gnome.Shell") && changed.value(QStringLiteral("OverviewActive")).toBool()) {
+        closePopup();
+    }
+}
+
+void VoltariApp::onScreenSaverActiveChanged(bool active)
+{
+    if (active) {
+        closePopup();
+    }
+}
+
+void VoltariApp::closePopup()
+{
+    if (m_popup && m_popup->isVisible()) {
+        m_popup->close();
+    }
 }
 
 DashboardView* VoltariApp::makeDashboard()

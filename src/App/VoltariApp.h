@@ -19,7 +19,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <chrono>
 #include <filesystem>
@@ -104,7 +106,15 @@ public slots:
     // "Quit Voltari", SIGTERM, SIGINT: ends the loop, takes the item down, ends the event loop.
     void quit();
 
+private slots:
+    // GNOME Shell's overview or lock screen came up: the popup closes, as the shell's own menus
+    // do; the unmanaged window around a focused popup would stay above them and take their clicks.
+    void onShellPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onScreenSaverActiveChanged(bool active);
+
 private:
+    void closePopup();
+    void followShellModes();
     void onHostChanged(TrayItem::Host host);
     // quit(), ending the event loop with `status`.
     void endWith(int status);

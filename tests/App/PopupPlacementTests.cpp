@@ -105,5 +105,30 @@ TEST(PopupPlacement, OnABarThatReservesAStripItOpensAtTheBarsEnd)
     EXPECT_FALSE(barEndAnchor(screen, screen, false)) << "nothing reserved";
 }
 
+TEST(PopupPlacement, ThePopupsKindFollowsThePlatformAndTheSession)
+{
+    struct Case {
+        const char* platform;
+        const char* desktop;
+        const char* waylandDisplay;
+        PopupKind expected;
+    };
+    const Case cases[] = {
+        {"xcb", "XFCE", "", PopupKind::grabbing},
+        {"xcb", "KDE", "", PopupKind::grabbing},
+        {"xcb", "GNOME", "", PopupKind::grabbing},  // GNOME on Xorg: a real pointer grab
+        {"xcb", "ubuntu:GNOME", "wayland-0", PopupKind::focused},
+        {"xcb", "KDE", "wayland-0", PopupKind::grabbing},
+        {"wayland", "GNOME", "wayland-0", PopupKind::tool},
+        {"wayland", "sway", "wayland-1", PopupKind::tool},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(popupKind(QString::fromLatin1(c.platform), QString::fromLatin1(c.desktop),
+                            QString::fromLatin1(c.waylandDisplay)),
+                  c.expected)
+            << c.platform << " " << c.desktop << " " << c.waylandDisplay;
+    }
+}
+
 } // namespace
 } // namespace voltari

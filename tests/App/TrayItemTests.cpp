@@ -944,7 +944,7 @@ TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
 TEST(TrayLabelTests, SymbolicIconsGoToTheHostsThatRecolourThem)
 {
     for (const auto& [desktop, names] : std::initializer_list<std::pair<const char*, bool>>{
-             {"GNOME", true}, {"ubuntu:GNOME", true}, {"KDE", true}, {"XFCE", false},
+             {"GNOME", false}, {"ubuntu:GNOME", false}, {"KDE", true}, {"XFCE", false},
              {"sway", false}, {"Hyprland", false}, {"", false}}) {
         EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop)), names) << desktop;
     }
@@ -990,3 +990,74 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
 } // namespace voltari
 
 #include "TrayItemTests.moc"
+
+namespace voltari {
+namespace {
+
+// A 16 px glyph as rows of '#' (opaque) and ' ' (transparent); '?' for anything between.
+std::vector<std::string> inkRows(const QImage& image)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        std::string row;
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(image.pixel(x, y));
+            row += alpha == 255 ? '#' : alpha == 0 ? ' ' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(TrayGlyphTests, GnomesSixteenPixelsAreCrispWithALegiblePlugOrBoltAndAPixelOfAirBeforeTheLabel)
+{
+    BatterySnapshot drain;  // on the adapter, still draining: the warning's plug
+    drain.level = 60;
+    drain.isConnectedToPower = true;
+    drain.batteryPowerWatts = -5.0;
+    BatterySnapshot charging = drain;
+    charging.isCharging = true;
+    charging.batteryPowerWatts = 10.0;
+    BatterySnapshot onBattery = drain;
+    onBattery.isConnectedToPower = false;
+
+    const QRgb warning = qRgb(0xff, 0xd6, 0x0a);
+    const QImage drainGlyph = TrayPresenter::renderGlyph(drain, warning, 16);
+    // Prongs left, cord right, a transparent ring between plug and fill or outline.
+    const std::vector<std::string> plug{
+        "                ", "                ", "                ", "                ",
+        " ############   ", "#            #  ", "# ######     ## ", "#   ######   ## ",
+        "#   ######   ## ", "# ######     ## ", "#            #  ", " ############   ",
+        "                ", "                ", "                ", "                ",
+    };
+    EXPECT_EQ(inkRows(drainGlyph), plug);
+    EXPECT_EQ(drainGlyph.pixel(2, 6), QColor(warning).rgba());
+    // The bolt reaches past the body at both ends, cut free of outline and fill by its ring.
+    const std::vector<std::string> bolt{
+        "                ", "                ", "                ", "        ##      ",
+        " ####  ##  ##   ", "#     ##     #  ", "# #  ##      ## ", "# # ######   ## ",
+        "# #    ##    ## ", "# ##  ##     ## ", "#    ##      #  ", " ## ##  #####   ",
+        "    #           ", "                ", "                ", "                ",
+    };
+    EXPECT_EQ(inkRows(TrayPresenter::renderGlyph(charging, warning, 16)), bolt);
+
+    // Every level and accessory: opaque or empty pixels only, the terminal in column 14, and
+    // column 15 empty, the air between glyph and label.
+    for (const BatterySnapshot& base : {drain, charging, onBattery}) {
+        for (const std::int64_t level : {5, 30, 60, 80, 100}) {
+            BatterySnapshot snapshot = base;
+            snapshot.level = level;
+            const std::vector<std::string> rows = inkRows(TrayPresenter::renderGlyph(snapshot, warning, 16));
+            int terminal = 0;
+            for (const std::string& row : rows) {
+                EXPECT_EQ(row.find('?'), std::string::npos) << level;
+                EXPECT_EQ(row[15], ' ') << level;
+                terminal += row[14] == '#';
+            }
+            EXPECT_EQ(terminal, 4) << level;
+        }
+    }
+}
+
+} // namespace
+} // namespace voltari

@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
@@ -210,6 +211,49 @@ TEST(VoltariApp, WithATrayHostNothingOpensAtLaunchAndEachOpeningOfThePopupRefres
     EXPECT_TRUE(h.app->dashboardPopup()->isVisible());
     EXPECT_EQ(h.monitor->refreshCount(), afterStart + 3);
     EXPECT_TRUE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, OnGnomeTheOverviewAndTheLockScreenCloseThePopup)
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    ShellHarness h(true);
+    QDBusConnection shell = h.bus->connect();
+    ASSERT_TRUE(shell.registerService(QStringLiteral("org.gnome.Shell")));
+    ASSERT_TRUE(shell.registerService(QStringLiteral("org.gnome.ScreenSaver")));
+    h.launch();
+    const auto overview = [&](bool active) {
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/gnome/Shell"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.gnome.Shell") << QVariantMap{{QStringLiteral("OverviewActive"), active}}
+                << QStringList();
+        shell.send(changed);
+    };
+    const auto popupOpen = [&] { return h.app->dashboardPopup() && h.app->dashboardPopup()->isVisible(); };
+
+    h.app->showDashboard(QRect());
+    ASSERT_TRUE(popupOpen());
+    overview(false);  // the overview leaving: nothing to do
+    QTest::qWait(200);
+    EXPECT_TRUE(popupOpen());
+    overview(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popupOpen(); }, 5000));
+
+    h.app->showDashboard(QRect());
+    ASSERT_TRUE(popupOpen());
+    QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/gnome/ScreenSaver"),
+                                                     QStringLiteral("org.gnome.ScreenSaver"),
+                                                     QStringLiteral("ActiveChanged"));
+    locked << true;
+    shell.send(locked);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popupOpen(); }, 5000));
+    h.app.reset();
+    if (desktop.isNull()) {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    } else {
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+    }
 }
 
 TEST(VoltariApp, TheSettingsWindowIsOneWindowBroughtBackWhenOpenedAgain)

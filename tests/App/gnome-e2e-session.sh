@@ -72,11 +72,15 @@ shot item
 menu_entry() {
   shell_eval "const e = $item_js.menu._getMenuItems().find(i => i.label && i.label.text === '$1'); const [x, y] = e.get_transformed_position(); [Math.round(x + e.width / 2), Math.round(y + e.height / 2)].join(' ')"
 }
-# Our windows as mutter knows them: title, override-redirect, skip-taskbar, frame x y w h, decorated.
+# Our windows as mutter knows them: title, override-redirect, skip-taskbar, frame x y w h,
+# decorated, window type (Meta.WindowType: 0 normal, 7 utility, 15 override-redirect other),
+# focused.
 windows() {
-  shell_eval 'JSON.stringify(global.get_window_actors().map(a => a.meta_window).filter(w => (w.get_wm_class() || "").toLowerCase().includes("voltari")).map(w => { const r = w.get_frame_rect(); return [w.get_title(), w.is_override_redirect(), w.skip_taskbar, r.x, r.y, r.width, r.height, w.decorated]; }))' |
+  shell_eval 'JSON.stringify(global.get_window_actors().map(a => a.meta_window).filter(w => (w.get_wm_class() || "").toLowerCase().includes("voltari")).map(w => { const r = w.get_frame_rect(); return [w.get_title(), w.is_override_redirect(), w.skip_taskbar, r.x, r.y, r.width, r.height, w.decorated, w.get_window_type(), w.has_focus()]; }))' |
     cat
 }
+popup_open() { windows | grep -q '"Voltari",false,true,[0-9-]*,[0-9-]*,[0-9]*,[0-9]*,false,7'; }
+focus_app() { shell_eval 'String(Shell.WindowTracker.get_default().focus_app && Shell.WindowTracker.get_default().focus_app.get_id())'; }
 busy() { shell_eval 'Shell.WindowTracker.get_default().get_startup_sequences().length'; }
 listed() { shell_eval 'JSON.stringify(global.display.get_tab_list(0, null).map(w => w.get_title()))'; }
 
@@ -89,29 +93,57 @@ open_from_menu() {  # label
   pointer at $entry click wait 1500
 }
 
+# The remote desktop's first key only sets up its keyboard in XWayland and reaches no client.
+pointer key Escape wait 300
 open_from_menu "Open Dashboard"
-echo "after Open Dashboard: $(windows); startup sequences pending: $(busy); alt-tab list: $(listed)"
+echo "after Open Dashboard: $(windows); startup sequences pending: $(busy); alt-tab list: $(listed); focused app: $(focus_app)"
 shot popup
 popup=$(windows)
-echo "$popup" | grep -q '"Voltari",true' || fail "the dashboard is not an unmanaged popup: $popup"
-read -r px py pw ph < <(echo "$popup" | sed 's/.*"Voltari",true,[a-z]*,\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/')
+# A managed utility window that mutter lists nowhere, focused, and the transparent unmanaged
+# window over the rest of the screen that takes the clicks outside it.
+echo "$popup" | grep -q '"Voltari",false,true,[0-9-]*,[0-9-]*,[0-9]*,[0-9]*,false,7,true' ||
+  fail "the dashboard is not a focused utility window that skips the taskbar: $popup"
+echo "$popup" | grep -q '"Voltari",true,true,0,0,1280,800,false' || fail "nothing takes the clicks around the popup: $popup"
+read -r px py pw ph < <(echo "$popup" | sed 's/.*"Voltari",false,true,\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\),false,7.*/\1 \2 \3 \4/')
 echo "popup at $px,$py ${pw}x$ph; top bar ${item_h} high; screen 1280 wide"
 [ "$((px + pw))" -eq 1280 ] && [ "$py" -ge "$item_h" ] && [ "$py" -le $((item_h + 8)) ] ||
   fail "the popup is not under the top bar at its end"
 listed | grep -q Voltari && fail "the shell lists the popup as a window"
+[ "$(focus_app)" = null ] || fail "the top bar names an application for the popup: $(focus_app)"
 [ "$(busy)" = 0 ] || echo "NOTE: a startup sequence is still pending"
 
-# Closing it: a second click on the item opens the shell's menu there (the item has one), which
-# closes the popup. XWayland gives an unmanaged window neither the shell's clicks nor its keys:
-# Escape and a click on the desktop are reported here, not asserted.
-pointer key Escape wait 500
-windows | grep -q '"Voltari"' && echo "NOTE: Escape without a click into the popup left it open"
+# Each way out, the popup opened afresh from the menu before each.
+pointer key Escape wait 600
+popup_open && fail "Escape left the popup open"
+echo "Escape closed it"
+open_from_menu "Open Dashboard"
+popup_open || fail "the popup did not open again"
 pointer at 300 500 click wait 600
-windows | grep -q '"Voltari"' && echo "NOTE: a click on the desktop left the popup open"
+popup_open && fail "a click on the desktop left the popup open"
+echo "a click on the desktop closed it"
+open_from_menu "Open Dashboard"
+date_menu='Main.panel.statusArea.dateMenu'
+clock=$(shell_eval "const a = $date_menu; const [x, y] = a.get_transformed_position(); [Math.round(x + a.width / 2), Math.round(y + a.height / 2)].join(' ')")
+# shellcheck disable=SC2086
+pointer at $clock click wait 600
+popup_open && fail "a click on the top bar's clock left the popup open"
+[ "$(shell_eval "String($date_menu.menu.isOpen)")" = false ] || fail "the click that closed the popup also opened the calendar"
+shot top-bar-click
+echo "a click on the top bar closed it, and went no further"
+open_from_menu "Open Dashboard"
 pointer at $((item_x + item_w / 2)) $((item_y + item_h / 2)) click wait 600
-windows | grep -q '"Voltari"' && fail "a second click on the item left the popup open"
+popup_open && fail "a second click on the item left the popup open"
+[ "$(shell_eval "String($item_js.menu.isOpen)")" = false ] || fail "the click that closed the popup also opened the item's menu"
 echo "a second click on the item closed it"
-pointer key Escape wait 300
+open_from_menu "Open Dashboard"
+shell_eval 'Main.overview.show(); "ok"' >/dev/null
+sleep 1.5
+shot overview
+popup_open && fail "the popup stayed open over the overview"
+windows | grep -q '"Voltari"' && fail "a window of ours is left over the overview: $(windows)"
+shell_eval 'Main.overview.hide(); "ok"' >/dev/null
+sleep 1
+echo "the overview closed it"
 
 open_from_menu "Settings…"
 sleep 1
@@ -120,7 +152,16 @@ shot settings
 settings=$(windows)
 echo "$settings" | grep -q ',false,false,[0-9-]*,[0-9-]*,[0-9]*,[0-9]*,true' || fail "no managed, decorated settings window: $settings"
 [ "$(busy)" = 0 ] || fail "a startup sequence (busy cursor) is still pending"
-if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
+# Over another window, and a click into that window.
+open_from_menu "Open Dashboard"
+popup_open || fail "the popup did not open over the settings window"
+read -r sx sy _ < <(echo "$settings" | sed 's/.*,false,false,\([0-9-]*\),\([0-9-]*\),.*/\1 \2/')
+pointer at $((sx + 100)) $((sy + 100)) click wait 600
+popup_open && fail "a click into the settings window left the popup open"
+echo "a click into another window closed it"
+if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -n "${VOLTARI_GNOME_FIXTURE:-}" ]; then
+  convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item-$VOLTARI_GNOME_FIXTURE.png"
+elif [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item.png"
   convert "$work/popup.png" -crop 700x620+580+0 +repage "$repo/docs/gnome-popup.png"
   convert "$work/settings.png" -scale 50% "$repo/docs/gnome-settings.png"

@@ -7,9 +7,12 @@
 #
 # Voltari in GNOME Shell 43 (headless, Wayland, with its AppIndicator extension) over a fixture
 # battery: the item and its label, a real click on it and on "Open Dashboard" (mutter's remote
-# desktop pointer), the popup under the top bar at the status area's end and not a window the
-# shell lists, Escape, the settings window with mutter's decorations, no busy cursor left.
-# Screenshots go to docs/ when VOLTARI_E2E_SHOTS=1. Needs root (a mount namespace for the
+# desktop pointer), the popup under the top bar at the status area's end, focused and not a
+# window the shell lists; Escape, a click on the desktop, on the top bar's clock, on the item and
+# into another window each close it, and so does the overview; the settings window with
+# mutter's decorations, no busy cursor left.
+# VOLTARI_GNOME_FIXTURE names another fixture under tests/fixtures/sysfs (draining-on-ac: the
+# drain warning's yellow glyph with its plug). Screenshots go to docs/ when VOLTARI_E2E_SHOTS=1. Needs root (a mount namespace for the
 # fixture); exits 77 (skipped) where GNOME Shell or the extension is missing.
 #   tests/App/gnome-e2e.sh [build-dir]
 set -euo pipefail
@@ -32,7 +35,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # The fixture battery over the machine's (none here), and logind hidden: the shell then uses its
 # dummy login manager instead of dying on a logind it cannot use.
-cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/power_supply"
+cp -r "$repo/tests/fixtures/sysfs/${VOLTARI_GNOME_FIXTURE:-acpi-energy-discharging}/class/power_supply" "$work/power_supply"
 mount --bind "$work/power_supply" /sys/class/power_supply
 mount -t tmpfs tmpfs /run/systemd
 

@@ -91,7 +91,7 @@ public:
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowTitle(QStringLiteral("Voltari"));
+        // No title: "Voltari" names the popup alone, for whoever looks windows up by name.
     }
 
     // Covers `desktop` but for `hole` (the popup), both in global coordinates.

@@ -688,7 +688,7 @@ TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWrit
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "KDE");
     const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     FakeWatcher watcher;
     TrayHarness harness;

@@ -9,27 +9,31 @@
 # private session bus where TrayStartUpProbe serves the StatusNotifierWatcher: it stops the
 # program on its RegisterStatusNotifierItem and takes the process's user + system CPU from
 # wait4 (cpu), the run time of the threads still alive from schedstat (threads) and the time
-# since exec (wall). The history file lives in a directory of the run's own, made by one
-# uncounted start of each build first; the English texts (LC_ALL=C.UTF-8).
-#   bench/tray-start-up.sh [-r RUNS] VOLTARI...     (default 10 runs; the probe from build/default)
+# since exec (wall). Every start opens a copy of the same history file, made fresh before it (a
+# killed start would leave a hot journal behind): HISTORY_FILE, or a scripted week
+# (voltari-history-fill); preferences and desktop files from an empty home; English texts.
+#   bench/tray-start-up.sh [-r RUNS] [-f HISTORY_FILE] VOLTARI...
+#     (default 10 runs; TrayStartUpProbe and voltari-history-fill from build/default)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=10
-while getopts "r:" option; do
+history=
+while getopts "r:f:" option; do
   case $option in
     r) runs=$OPTARG ;;
+    f) history=$(realpath "$OPTARG") ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || { echo "usage: $0 [-r RUNS] VOLTARI..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [-r RUNS] [-f HISTORY_FILE] VOLTARI..." >&2; exit 2; }
 probe=${TRAY_START_UP_PROBE:-$repo/build/default/bench/TrayStartUpProbe}
 
 if [ -z "${TRAY_START_UP_INNER:-}" ]; then
   programs=()
   for program in "$@"; do programs+=("$(realpath "$program")"); done
   export TRAY_START_UP_INNER=1 TRAY_START_UP_PROBE=$probe
-  exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" -r "$runs" "${programs[@]}"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" -r "$runs" ${history:+-f "$history"} "${programs[@]}"
 fi
 
 home=$(mktemp -d /tmp/voltari-tray-start-up.XXXXXX)
@@ -37,12 +41,23 @@ trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/runtime"
 export LC_ALL=C.UTF-8 XDG_STATE_HOME=$home/state XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
   XDG_RUNTIME_DIR=$home/runtime
+if [ -z "$history" ]; then
+  history=$home/week.sqlite
+  "$repo/build/default/tools/voltari-history-fill" "$history" 7 >/dev/null
+fi
+mkdir -p "$XDG_STATE_HOME/voltari"
+start() {  # program: one start with a fresh copy of the history, its figures on stdout
+  rm -f "$XDG_STATE_HOME/voltari/"*
+  cp "$history" "$XDG_STATE_HOME/voltari/history.sqlite"
+  "$probe" "$1"
+}
 echo "processes: $(find /proc -maxdepth 1 -name "[0-9]*" | wc -l), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-for program in "$@"; do "$probe" "$program" >/dev/null; done
+echo "history: $(du -k "$history" | cut -f1) KB"
+for program in "$@"; do start "$program" >/dev/null; done
 declare -A results
 for ((run = 1; run <= runs; run++)); do
   for program in "$@"; do
-    line=$("$probe" "$program")
+    line=$(start "$program")
     results[$program]+="$line"$'\n'
     echo "$program: $line"
   done

@@ -8,7 +8,6 @@
 #include "App/AsyncDBusCall.h"
 #include "Desktop/DesktopColors.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QGuiApplication>
@@ -142,12 +141,15 @@ void PanelShadeSource::onXfconfPropertyChanged(const QString& channel, const QSt
 
 void PanelShadeSource::readColorScheme()
 {
-    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(kPortalService)) {
+    if (!m_bus.isConnected()) {
         return;
     }
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
                                                        QStringLiteral("Read"));
     read << kAppearanceNamespace << kColorSchemeKey;
+    // Asks a portal that runs, never starts one (the bus answers at once that none runs),
+    // and without asking the bus first on this thread whether one does.
+    read.setAutoStartService(false);
     callAsync(m_bus, read, this, [this](const QDBusPendingCall& call) {
         if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
             m_colorScheme = value.toUInt();

@@ -38,7 +38,7 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
     // power-profiles-daemon is this platform's low power mode; a Mac build passes the pmset
     // path (PmsetLowPowerMode over a command runner) here instead.
     services.lowPowerModeController = std::make_unique<LowPowerModeController>(
-        std::make_unique<PowerProfilesLowPowerMode>(QDBusConnection::systemBus()));
+        std::make_unique<PowerProfilesLowPowerMode>([] { return QDBusConnection::systemBus(); }));
     services.timer = std::make_unique<BootTimeDeadlineTimer>();
     return services;
 }

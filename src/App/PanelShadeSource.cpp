@@ -8,7 +8,6 @@
 #include "App/AsyncDBusCall.h"
 #include "Desktop/DesktopColors.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QGuiApplication>

@@ -14,11 +14,42 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// Calls `onFirstWindow` once, when the first window is about to be shown (its show event comes
+// before the window system maps it), then stops watching.
+class FirstWindowWatch final : public QObject {
+public:
+    explicit FirstWindowWatch(std::function<void()> onFirstWindow)
+        : m_onFirstWindow(std::move(onFirstWindow))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            std::exchange(m_onFirstWindow, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onFirstWindow;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,12 +73,15 @@ int main(int argc, char** argv)
     // The installed desktop entry and icon: the window manager's and the compositor's name for us.
     QGuiApplication::setDesktopFileName(QStringLiteral("voltari"));
     // Our icon from the theme, loaded off this thread as every icon is (a user's theme directory
-    // may hold a FIFO by that name); the windows take it once it is there.
+    // may hold a FIFO by that name); the windows take it once it is there. Looked up when the
+    // first window is about to appear: the item draws its own glyph, and the lookup (every
+    // directory of the theme and its parents, seven sizes) cost about a tenth of the CPU from
+    // exec to the item's registration.
     voltari::ApplicationIconCache windowIcons({256, 128, 64, 48, 32, 24, 16});
     const voltari::IconRef ownIcon = std::make_shared<const voltari::Icon>(voltari::Icon{"voltari"});
     QObject::connect(&windowIcons, &voltari::ApplicationIconCache::iconLoaded, &windowIcons,
                      [&] { QApplication::setWindowIcon(windowIcons.icon(ownIcon)); });
-    (void)windowIcons.icon(ownIcon);
+    FirstWindowWatch firstWindow([&] { (void)windowIcons.icon(ownIcon); });
     voltari::TerminationSignals termination;
     voltari::VoltariApp app;
     QObject::connect(&termination, &voltari::TerminationSignals::terminationRequested, &app, &voltari::VoltariApp::quit);

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSvgRenderer>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -818,6 +819,58 @@ TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
     EXPECT_EQ(recorder.names, QStringList{"NewIcon"});
     ASSERT_FALSE(pixmaps.isEmpty());
     EXPECT_EQ(firstOpaquePixel(pixmaps.front()), QByteArray("\xff\xff\xff\xff", 4));
+}
+
+// The settings portal's Read: the colour scheme it holds.
+class SettingsPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    explicit SettingsPortal(uint scheme) : m_scheme(scheme) {}
+
+public slots:
+    QDBusVariant Read(const QString& group, const QString& key)
+    {
+        ++reads;
+        return group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme")
+            ? QDBusVariant(QVariant::fromValue(QDBusVariant(m_scheme)))
+            : QDBusVariant();
+    }
+
+public:
+    int reads = 0;
+
+private:
+    uint m_scheme;
+};
+
+// The scheme a running portal holds when the item starts decides the glyph's colour.
+TEST_F(TrayItemTest, TakesTheDesktopColorSchemeThePortalHoldsAtStart)
+{
+    const std::pair<uint, QByteArray> cases[] = {{1, QByteArray("\xff\xff\xff\xff", 4)},
+                                                 {2, QByteArray("\xff\x2e\x34\x36", 4)}};
+    for (const auto& [scheme, pixel] : cases) {
+        SCOPED_TRACE(scheme);
+        FakeWatcher watcher;
+        QDBusConnection portalBus = privateBus().connect();
+        SettingsPortal portal(scheme);
+        ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                             QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        TrayHarness harness;
+        harness.showRegistered(watcher);
+        std::optional<QByteArray> shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+            shown = pixmaps.isEmpty() ? std::nullopt : firstOpaquePixel(pixmaps.front());
+            return shown == pixel;
+        }, 5000));
+        EXPECT_EQ(shown, pixel);
+        EXPECT_EQ(portal.reads, 1);
+        portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        QDBusConnection::disconnectFromBus(portalBus.name());
+    }
 }
 
 // The desktop's colour scheme as the settings portal announces it: dark, then light again.

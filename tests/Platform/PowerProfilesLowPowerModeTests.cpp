@@ -141,6 +141,34 @@ TEST_F(PowerProfilesLowPowerModeTest, NoDaemonOrNoBusCannotBeReadNorChanged)
     QDBusConnection::disconnectFromBus(name);
 }
 
+// The application connects to the system bus on the first read, on the worker that reads,
+// once however many workers ask: building the services never waits for the bus.
+TEST_F(PowerProfilesLowPowerModeTest, ConnectsOnTheFirstReadOnItsThreadAndOnce)
+{
+    startFakeDaemon({QStringLiteral("--profile"), QStringLiteral("power-saver")});
+    std::atomic<int> connections = 0;
+    std::thread::id connectedOn;
+    PowerProfilesLowPowerMode mode([&] {
+        ++connections;
+        connectedOn = std::this_thread::get_id();
+        return m_bus;
+    });
+    EXPECT_EQ(connections, 0);
+
+    std::optional<bool> first;
+    std::optional<bool> second;
+    std::thread reading([&] { first = mode.read().enabled; });
+    std::thread changing([&] { second = mode.currentValue(); });
+    reading.join();
+    changing.join();
+    EXPECT_EQ(first, true);
+    EXPECT_EQ(second, true);
+    EXPECT_EQ(connections, 1);
+    EXPECT_NE(connectedOn, std::this_thread::get_id());
+    EXPECT_EQ(setOnWorker(mode, false), std::nullopt);
+    EXPECT_EQ(connections, 1);
+}
+
 // A polkit refusal names an action id, which tells a user nothing: it reads as not allowed.
 // Any other refusal carries the daemon's own message.
 TEST_F(PowerProfilesLowPowerModeTest, RefusalsSayWhatFailedAndChangeNothing)

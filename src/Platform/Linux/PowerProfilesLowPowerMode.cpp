@@ -63,10 +63,23 @@ bool busUnavailable(const QDBusMessage& reply)
 PowerProfilesLowPowerMode::PowerProfilesLowPowerMode(QDBusConnection bus,
                                                      std::chrono::milliseconds readTimeout,
                                                      std::chrono::milliseconds changeTimeout)
-    : m_bus(std::move(bus))
+    : PowerProfilesLowPowerMode([bus = std::move(bus)] { return bus; }, readTimeout, changeTimeout)
+{
+}
+
+PowerProfilesLowPowerMode::PowerProfilesLowPowerMode(BusConnector connect,
+                                                     std::chrono::milliseconds readTimeout,
+                                                     std::chrono::milliseconds changeTimeout)
+    : m_connect(std::move(connect))
     , m_readTimeoutMilliseconds(clampedMilliseconds(readTimeout))
     , m_changeTimeoutMilliseconds(clampedMilliseconds(changeTimeout))
 {
+}
+
+QDBusConnection PowerProfilesLowPowerMode::bus()
+{
+    std::call_once(m_connected, [this] { m_bus.emplace(m_connect()); });
+    return *m_bus;
 }
 
 std::optional<bool> PowerProfilesLowPowerMode::currentValue()
@@ -80,7 +93,7 @@ LowPowerModeReading PowerProfilesLowPowerMode::read()
         QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(endpoint.service), QLatin1String(endpoint.path),
                                                           QLatin1String(kPropertiesInterface), QStringLiteral("Get"));
         get << QString::fromLatin1(endpoint.interface) << QString::fromLatin1(kActiveProfile);
-        const QDBusMessage reply = m_bus.call(get, QDBus::Block, m_readTimeoutMilliseconds);
+        const QDBusMessage reply = bus().call(get, QDBus::Block, m_readTimeoutMilliseconds);
         if (reply.type() == QDBusMessage::ReplyMessage) {
             const QList<QVariant> arguments = reply.arguments();
             if (arguments.size() != 1 || !arguments.front().canConvert<QDBusVariant>()) {
@@ -113,7 +126,7 @@ std::optional<LowPowerModeError> PowerProfilesLowPowerMode::setEnabled(bool enab
         // Lets a daemon that checks polkit interactively show the authentication dialog instead
         // of refusing with InteractiveAuthorizationRequired.
         set.setInteractiveAuthorizationAllowed(true);
-        const QDBusMessage reply = m_bus.call(set, QDBus::Block, m_changeTimeoutMilliseconds);
+        const QDBusMessage reply = bus().call(set, QDBus::Block, m_changeTimeoutMilliseconds);
         if (reply.type() == QDBusMessage::ReplyMessage) {
             return std::nullopt;
         }

@@ -10,6 +10,9 @@
 #include <QDBusConnection>
 
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 namespace voltari {
 
@@ -29,8 +32,17 @@ public:
     // A change may wait for the user to answer an authorization prompt.
     static constexpr std::chrono::milliseconds kDefaultChangeTimeout{std::chrono::minutes(5)};
 
-    // `bus` is the system bus in the application, a private bus in tests.
+    // Gives the connection; called once, on the thread of the first read or change.
+    using BusConnector = std::function<QDBusConnection()>;
+
+    // `bus` is a private bus in tests.
     explicit PowerProfilesLowPowerMode(QDBusConnection bus,
+                                       std::chrono::milliseconds readTimeout = kDefaultReadTimeout,
+                                       std::chrono::milliseconds changeTimeout = kDefaultChangeTimeout);
+    // The application's: `connect` returns the system bus. Connecting waits for the bus's
+    // authentication and Hello round trips, so it is left to the first read, which runs on the
+    // controller's worker, never on the thread that builds the services.
+    explicit PowerProfilesLowPowerMode(BusConnector connect,
                                        std::chrono::milliseconds readTimeout = kDefaultReadTimeout,
                                        std::chrono::milliseconds changeTimeout = kDefaultChangeTimeout);
 
@@ -42,7 +54,11 @@ public:
     std::optional<LowPowerModeError> setEnabled(bool enabled) override;
 
 private:
-    QDBusConnection m_bus;
+    QDBusConnection bus();
+
+    BusConnector m_connect;
+    std::once_flag m_connected;  // reads and changes run on two workers
+    std::optional<QDBusConnection> m_bus;
     int m_readTimeoutMilliseconds;
     int m_changeTimeoutMilliseconds;
 };

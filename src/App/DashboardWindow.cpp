@@ -17,8 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRasterWindow>
 #include <QRegion>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -82,16 +84,17 @@ protected:
 // never focused. XWayland stacks an unmanaged window above the shell's bars, and hands it the
 // clicks there and on the desktop that neither grab nor focus would tell the popup about; a
 // press on it is a click outside the popup, and is not passed on (as the shell's own menus
-// swallow the click that closes them).
-class OutsideClickCatcher : public QWidget {
+// swallow the click that closes them). A plain window, not a widget: Qt's accessibility tree
+// lists top-level widgets, and a screen reader would find an empty filler beside the popup.
+class OutsideClickCatcher : public QRasterWindow {
 public:
-    explicit OutsideClickCatcher(std::function<void()> pressed)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                               Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-        , m_pressed(std::move(pressed))
+    explicit OutsideClickCatcher(std::function<void()> pressed) : m_pressed(std::move(pressed))
     {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowDoesNotAcceptFocus);
+        QSurfaceFormat format = this->format();
+        format.setAlphaBufferSize(8);  // a visual with alpha: clear, not black
+        setFormat(format);
         // No title: "Voltari" names the popup alone, for whoever looks windows up by name.
     }
 
@@ -109,7 +112,12 @@ protected:
         event->accept();
         m_pressed();
     }
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+    }
 
 private:
     std::function<void()> m_pressed;

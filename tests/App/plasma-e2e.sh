@@ -86,7 +86,7 @@ popup() {  # shade
   echo "$1: Escape and a click on the desktop close the popup"
 }
 popup light
-# The menu's third entry, Settings.
+# The third menu entry: Settings.
 gdbus call --session -d "$item" -o /MenuBar -m com.canonical.dbusmenu.Event 3 clicked "<\"\">" 0 >/dev/null
 sleep 2
 shot settings-light

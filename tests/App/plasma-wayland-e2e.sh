@@ -118,7 +118,7 @@ for shade in light dark; do
   xdotool key Escape
   sleep 1.5
   [ -z "$(popup_id)" ] || { fail "Escape left the popup open"; xdotool key Escape; sleep 1; }
-  # The menu's third entry, Settings.
+  # The third menu entry: Settings.
   gdbus call --session -d "$item" -o /MenuBar -m com.canonical.dbusmenu.Event 3 clicked "<\"\">" 0 >/dev/null
   sleep 2
   shot "settings-$shade"

@@ -42,16 +42,20 @@ cat >"$work/session.sh" <<'INNER'
 # Started by kwin_wayland: WAYLAND_DISPLAY and its XWayland DISPLAY are set.
 work=$1 build=$2
 echo "WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY" >"$work/session.env"
+echo $$ >"$work/session.pid"
+trap 'kill $(jobs -p) 2>/dev/null' EXIT
 kded5 >"$work/kded.log" 2>&1 &
 kactivitymanagerd >"$work/kamd.log" 2>&1 &
 sleep 2
 plasmashell >"$work/plasma.log" 2>&1 &
 sleep 15
 "$build/src/voltari" >"$work/voltari.log" 2>&1 &
-sleep 600
+sleep 600 &
+wait $!
 INNER
 export DISPLAY=$display
-exec dbus-run-session -- bash -c '
+# Not exec'd: the trap above ends Xvfb afterwards.
+dbus-run-session -- bash -c '
 work=$1 build=$2 repo=$3 host=$4
 "$work/kwin_wayland" --x11-display "$host" --width 1280 --height 800 --xwayland --socket voltari-kwin \
   --no-lockscreen "bash $work/session.sh $work $build" >"$work/kwin.log" 2>&1 &
@@ -130,7 +134,8 @@ if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   done
 fi
 echo "shots in $work"
-kill %1 2>/dev/null || true
+kill "$(cat "$work/session.pid")" %1 2>/dev/null || true
+wait  # kwin gone before its X server
 [ "$failed" -eq 0 ] && echo PASS
 exit "$failed"
 ' plasma-wayland "$work" "$build" "$repo" "$display"

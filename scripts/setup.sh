@@ -21,7 +21,7 @@ packages=(
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream dpkg-dev file
-  python3-pyatspi at-spi2-core  # the accessibility test over AT-SPI
+  python3-pyatspi python3-gi at-spi2-core  # the accessibility tests over AT-SPI (gi: their fake watcher)
   debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
   clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with

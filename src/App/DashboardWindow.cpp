@@ -17,8 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRasterWindow>
 #include <QRegion>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -42,8 +44,9 @@ Qt::WindowFlags flagsFor(DashboardWindow::Role role)
             // closes it on a click anywhere else, panel and desktop included.
             return Qt::Popup | Qt::FramelessWindowHint;
         case PopupKind::focused:
-            // On X11 a utility window: mutter leaves one where it asks to be (it runs no
-            // placement for the type) and lists it nowhere (the type skips the taskbar).
+            // On X11 a utility window: mutter and kwin leave one where it asks to be (mutter runs
+            // no placement for the type, kwin honours the asked position); kwin would list it in
+            // the taskbar but for the states showAt sets.
         case PopupKind::tool:
             // A Wayland compositor wants a parent surface for a popup, which a tray item has not.
             return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -77,20 +80,21 @@ protected:
     }
 };
 
-// Over the whole desktop, top bar included, around the popup: transparent, unmanaged and never
-// focused. XWayland stacks an unmanaged window above the shell's top bar, and hands it the
+// Over the whole desktop, top bar or panel included, around the popup: transparent, unmanaged and
+// never focused. XWayland stacks an unmanaged window above the shell's bars, and hands it the
 // clicks there and on the desktop that neither grab nor focus would tell the popup about; a
 // press on it is a click outside the popup, and is not passed on (as the shell's own menus
-// swallow the click that closes them).
-class OutsideClickCatcher : public QWidget {
+// swallow the click that closes them). A plain window, not a widget: Qt's accessibility tree
+// lists top-level widgets, and a screen reader would find an empty filler beside the popup.
+class OutsideClickCatcher : public QRasterWindow {
 public:
-    explicit OutsideClickCatcher(std::function<void()> pressed)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                               Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-        , m_pressed(std::move(pressed))
+    explicit OutsideClickCatcher(std::function<void()> pressed) : m_pressed(std::move(pressed))
     {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowDoesNotAcceptFocus);
+        QSurfaceFormat format = this->format();
+        format.setAlphaBufferSize(8);  // a visual with alpha: clear, not black
+        setFormat(format);
         // No title: "Voltari" names the popup alone, for whoever looks windows up by name.
     }
 
@@ -108,7 +112,12 @@ protected:
         event->accept();
         m_pressed();
     }
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+    }
 
 private:
     std::function<void()> m_pressed;
@@ -146,14 +155,18 @@ void DashboardWindow::showAt(const QRect& anchor, const std::optional<QString>& 
     setScreen(screen);
     adjustSize();
     move(popupPosition(size(), item, screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size())));
-    // Where the popup hears of no click outside it: GNOME through XWayland (a focused popup),
-    // and sway (where XWayland sees no click on a Wayland surface, the bar's and the desktop's,
-    // so the grab alone misses them). All outputs: XWayland's root spans the whole layout.
+    // Where the popup hears of no click outside it: GNOME and Plasma through XWayland (a
+    // focused popup), and sway (where XWayland sees no click on a Wayland surface, the bar's
+    // and the desktop's, so the grab alone misses them). All outputs: XWayland's root spans
+    // the whole layout.
     if (m_kind == PopupKind::focused || m_coversScreen) {
         if (!m_catcher) {
             m_catcher = std::make_unique<OutsideClickCatcher>([this] { close(); });
         }
         m_catcher->cover(screen ? screen->virtualGeometry() : geometry(), geometry());
+    }
+    if (m_kind == PopupKind::focused && !isVisible()) {
+        skipTaskbarAndPager(*this);
     }
     showActivated(*this, activationToken);
 }

@@ -25,6 +25,12 @@ int clampedStart(int wanted, int length, int low, int span)
     return std::max(low, std::min(wanted, low + span - length));
 }
 
+// XDG_CURRENT_DESKTOP is a colon-separated list of names.
+bool namesDesktop(const QString& currentDesktop, const char* name)
+{
+    return currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String(name), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QPoint popupPosition(QSize size, QRect anchor, QRect available)
@@ -91,7 +97,7 @@ std::optional<QRect> barEndAnchor(QRect screen, QRect available, bool rightToLef
 
 bool isGnomeSession(const QString& currentDesktop)
 {
-    return currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    return namesDesktop(currentDesktop, "GNOME");
 }
 
 PopupKind popupKind(const QString& platformName, const QString& currentDesktop, const QString& waylandDisplay)
@@ -99,7 +105,8 @@ PopupKind popupKind(const QString& platformName, const QString& currentDesktop, 
     if (platformName != QLatin1String("xcb")) {
         return PopupKind::tool;
     }
-    return isGnomeSession(currentDesktop) && !waylandDisplay.isEmpty() ? PopupKind::focused : PopupKind::grabbing;
+    const bool shellKeepsInput = isGnomeSession(currentDesktop) || namesDesktop(currentDesktop, "KDE");
+    return shellKeepsInput && !waylandDisplay.isEmpty() ? PopupKind::focused : PopupKind::grabbing;
 }
 
 } // namespace voltari

@@ -41,13 +41,13 @@ std::optional<QRect> barEndAnchor(QRect screen, QRect available, bool rightToLef
 // What kind of window the popup is, by Qt platform (platformName()), XDG_CURRENT_DESKTOP and
 // WAYLAND_DISPLAY:
 // - grabbing: an X11 popup, unmanaged and holding the pointer, so any click outside closes it
-//   (X11 desktops);
-// - focused: GNOME Shell through XWayland, which passes an X11 client none of the shell's
-//   clicks, tells it nothing of the shell's menus and gives an unmanaged window no keys (mutter
-//   43, measured): a managed utility window, which mutter puts where it asks and lists nowhere
-//   (no overview, dash or top-bar entry), focused, so Escape and a click into another window
-//   close it; clicks on the desktop and the top bar land on a transparent unmanaged window
-//   around it, which XWayland stacks above the bar;
+//   (X11 desktops, and XWayland on other Wayland desktops);
+// - focused: GNOME Shell or Plasma through XWayland, which pass an X11 client none of the
+//   shell's clicks (desktop, top bar, panel), and whose window managers give an unmanaged window
+//   no keys (mutter 43, kwin_wayland 5.27, measured): a managed utility window, which mutter and
+//   kwin put where it asks, listed in no taskbar or pager, focused, so Escape and a click into
+//   another window close it; clicks on the desktop, a bar or a panel land on a transparent
+//   unmanaged window around it, which XWayland stacks above them;
 // - tool: native Wayland, where a popup needs a parent surface a tray item has not: a frameless
 //   tool window that closes when it loses the focus.
 enum class PopupKind { grabbing, focused, tool };

@@ -95,6 +95,22 @@ void applyActivationToken(QWidget& window, const std::optional<QString>& token)
     broadcastStartupMessage(connection, windowId, startupRemoveMessage(*token));
 }
 
+void skipTaskbarAndPager(QWidget& window)
+{
+    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (!x11 || !x11->connection()) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_atom_t states[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()),
+                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(connection);
+}
+
 void showActivated(QWidget& window, const std::optional<QString>& token)
 {
     applyActivationToken(window, token);

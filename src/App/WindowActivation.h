@@ -30,6 +30,11 @@ void applyActivationToken(QWidget& window, const std::optional<QString>& token);
 // The same, then shows the window raised and activated.
 void showActivated(QWidget& window, const std::optional<QString>& token);
 
+// On X11, asks the window manager to list `window` in no taskbar or pager: kwin lists a managed
+// utility window in both (mutter does not). Before the window is first shown; Qt keeps the
+// states it does not set itself.
+void skipTaskbarAndPager(QWidget& window);
+
 // The "remove" startup notification message for `id`, quoted as the startup notification
 // protocol asks (backslash before space, quote and backslash), with its terminating NUL.
 QByteArray startupRemoveMessage(const QString& id);

@@ -118,7 +118,8 @@ TEST(PopupPlacement, ThePopupsKindFollowsThePlatformAndTheSession)
         {"xcb", "KDE", "", PopupKind::grabbing},
         {"xcb", "GNOME", "", PopupKind::grabbing},  // GNOME on Xorg: a real pointer grab
         {"xcb", "ubuntu:GNOME", "wayland-0", PopupKind::focused},
-        {"xcb", "KDE", "wayland-0", PopupKind::grabbing},
+        {"xcb", "KDE", "wayland-0", PopupKind::focused},  // kwin gives an unmanaged window no keys
+        {"xcb", "sway", "wayland-1", PopupKind::grabbing},
         {"wayland", "GNOME", "wayland-0", PopupKind::tool},
         {"wayland", "sway", "wayland-1", PopupKind::tool},
     };

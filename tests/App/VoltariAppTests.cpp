@@ -25,18 +25,21 @@
 #include "Fakes/RecordingSMCDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +257,39 @@ TEST(VoltariApp, OnGnomeTheOverviewAndTheLockScreenCloseThePopup)
     } else {
         qputenv("XDG_CURRENT_DESKTOP", desktop);
     }
+}
+
+// The clear window that covers the screen around the popup where XWayland hears no click
+// outside it (GNOME, Plasma and sway sessions): a press on it closes the popup, and a screen
+// reader finds the popup alone, not an empty window beside it.
+TEST(VoltariApp, TheClearWindowAroundThePopupClosesItOnAPressAndIsNotInTheAccessibilityTree)
+{
+    ShellHarness h(true);
+    h.launch();
+    h.app->showDashboard(QRect());
+    DashboardWindow* popup = h.app->dashboardPopup();
+    ASSERT_NE(popup, nullptr);
+    popup->setCoversScreenWhileOpen(true);
+    popup->showAt(QRect(600, 10, 22, 22));
+    ASSERT_TRUE(popup->isVisible());
+    QPointer<QWindow> catcher;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window != popup->windowHandle()) {
+            catcher = window;
+        }
+    }
+    ASSERT_NE(catcher, nullptr) << "no window around the popup";
+    EXPECT_TRUE(catcher->geometry().contains(popup->geometry())) << "it covers the screen";
+
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    ASSERT_EQ(application->childCount(), 1);
+    EXPECT_EQ(application->child(0)->object(), popup);
+
+    QTest::mousePress(catcher, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.app->dashboardPopup() == nullptr || !h.app->dashboardPopup()->isVisible());
+    EXPECT_TRUE(catcher.isNull() || !catcher->isVisible()) << "it goes with the popup";
 }
 
 TEST(VoltariApp, TheSettingsWindowIsOneWindowBroughtBackWhenOpenedAgain)

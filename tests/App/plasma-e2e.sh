@@ -86,7 +86,8 @@ popup() {  # shade
   echo "$1: Escape and a click on the desktop close the popup"
 }
 popup light
-gdbus call --session -d "$item" -o /MenuBar -m com.canonical.dbusmenu.Event 2 clicked "<\"\">" 0 >/dev/null
+# The third menu entry: Settings.
+gdbus call --session -d "$item" -o /MenuBar -m com.canonical.dbusmenu.Event 3 clicked "<\"\">" 0 >/dev/null
 sleep 2
 shot settings-light
 echo "settings: $(xdotool search --onlyvisible --name "Voltari Settings" getwindowgeometry 2>/dev/null | tr "\n" " ")"

@@ -7,7 +7,8 @@
 #
 # Voltari in Plasma 5.27 on Wayland: kwin_wayland as a window inside Xvfb (with XWayland), kded5
 # and plasmashell on it, over a fixture battery; a real click on the item (xdotool on the Xvfb
-# window, which kwin takes as its pointer), the popup above it, the settings window. Screenshots
+# window, which kwin takes as its pointer), the popup above it and in no taskbar; Escape, a click
+# on the desktop, on the panel's empty space and on the item close it; the settings window. Screenshots
 # to docs/ with VOLTARI_E2E_SHOTS=1. Run by hand (root, plasma-desktop); exits 77 without them.
 #   tests/App/plasma-wayland-e2e.sh [build-dir]
 set -euo pipefail
@@ -41,40 +42,88 @@ cat >"$work/session.sh" <<'INNER'
 # Started by kwin_wayland: WAYLAND_DISPLAY and its XWayland DISPLAY are set.
 work=$1 build=$2
 echo "WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY" >"$work/session.env"
+echo $$ >"$work/session.pid"
+trap 'kill $(jobs -p) 2>/dev/null' EXIT
 kded5 >"$work/kded.log" 2>&1 &
 kactivitymanagerd >"$work/kamd.log" 2>&1 &
 sleep 2
 plasmashell >"$work/plasma.log" 2>&1 &
 sleep 15
 "$build/src/voltari" >"$work/voltari.log" 2>&1 &
-sleep 600
+sleep 600 &
+wait $!
 INNER
 export DISPLAY=$display
-exec dbus-run-session -- bash -c '
+# Not exec'd: the trap above ends Xvfb afterwards.
+dbus-run-session -- bash -c '
 work=$1 build=$2 repo=$3 host=$4
 "$work/kwin_wayland" --x11-display "$host" --width 1280 --height 800 --xwayland --socket voltari-kwin \
   --no-lockscreen "bash $work/session.sh $work $build" >"$work/kwin.log" 2>&1 &
 sleep 28
 export DISPLAY=$host
 shot() { /usr/bin/import -window root "$work/$1.png"; }
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
 shot item
 cat "$work/session.env" 2>/dev/null
+# Clicks and keys go to the Xvfb window, which kwin takes as its seat; windows are looked up on
+# XWayland, the display kwin started.
+xwayland=$(sed -n "s/.*DISPLAY=\(:[0-9]*\).*/\1/p" "$work/session.env")
+popup_id() { DISPLAY=$xwayland xdotool search --onlyvisible --name "^Voltari\$" 2>/dev/null | head -1; }
 at=${VOLTARI_ITEM_AT:-1064 777}
 item=$(gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
   -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems |
   grep -o ":[0-9.]*" | head -1)
 [ -n "$item" ] || { echo "FAIL: no item registered"; exit 1; }
+open_popup() {
+  xdotool mousemove $at click 1
+  sleep 2
+  [ -n "$(popup_id)" ] || fail "a click on the item opened no popup"
+}
+# A way out, by name: the popup closes on it and stays closed.
+closes() {  # what, then the xdotool arguments
+  local what=$1
+  shift
+  open_popup
+  xdotool "$@"
+  sleep 1.5
+  [ -z "$(popup_id)" ] || { fail "$what left the popup open"; xdotool key Escape; sleep 1; return; }
+  echo "$what closes the popup"
+}
+# XWayland hears no click on the desktop or the panel (Wayland surfaces): the clear window
+# around the popup takes them, a second click on the item too, which then opens nothing. Before
+# any settings window opens, so that the desktop is bare.
+closes "a click on the desktop" mousemove 300 300 click 1
+shot desktop-click
+closes "a click on empty panel space" mousemove 600 777 click 1
+shot panel-click
+closes "a second click on the item" mousemove $at click 1
+sleep 1
+[ -z "$(popup_id)" ] || fail "the second click on the item opened the popup again"
+shot item-click
 for shade in light dark; do
   if [ "$shade" = dark ]; then
     QT_QPA_PLATFORM=offscreen plasma-apply-colorscheme BreezeDark >"$work/apply.log" 2>&1
     sleep 4
   fi
-  xdotool mousemove $at click 1
-  sleep 2
+  open_popup
   shot "popup-$shade"
+  id=$(popup_id)
+  if [ -n "$id" ]; then
+    # Above the item (the panel, 44 px, starts at y 756), across its x, and in no taskbar.
+    eval "$(DISPLAY=$xwayland xdotool getwindowgeometry --shell "$id")"
+    echo "$shade popup: ${WIDTH}x$HEIGHT at ($X, $Y)"
+    item_x=${at%% *}
+    [ $((Y + HEIGHT)) -le 756 ] && [ "$X" -le "$item_x" ] && [ $((X + WIDTH)) -gt "$item_x" ] ||
+      fail "the popup is not above the item"
+    DISPLAY=$xwayland xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+      fail "the popup asks for a taskbar entry"
+  fi
   xdotool key Escape
-  sleep 1
-  gdbus call --session -d "$item" -o /MenuBar -m com.canonical.dbusmenu.Event 2 clicked "<\"\">" 0 >/dev/null
+  sleep 1.5
+  [ -z "$(popup_id)" ] || { fail "Escape left the popup open"; xdotool key Escape; sleep 1; }
+  # The third menu entry: Settings.
+  gdbus call --session -d "$item" -o /MenuBar -m com.canonical.dbusmenu.Event 3 clicked "<\"\">" 0 >/dev/null
   sleep 2
   shot "settings-$shade"
 done
@@ -85,5 +134,8 @@ if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   done
 fi
 echo "shots in $work"
-kill %1 2>/dev/null || true
+kill "$(cat "$work/session.pid")" %1 2>/dev/null || true
+wait  # kwin gone before its X server
+[ "$failed" -eq 0 ] && echo PASS
+exit "$failed"
 ' plasma-wayland "$work" "$build" "$repo" "$display"

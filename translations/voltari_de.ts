@@ -451,10 +451,6 @@
         <source></source>
         <translation>%1 W</translation>
     </message>
-    <message id="%1 %">
-        <source></source>
-        <translation>%1 %</translation>
-    </message>
     <message id="Nothing recorded in this range yet">
         <source></source>
         <translation>In diesem Zeitraum wurde noch nichts aufgezeichnet</translation>

@@ -241,12 +241,12 @@
     <message id="Show Percentage in Panel">
         <source></source>
         <extracomment>Switch: the charge level beside the panel&apos;s battery glyph.</extracomment>
-        <translation>Prozent in der Leiste zeigen</translation>
+        <translation>Prozentwert in der Leiste anzeigen</translation>
     </message>
     <message id="Show Power Usage in Panel">
         <source></source>
         <extracomment>Switch: the system&apos;s watts beside the panel&apos;s battery glyph.</extracomment>
-        <translation>Stromverbrauch in der Leiste zeigen</translation>
+        <translation>Leistungsaufnahme in der Leiste anzeigen</translation>
     </message>
     <message id="This panel shows the icon only: see voltari-cli --status-line.">
         <source></source>
@@ -451,10 +451,6 @@
         <source></source>
         <translation>%1 W</translation>
     </message>
-    <message id="%1 %">
-        <source></source>
-        <translation>%1 %</translation>
-    </message>
     <message id="Nothing recorded in this range yet">
         <source></source>
         <translation>In diesem Zeitraum wurde noch nichts aufgezeichnet</translation>
@@ -470,7 +466,7 @@
     </message>
     <message id="No application energy recorded in this range">
         <source></source>
-        <translation>In diesem Zeitraum ist kein Energieverbrauch von Apps aufgezeichnet</translation>
+        <translation>In diesem Zeitraum wurde kein Energieverbrauch von Anwendungen aufgezeichnet</translation>
     </message>
     <message id="%1 of design capacity">
         <source></source>
@@ -510,7 +506,7 @@
     </message>
     <message id="Energy by app">
         <source></source>
-        <translation>Energie nach App</translation>
+        <translation>Energie nach Anwendung</translation>
     </message>
     <message id="Battery health">
         <source></source>

@@ -90,13 +90,18 @@ QString formatDecimal(double value, int fractionDigits)
 
 QString formatPercent(std::int64_t percent)
 {
-    const auto& formatter = cachedFormatter(NumberKind::percent, 0, [](const icu::Locale& locale) {
+    return formatPercent(static_cast<double>(percent), 0);
+}
+
+QString formatPercent(double percent, int fractionDigits)
+{
+    const auto& formatter = cachedFormatter(NumberKind::percent, fractionDigits, [fractionDigits](const icu::Locale& locale) {
         return icu::number::NumberFormatter::withLocale(locale)
             .unit(icu::MeasureUnit::getPercent())
             .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-            .precision(icu::number::Precision::integer());
+            .precision(icu::number::Precision::fixedFraction(fractionDigits));
     });
-    return formatted(formatter, static_cast<double>(percent));
+    return formatted(formatter, percent);
 }
 
 QString formatWatts(double watts, int fractionDigits, bool showsPlus)

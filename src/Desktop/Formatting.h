@@ -28,6 +28,8 @@ QString temperatureUnitSymbol(TemperatureUnitPreference unit);
 
 // A whole percentage: "87%"; German "87 %" (a no-break space, as the locale writes it).
 QString formatPercent(std::int64_t percent);
+// A percentage with exactly `fractionDigits` fraction digits: "7.3%"; German "7,3 %".
+QString formatPercent(double percent, int fractionDigits);
 // Watts with exactly `fractionDigits` fraction digits and the short unit: "13 W", "9.85 W";
 // German "9,85 W". `showsPlus` writes "+" before a positive value.
 QString formatWatts(double watts, int fractionDigits, bool showsPlus = false);

@@ -30,12 +30,14 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 need() { for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done; }
 
-# Right-clicks the item, clicks the middle entry ("Settings…") of the menu the panel draws, and
+# Right-clicks the item, clicks the third entry ("Settings…") of the menu the panel draws, and
 # prints the settings window's id once it shows (nothing when it does not within 5 s).
 open_settings_from_menu() {
   xdotool mousemove 1155 13 click 3
   # The menu the panel draws (GTK, from our dbusmenu): the override-redirect window below the
-  # panel; "Settings…" is the middle one of its three entries.
+  # panel; "Settings…" is the third of its four entries (Open Dashboard, History…, Settings…,
+  # Quit Voltari): its middle is at 5/8 of the height, while half the height is its border
+  # with History….
   local geometry="" width height x y window=""
   for _ in $(seq 25); do
     geometry=$(xwininfo -root -children | awk '/"wrapper-2.0": \("wrapper-2.0"/ {split($(NF-1), g, /[x+]/);
@@ -46,7 +48,7 @@ open_settings_from_menu() {
   [ -n "$geometry" ] || return 0
   read -r width height x y <<<"$geometry"
   /usr/bin/import -window root "$work/xfce-menu-$1.png"
-  xdotool mousemove $((x + width / 2)) $((y + height / 2))
+  xdotool mousemove $((x + width / 2)) $((y + height * 5 / 8))
   sleep 0.5
   xdotool click 1
   for _ in $(seq 25); do
@@ -85,7 +87,7 @@ stage_xfce() {
   sleep 1
   /usr/bin/import -window root "$work/xfce-settings.png"
   if [ -n "$docs" ]; then
-    /usr/bin/convert "$work/xfce-menu-en.png" -crop 300x130+960+0 +repage -scale 200% "$repo/docs/panel-xfce-menu.png"
+    /usr/bin/convert "$work/xfce-menu-en.png" -crop 300x140+960+0 +repage -scale 200% "$repo/docs/panel-xfce-menu.png"
     /usr/bin/import -window "$window" "$repo/docs/panel-xfce-settings-en.png"
     # The same in German.
     kill $app

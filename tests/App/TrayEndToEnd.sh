@@ -32,6 +32,8 @@ label() {
 # The default XFCE panel at 1280 × 800: the systray sits left of the clock.
 icon_x=1155 icon_y=13
 panel_crop=240x26+1040+0
+# The menu the panel draws under it: four entries, y 26 to 133.
+menu_crop=300x140+980+0
 
 stage_xfce() {
   export XFCE_PANEL_MIGRATE_DEFAULT=1 XDG_CURRENT_DESKTOP=XFCE
@@ -75,7 +77,7 @@ stage_xfce() {
   xdotool mousemove $icon_x $icon_y click 3
   sleep 2
   shot xfce-menu
-  crop xfce-menu 300x120+980+0 200% tray-xfce-menu
+  crop xfce-menu "$menu_crop" 200% tray-xfce-menu
   xdotool key Escape
   sleep 1
 
@@ -108,7 +110,7 @@ stage_xfce() {
   xdotool mousemove $icon_x $icon_y click 3
   sleep 2
   shot xfce-menu-de
-  crop xfce-menu-de 300x120+980+0 200% tray-xfce-menu-de
+  crop xfce-menu-de "$menu_crop" 200% tray-xfce-menu-de
   xdotool key Escape
   kill $app $panel
 }

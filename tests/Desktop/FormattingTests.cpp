@@ -34,6 +34,7 @@ struct FormattingCase {
     QString minutes;       // 45
     QString manyHours;     // 1500
     QString percent;       // 87
+    QString percentTenths; // 7.26 with one fraction digit
     QString watts;         // 12.6 W with none and with two fraction digits, the second signed
     QString signedWatts;
     QString minutes45;     // formatMinutes(45)
@@ -43,13 +44,13 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
 {
     const FormattingCase cases[] = {
         {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
-         "87%", "13 W", "+12.60 W", "45 min"},
+         "87%", "7.3%", "13 W", "+12.60 W", "45 min"},
         {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
-         "87%", "13 W", "+12.60 W", "45 min"},
+         "87%", "7.3%", "13 W", "+12.60 W", "45 min"},
         {"de_DE", "1.234,5", "1,23", "31,2 °C", "88,2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden", "87\u00A0%", "13 W", "+12,60 W", "45 Min."},
+         "25 Stunden", "87\u00A0%", "7,3\u00A0%", "13 W", "+12,60 W", "45 Min."},
         {"de_CH", "1’234.5", "1.23", "31.2 °C", "88.2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden", "87%", "13 W", "+12.60 W", "45 Min."},
+         "25 Stunden", "87%", "7.3%", "13 W", "+12.60 W", "45 Min."},
     };
     for (const FormattingCase& expected : cases) {
         SCOPED_TRACE(expected.locale);
@@ -63,6 +64,7 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
         EXPECT_EQ(formatDuration(45), expected.minutes);
         EXPECT_EQ(formatDuration(1500), expected.manyHours);
         EXPECT_EQ(formatPercent(87), expected.percent);
+        EXPECT_EQ(formatPercent(7.26, 1), expected.percentTenths);
         EXPECT_EQ(formatWatts(12.6, 0), expected.watts);
         EXPECT_EQ(formatWatts(12.6, 2, true), expected.signedWatts);
         EXPECT_EQ(formatMinutes(45), expected.minutes45);

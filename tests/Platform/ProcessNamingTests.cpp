@@ -54,6 +54,10 @@ TEST(ProcessNamingTest, NamesAProcessAsItsUsersKnowIt)
         {"/usr/bin/dash", "sh", "sh\0-ec\0make all\0"sv, "sh", true},
         {"/usr/bin/bash", "bash", std::nullopt, "bash", true},                 // cmdline unreadable
         {"/usr/bin/ruby3.1", "ruby", "ruby\0/usr/bin/jekyll\0serve\0"sv, "jekyll", true},
+        // a script read through a descriptor (bash <(...), a pipe) has no name of its own: not "3"
+        {"/usr/bin/bash", "bash", "bash\0/dev/fd/3\0"sv, "bash", true},
+        {"/usr/bin/bash", "bash", "bash\0/proc/self/fd/63\0"sv, "bash", true},
+        {"/usr/bin/python3.11", "python3", "python3\0/dev/stdin\0"sv, "python3", true},
         // in memory, or deleted: the kernel's name
         {"/memfd:rust-analyzer (deleted)", "rust-analyzer", "rust-analyzer\0"sv, "rust-analyzer", true},
         {"/memfd:sealed-execution (deleted)", "memfd:sealed-e5", "/usr/lib/systemd/systemd-executor\0"sv,

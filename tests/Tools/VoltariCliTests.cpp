@@ -209,6 +209,11 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         expectNumber(object, "adapterWatts", c.adapterWatts, c.fixture);
         expectNumber(object, "adapterCapacityWatts", c.adapterCapacityWatts, c.fixture);
         expectNumber(object, "temperatureCelsius", c.temperatureCelsius, c.fixture);
+        if (c.temperatureCelsius) {
+            // As a sensor gives it, without the binary remainder of the kelvin conversion.
+            EXPECT_TRUE(lines[0].contains("\"temperatureCelsius\":" + QByteArray::number(*c.temperatureCelsius) + ','))
+                << lines[0].toStdString();
+        }
         expectNumber(object, "timeToFullMinutes",
                      c.timeToFullMinutes ? std::optional<double>(static_cast<double>(*c.timeToFullMinutes)) : std::nullopt,
                      c.fixture);

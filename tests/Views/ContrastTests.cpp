@@ -15,6 +15,7 @@
 #include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Settings/SettingsView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSettings>
 #include <QStyle>
@@ -280,6 +281,40 @@ TEST_F(ContrastTests, SettingsTextsEdgesAndFocusRings)
             expectSwitchFigures(view, *toggle, lowest);
         }
         lowest.print((std::string("settings, ") + named.name).c_str());
+    }
+}
+
+// The ring marks where the keyboard is: a window opening (or a click) puts the focus on its
+// first control without one, which would read as a default button; Tab or a key shows it.
+TEST_F(ContrastTests, TheFocusRingShowsForTheKeyboardOnly)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* button = new FramedButton(QStringLiteral("Settings"), &window);
+    auto* toggle = new ToggleSwitch(&window);
+    layout->addWidget(button);
+    layout->addWidget(toggle);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QWidget* control : {static_cast<QWidget*>(button), static_cast<QWidget*>(toggle)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        button->clearFocus();
+        toggle->clearFocus();
+        const QImage plain = render(window).image;
+        for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason}) {
+            control->clearFocus();
+            control->setFocus(reason);
+            ASSERT_TRUE(control->hasFocus());
+            EXPECT_EQ(render(window).image, plain) << reason;
+        }
+        QTest::keyClick(control, Qt::Key_Shift);
+        EXPECT_NE(render(window).image, plain) << "after a key";
+        for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+            control->clearFocus();
+            control->setFocus(reason);
+            EXPECT_NE(render(window).image, plain) << reason;
+        }
     }
 }
 

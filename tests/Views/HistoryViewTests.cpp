@@ -6,6 +6,7 @@
 #include "Views/History/HistoryView.h"
 
 #include "Desktop/ApplicationIconCache.h"
+#include "Desktop/Formatting.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
 #include "History/HistoryRecorder.h"
@@ -57,9 +58,14 @@ TEST(HistoryViewTests, EachRangeShowsItsTableSummaryAndGaps)
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_LE(rows.size(), HistoryView::kListedApplications + 1);
         EXPECT_EQ(rows.last().startsWith(QStringLiteral("Other\t")), c.hasOther) << rows.last().toStdString();
+        // Shares are written as every other percentage is in the locale ("35%", German "35 %").
+        const QString percentSign = formatPercent(0).remove(formatDecimal(0, 0));
         double shares = 0;
         for (const QString& row : rows) {
-            shares += QLocale().toDouble(row.section(QLatin1Char('\t'), 2).remove(QStringLiteral(" %")));
+            const QString share = row.section(QLatin1Char('\t'), 2);
+            const double value = QLocale().toDouble(QString(share).remove(percentSign));
+            EXPECT_EQ(share, formatPercent(value, value < 10 ? 1 : 0));
+            shares += value;
         }
         EXPECT_NEAR(shares, 100, 1.5);
         EXPECT_TRUE(view.summaryText().contains(QStringLiteral("from the battery"))) << view.summaryText().toStdString();

@@ -150,7 +150,10 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("batteryPowerWatts"), jsonNumber(snapshot.batteryPowerWatts)},
         {QStringLiteral("adapterWatts"), jsonNumber(snapshot.adapterWatts)},
         {QStringLiteral("adapterCapacityWatts"), jsonNumber(snapshot.adapterCapacityWatts)},
-        {QStringLiteral("temperatureCelsius"), jsonNumber(snapshot.temperatureCelsius)},
+        // To a hundredth: 3040 dK less 273.15 is 30.850000000000023 in binary, not a reading.
+        {QStringLiteral("temperatureCelsius"),
+         jsonNumber(snapshot.temperatureCelsius ? std::optional(std::round(*snapshot.temperatureCelsius * 100) / 100)
+                                                : std::nullopt)},
         {QStringLiteral("timeToFullMinutes"), jsonMinutes(snapshot.timeToFullMinutes)},
         {QStringLiteral("timeToEmptyMinutes"), jsonMinutes(snapshot.timeToEmptyMinutes)},
         {QStringLiteral("isConnectedToPower"), battery(snapshot.isConnectedToPower)},

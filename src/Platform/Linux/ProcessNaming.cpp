@@ -111,6 +111,11 @@ std::optional<std::string_view> scriptName(std::string_view commandLine, bool sh
             }
             continue;
         }
+        // A script read through a descriptor (`bash <(...)` runs "/dev/fd/63", a pipe
+        // "/dev/stdin" or "/proc/self/fd/0") is named after the descriptor: "63" names nothing.
+        if (argument.starts_with("/dev/") || argument.starts_with("/proc/")) {
+            return std::nullopt;
+        }
         const std::string_view name = fileName(argument);
         return name.empty() || argument == "-" ? std::nullopt : std::optional<std::string_view>(name);
     }

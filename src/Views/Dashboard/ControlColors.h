@@ -36,5 +36,11 @@ QColor controlEdgeColor(const QPalette& palette);
 QColor focusRingColor(const QPalette& palette, const QColor& background);
 // The fill of a selected segment: the selection colour, deep enough for its text at 4.5:1.
 QColor selectedFillColor(const QPalette& palette);
+// Whether focus that arrived for `reason` shows its ring: from the keyboard, yes; from the
+// mouse or a window that was opened or activated, no (the ring would read as a default button).
+inline bool showsKeyboardFocus(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
 
 } // namespace voltari

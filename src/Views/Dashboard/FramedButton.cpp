@@ -119,7 +119,7 @@ void FramedButton::paintEvent(QPaintEvent*)
     }
     painter.restore();
 
-    if (hasFocus()) {
+    if (hasFocus() && m_showsFocus) {
         const QColor ring = isChecked() ? colors.color(QPalette::HighlightedText) : focusRingColor(colors, fill);
         painter.setPen(QPen(ring, 1.5));
         painter.setBrush(Qt::NoBrush);
@@ -152,11 +152,21 @@ void FramedButton::paintEvent(QPaintEvent*)
 
 void FramedButton::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_showsFocus) {
+        m_showsFocus = true;
+        update();
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void FramedButton::focusInEvent(QFocusEvent* event)
+{
+    m_showsFocus = showsKeyboardFocus(event->reason());
+    QPushButton::focusInEvent(event);
 }
 
 } // namespace voltari

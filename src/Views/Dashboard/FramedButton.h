@@ -12,8 +12,9 @@ namespace voltari {
 // A push button the windows draw themselves, so that its figures hold in any style and
 // palette: a fill in the button colour, an edge 3:1 on the window, its text (and icon) 4.5:1 on
 // the fill with 12 points from the edge and 6 between icon and text, and with the focus a ring
-// inside the edge, 3:1 on the fill. Checked, it is filled with the selection colour. Space
-// and Enter click it.
+// inside the edge, 3:1 on the fill, once the focus came by the keyboard (Tab, a shortcut, a
+// key pressed on it): not on a window's first button when the window opens. Checked, it is
+// filled with the selection colour. Space and Enter click it.
 class FramedButton : public QPushButton {
     Q_OBJECT
 
@@ -41,8 +42,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    bool m_showsFocus = false;
     Segment m_segment = Segment::none;
     bool m_destructive = false;
 };

@@ -7,6 +7,7 @@
 
 #include "Views/Dashboard/ControlColors.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -49,7 +50,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(255, 255, 255));
     painter.drawEllipse(knob);
 
-    if (hasFocus()) {
+    if (hasFocus() && m_showsFocus) {
         // One point of window between track and ring, so the ring reads on an "on" track too.
         painter.setPen(QPen(focusRingColor(colors, window), 1.5));
         painter.setBrush(Qt::NoBrush);
@@ -60,11 +61,21 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
 void ToggleSwitch::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_showsFocus) {
+        m_showsFocus = true;
+        update();
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void ToggleSwitch::focusInEvent(QFocusEvent* event)
+{
+    m_showsFocus = showsKeyboardFocus(event->reason());
+    QAbstractButton::focusInEvent(event);
 }
 
 } // namespace voltari

@@ -12,7 +12,8 @@ namespace voltari {
 // An on/off switch: a rounded track 36 × 20 points, in the selection colour while on and in
 // the control edge colour while off, each 3:1 on the window, with a white knob at its end.
 // With the focus a ring in the selection colour stands one point outside the track, so it
-// shows on either state. Space and Enter flip it.
+// shows on either state, once the focus came by the keyboard (Tab, a shortcut, a key pressed
+// on it): not on a window's first control when the window opens. Space and Enter flip it.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 
@@ -30,6 +31,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    bool m_showsFocus = false;
 };
 
 } // namespace voltari

@@ -175,9 +175,9 @@ void HistoryChart::paintEvent(QPaintEvent*)
         const double y = panel.bottom() - fraction * panel.height();
         painter.drawText(QRectF(0, y - 8, kLeftAxis - 6, 16), Qt::AlignRight | Qt::AlignVCenter, label);
     };
-    axisLabel(levelPanel, 1.0, QStringLiteral("%1 %").arg(QLocale().toString(100)));
-    axisLabel(levelPanel, 0.5, QStringLiteral("%1 %").arg(QLocale().toString(50)));
-    axisLabel(levelPanel, 0.0, QStringLiteral("%1 %").arg(QLocale().toString(0)));
+    axisLabel(levelPanel, 1.0, formatPercent(100));
+    axisLabel(levelPanel, 0.5, formatPercent(50));
+    axisLabel(levelPanel, 0.0, formatPercent(0));
     axisLabel(powerPanel, 1.0, QStringLiteral("%1 W").arg(QLocale().toString(static_cast<int>(ceiling))));
     axisLabel(powerPanel, 0.5, QStringLiteral("%1 W").arg(formatDecimal(ceiling / 2, ceiling / 2 < 10 && std::fmod(ceiling, 2) != 0 ? 1 : 0)));
     axisLabel(powerPanel, 0.0, QStringLiteral("%1 W").arg(QLocale().toString(0)));

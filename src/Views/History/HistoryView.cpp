@@ -67,7 +67,7 @@ QString watts(double value)
 
 QString percent(double value)
 {
-    return localizedText("%1 %").replace(QStringLiteral("%1"), formatDecimal(value, value < 10 ? 1 : 0));
+    return formatPercent(value, value < 10 ? 1 : 0);
 }
 
 } // namespace

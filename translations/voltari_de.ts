@@ -480,6 +480,7 @@
     </message>
     <message id="%1 cycles">
         <source></source>
+        <extracomment>The battery&apos;s charge cycles so far, &quot;218 cycles&quot;.</extracomment>
         <translation>%1 Ladezyklen</translation>
     </message>
     <message id="%1 points in %2 days">
@@ -506,10 +507,12 @@
     </message>
     <message id="Energy by app">
         <source></source>
+        <extracomment>Heads the table of the energy each application used in the range.</extracomment>
         <translation>Energie nach Anwendung</translation>
     </message>
     <message id="Battery health">
         <source></source>
+        <extracomment>The battery&apos;s wear: its capacity now against its design capacity.</extracomment>
         <translation>Akkuzustand</translation>
     </message>
     <message id="the energy each application used, and the level and power, since a time back from now or an ISO 8601 date (default 24h)">
@@ -526,6 +529,101 @@
         <source></source>
         <extracomment>voltari-cli history: %@ is the option as given on the command line.</extracomment>
         <translation>unbekannte Option für history: %@</translation>
+    </message>
+    <message id="%1 h %2 min">
+        <source></source>
+        <extracomment>voltari-cli history: hours and minutes, &quot;7 h 5 min&quot;.</extracomment>
+        <translation>%1 Std. %2 Min.</translation>
+    </message>
+    <message id="onBattery">
+        <source></source>
+        <extracomment>voltari-cli history: the state column, the laptop ran on its battery.</extracomment>
+        <translation>Akkubetrieb</translation>
+    </message>
+    <message id="charging">
+        <source></source>
+        <extracomment>voltari-cli history: the state column, the battery was charging.</extracomment>
+        <translation>lädt</translation>
+    </message>
+    <message id="onPower">
+        <source></source>
+        <extracomment>voltari-cli history: the state column, on the charger with the battery not charging.</extracomment>
+        <translation>am Netz</translation>
+    </message>
+    <message id="History from %1 to %2">
+        <source></source>
+        <extracomment>voltari-cli history: the first line; %1 and %2 are the range&apos;s local start and end times.</extracomment>
+        <translation>Verlauf vom %1 bis %2</translation>
+    </message>
+    <message id="Drawn from the battery">
+        <source></source>
+        <extracomment>voltari-cli history row: the energy taken from the battery over the range.</extracomment>
+        <translation>Dem Akku entnommen</translation>
+    </message>
+    <message id="Average draw">
+        <source></source>
+        <extracomment>voltari-cli history row: the system&apos;s mean power over the time recorded.</extracomment>
+        <translation>Mittlere Leistung</translation>
+    </message>
+    <message id="%1 of %2 recorded">
+        <source></source>
+        <extracomment>voltari-cli history: the time on battery (%1) against all the time recorded (%2), &quot;7 h 5 min of 16 h 24 min recorded&quot;.</extracomment>
+        <translation>%1 von %2 aufgezeichnet</translation>
+    </message>
+    <message id="Time on battery">
+        <source></source>
+        <extracomment>voltari-cli history row: how long the laptop ran on its battery in the range.</extracomment>
+        <translation>Zeit im Akkubetrieb</translation>
+    </message>
+    <message id="%1 of design">
+        <source></source>
+        <extracomment>voltari-cli history: the battery&apos;s capacity now against its design capacity, &quot;91.5 % of design&quot;.</extracomment>
+        <translation>%1 der Nennkapazität</translation>
+    </message>
+    <message id="Share">
+        <source></source>
+        <extracomment>voltari-cli history: heads the column of each application&apos;s share of the energy.</extracomment>
+        <translation>Anteil</translation>
+    </message>
+    <message id="(nothing recorded)">
+        <source></source>
+        <extracomment>voltari-cli history: in place of the applications when the range holds none.</extracomment>
+        <translation>(nichts aufgezeichnet)</translation>
+    </message>
+    <message id="Other applications">
+        <source></source>
+        <extracomment>voltari-cli history: the applications beyond the stored number, kept together as one row.</extracomment>
+        <translation>Andere Anwendungen</translation>
+    </message>
+    <message id="Level and power">
+        <source></source>
+        <extracomment>voltari-cli history: heads the battery level and system power over the range.</extracomment>
+        <translation>Ladestand und Leistung</translation>
+    </message>
+    <message id="asleep">
+        <source></source>
+        <extracomment>voltari-cli history: a gap in the recording while the computer slept.</extracomment>
+        <translation>Ruhezustand</translation>
+    </message>
+    <message id="not running">
+        <source></source>
+        <extracomment>voltari-cli history: a gap in the recording while the tray application was not running.</extracomment>
+        <translation>nicht aktiv</translation>
+    </message>
+    <message id="%1 to %2">
+        <source></source>
+        <extracomment>voltari-cli history: a gap&apos;s local start and end, &quot;2026-12-17 23:30 to 07:00&quot;.</extracomment>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message id="--since needs 90m, 24h, 7d or an ISO 8601 date in the past, not %@">
+        <source></source>
+        <extracomment>voltari-cli history: a bad --since value (%@, in quotes); the option and the examples stay as written.</extracomment>
+        <translation>--since braucht 90m, 24h, 7d oder ein vergangenes Datum nach ISO 8601, nicht %@</translation>
+    </message>
+    <message id="%@: no history recorded yet">
+        <source></source>
+        <extracomment>voltari-cli history: the history file (%@) does not exist yet.</extracomment>
+        <translation>%@: noch kein Verlauf aufgezeichnet</translation>
     </message>
 </context>
 </TS>

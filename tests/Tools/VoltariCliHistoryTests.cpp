@@ -4,6 +4,7 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "CliOptions.h"
+#include "CliOutput.h"
 #include "HistoryCommand.h"
 #include "ScriptedWeek.h"
 
@@ -15,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -76,9 +79,16 @@ struct CommandRun {
     QByteArray standardError;
 };
 
-CommandRun runHistoryCommand(const QStringList& arguments)
+// `lang` is the child's LANG; the variables that would override it are removed.
+CommandRun runHistoryCommand(const QStringList& arguments, const QString& lang = QStringLiteral("C.UTF-8"))
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC"}) {
+        environment.remove(QString::fromLatin1(variable));
+    }
+    environment.insert(QStringLiteral("LANG"), lang);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VOLTARI_CLI_PATH), QStringList{QStringLiteral("history")} + arguments);
     process.waitForFinished(30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -147,6 +157,90 @@ TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)
     EXPECT_FALSE(std::filesystem::exists(directory.file()));
     const CommandRun badSince = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("soon"), QStringLiteral("--history-file"), file});
     EXPECT_EQ(badSince.exitCode, 2);
+}
+
+TEST(VoltariCliHistoryTests, TerminalWidthCountsColumnsNotCodeUnits)
+{
+    const struct {
+        QString text;
+        int width;
+    } cases[] = {
+        {QStringLiteral("Akkuzustand"), 11},
+        {QStringLiteral("Ladezyklen \u00fcber"), 15},
+        {QStringLiteral("e\u0301"), 1},  // a combining acute accent takes no column
+        {QStringLiteral("\u96fb\u6c60"), 4},  // CJK: two columns each
+        {QStringLiteral("\U0001F50B"), 2},  // an emoji: a surrogate pair, two columns
+        {QStringLiteral("36,6\u00a0%"), 6},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(terminalWidth(c.text), c.width) << c.text.toStdString();
+    }
+    EXPECT_EQ(padEnd(QStringLiteral("\u96fb\u6c60"), 6), QStringLiteral("\u96fb\u6c60  "));
+    EXPECT_EQ(padStart(QStringLiteral("e\u0301"), 3), QStringLiteral("  e\u0301"));
+    EXPECT_EQ(padEnd(QStringLiteral("longer"), 3), QStringLiteral("longer"));
+    EXPECT_EQ(elide(QStringLiteral("\u96fb\u6c60\u96fb\u6c60"), 6), QStringLiteral("\u96fb\u6c60\u2026"));
+    EXPECT_EQ(elide(QStringLiteral("Firefox"), 7), QStringLiteral("Firefox"));
+}
+
+// The text follows the user's language: its headings, its numbers and its errors; the
+// columns line up in both languages; the CSV stays the same for scripts.
+TEST(VoltariCliHistoryTests, TheTextFollowsTheLanguageAndTheFilesDoNot)
+{
+    history::testing::TemporaryDirectory directory;
+    {
+        auto store = history::testing::openWriter(directory.file());
+        history::recordScriptedWeek(*store, history::unixSeconds(std::chrono::system_clock::now()));
+    }
+    const QString file = QString::fromStdString(directory.file().string());
+    const QStringList arguments{QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--history-file"), file};
+    const struct {
+        QString lang;
+        QString energyHeading;
+        QString shareHeading;
+        QString drawnCaption;
+        QString badSince;
+    } cases[] = {
+        {QStringLiteral("C.UTF-8"), QStringLiteral("Energy by app"), QStringLiteral("Share"), QStringLiteral("Drawn from the battery"),
+         QStringLiteral("voltari-cli: --since needs 90m, 24h, 7d or an ISO 8601 date in the past, not \"soon\"\n")},
+        {QStringLiteral("de_DE.UTF-8"), QStringLiteral("Energie nach Anwendung"), QStringLiteral("Anteil"),
+         QStringLiteral("Dem Akku entnommen"),
+         QStringLiteral("voltari-cli: --since braucht 90m, 24h, 7d oder ein vergangenes Datum nach ISO 8601, nicht \"soon\"\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        const CommandRun run = runHistoryCommand(arguments, c.lang);
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QStringList lines = QString::fromUtf8(run.standardOutput).split(QLatin1Char('\n'));
+        const qsizetype heading = lines.indexOf(QRegularExpression(QStringLiteral("^") + c.energyHeading + QStringLiteral(" +Wh +")
+                                                                   + c.shareHeading + QStringLiteral("$")));
+        ASSERT_GT(heading, 0) << run.standardOutput.toStdString();
+        // "111.4 Wh" in English, "111,4 Wh" in German.
+        const QChar separator = c.lang.startsWith(QLatin1String("de")) ? QLatin1Char(',') : QLatin1Char('.');
+        const QRegularExpression drawn(QStringLiteral("^  %1 +\\d+\\%2\\d Wh$").arg(c.drawnCaption, separator));
+        EXPECT_GE(lines.indexOf(drawn), 1) << run.standardOutput.toStdString();
+        // Every application's row ends where the share heading does, its share in the locale's form.
+        const QRegularExpression share(QStringLiteral("\\d\\%1\\d{2} +\\d+\\%1\\d(\\x{00a0})?%$").arg(separator));
+        int rows = 0;
+        for (qsizetype index = heading + 1; index < lines.size() && !lines[index].isEmpty(); ++index, ++rows) {
+            EXPECT_TRUE(share.match(lines[index]).hasMatch()) << lines[index].toStdString();
+            EXPECT_EQ(terminalWidth(lines[index]), terminalWidth(lines[heading])) << lines[index].toStdString();
+        }
+        EXPECT_GE(rows, 10);
+
+        const CommandRun badSince = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("soon")}, c.lang);
+        EXPECT_EQ(badSince.exitCode, 2);
+        EXPECT_EQ(QString::fromUtf8(badSince.standardError), c.badSince);
+
+        const CommandRun csv = runHistoryCommand(arguments + QStringList{QStringLiteral("--csv")}, c.lang);
+        ASSERT_EQ(csv.exitCode, 0);
+        const QList<QByteArray> csvLines = csv.standardOutput.split('\n');
+        ASSERT_GE(csvLines.size(), 2);
+        EXPECT_EQ(csvLines[0], QByteArray("id,name,wattHours,share\r"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^,]+,Firefox,\\d+\\.\\d{4},0\\.\\d{4}\r$"))
+                        .match(QString::fromUtf8(csvLines[1]))
+                        .hasMatch())
+            << csvLines[1].toStdString();
+    }
 }
 
 } // namespace

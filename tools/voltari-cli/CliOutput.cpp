@@ -12,16 +12,28 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <cmath>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace voltari::cli {
 
 namespace {
+
+int codePointWidth(char32_t codePoint)
+{
+    const auto category = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(codePoint)));
+    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR) {
+        return 0;
+    }
+    const auto width = static_cast<UEastAsianWidth>(u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_EAST_ASIAN_WIDTH));
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+}
 
 const QString kAbsent = QStringLiteral("\u2014");  // em dash
 
@@ -63,11 +75,11 @@ QString row(const QString& caption, const QString& value)
                                          VOLTARI_TEXT("System"),         VOLTARI_TEXT("Battery"),
                                          VOLTARI_TEXT("Charger"),        VOLTARI_TEXT("Charger rating"),
                                          VOLTARI_TEXT("Temperature"),    VOLTARI_TEXT("Low power mode")};
-    qsizetype width = 0;
+    int width = 0;
     for (const char* key : kCaptions) {
-        width = std::max(width, localizedText(key).size());
+        width = std::max(width, terminalWidth(localizedText(key)));
     }
-    return QStringLiteral("  %1 %2\n").arg(caption, static_cast<int>(-width)).arg(value);
+    return QStringLiteral("  %1 %2\n").arg(padEnd(caption, width), value);
 }
 
 QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
@@ -87,13 +99,51 @@ QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
         // Names come from processes and desktop entries: never let them drive the terminal.
         text += QStringLiteral("    %1. %2 %3\n")
                     .arg(++rank)
-                    .arg(QString::fromStdString(singleLineDisplayText(application.name)), -32)
+                    .arg(padEnd(QString::fromStdString(singleLineDisplayText(application.name)), 32))
                     .arg(formatWatts(application.watts, 2), 8);
     }
     return text;
 }
 
 } // namespace
+
+int terminalWidth(const QString& text)
+{
+    int width = 0;
+    for (const char32_t codePoint : text.toUcs4()) {
+        width += codePointWidth(codePoint);
+    }
+    return width;
+}
+
+QString padEnd(const QString& text, int width)
+{
+    return text + QString(std::max(0, width - terminalWidth(text)), QLatin1Char(' '));
+}
+
+QString padStart(const QString& text, int width)
+{
+    return QString(std::max(0, width - terminalWidth(text)), QLatin1Char(' ')) + text;
+}
+
+QString elide(const QString& text, int width)
+{
+    if (terminalWidth(text) <= width) {
+        return text;
+    }
+    const QString ellipsis = QStringLiteral("\u2026");
+    QString kept;
+    int used = 0;
+    for (const char32_t codePoint : text.toUcs4()) {
+        const int next = codePointWidth(codePoint);
+        if (used + next > width - 1) {
+            break;
+        }
+        used += next;
+        kept += QString::fromUcs4(&codePoint, 1);
+    }
+    return kept + ellipsis;
+}
 
 QString refreshText(const BatteryMonitor& monitor)
 {

@@ -15,4 +15,15 @@ namespace voltari::cli {
 QString refreshText(const BatteryMonitor& monitor);
 QString refreshJson(const BatteryMonitor& monitor);
 
+// The columns a text takes in a terminal: two for East Asian wide and full-width characters,
+// none for combining marks and format characters, one for the rest. Tables line up by this,
+// not by UTF-16 length, in every language.
+int terminalWidth(const QString& text);
+// `text` with spaces after it (padEnd) or before it (padStart) up to `width` columns; a wider
+// text is kept whole.
+QString padEnd(const QString& text, int width);
+QString padStart(const QString& text, int width);
+// `text` cut to at most `width` columns, its end replaced by "…" when cut.
+QString elide(const QString& text, int width);
+
 } // namespace voltari::cli

@@ -8,14 +8,20 @@
 #include "History/HistoryClock.h"
 #include "History/HistoryRecorder.h"
 #include "History/HistoryStore.h"
+#include "CliOutput.h"
+#include "Desktop/Formatting.h"
 #include "Models/DisplayText.h"
+#include "ViewModels/Localization.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +39,7 @@ QString isoUtc(UnixSeconds seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
 }
 
+// Digits only: the same in every language.
 QString localTime(UnixSeconds seconds, const QString& format)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(format);
@@ -66,7 +73,8 @@ double totalWattHours(const history::RangeReport& report)
                            [](double sum, const history::ApplicationTotal& total) { return sum + total.wattHours; });
 }
 
-// Applications beyond the per-minute and per-hour caps are stored together.
+// Applications beyond the per-minute and per-hour caps are stored together. The JSON's and the
+// CSV's name, in English whatever the locale.
 QString applicationName(const history::ApplicationTotal& total)
 {
     return total.identity.empty() ? QStringLiteral("Other applications") : QString::fromStdString(total.name);
@@ -92,9 +100,39 @@ QString duration(std::int64_t seconds)
 {
     const std::int64_t minutes = (seconds + 30) / 60;
     if (minutes < 60) {
-        return QStringLiteral("%1 min").arg(minutes);
+        return formatMinutes(minutes);
     }
-    return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+    //: voltari-cli history: hours and minutes, "7 h 5 min".
+    return substitutePlaceholders(localizedText("%1 h %2 min"), {{u"%1", formatDecimal(static_cast<double>(minutes / 60), 0)},
+                                                                 {u"%2", formatDecimal(static_cast<double>(minutes % 60), 0)}});
+}
+
+QString wattHours(double value)
+{
+    return localizedText("%1 Wh").replace(QStringLiteral("%1"), formatDecimal(value, 1));
+}
+
+// The state column of the text: the JSON's names in English.
+QString stateText(history::PowerState state)
+{
+    switch (state) {
+    case history::PowerState::onBattery:
+        //: voltari-cli history: the state column, the laptop ran on its battery.
+        return localizedText("onBattery");
+    case history::PowerState::charging:
+        //: voltari-cli history: the state column, the battery was charging.
+        return localizedText("charging");
+    case history::PowerState::onPowerNotCharging:
+        //: voltari-cli history: the state column, on the charger with the battery not charging.
+        return localizedText("onPower");
+    }
+    return localizedText("onBattery");
+}
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = (QStringLiteral("voltari-cli: ") + text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
 // Points for the text view: about one per hour over a day, one per 5 minutes over an hour.
@@ -125,41 +163,73 @@ std::optional<UnixSeconds> parseSince(std::string_view text, UnixSeconds now)
 
 QString historyText(const history::RangeReport& report)
 {
-    QString text = QStringLiteral("History from %1 to %2\n")
-                       .arg(localTime(report.from, QStringLiteral("yyyy-MM-dd HH:mm")),
-                            localTime(report.to, QStringLiteral("yyyy-MM-dd HH:mm")));
+    const QString absent = QStringLiteral("\u2014");
+    //: voltari-cli history: the first line; %1 and %2 are the range's local start and end times.
+    QString text = substitutePlaceholders(localizedText("History from %1 to %2"),
+                                          {{u"%1", localTime(report.from, QStringLiteral("yyyy-MM-dd HH:mm"))},
+                                           {u"%2", localTime(report.to, QStringLiteral("yyyy-MM-dd HH:mm"))}})
+        + QLatin1Char('\n');
     const history::RangeSummary& summary = report.summary;
-    text += QStringLiteral("  Drawn from the battery  %1 Wh\n").arg(summary.drawnFromBatteryWh, 0, 'f', 1);
-    text += QStringLiteral("  Average draw            %1\n")
-                .arg(summary.averageSystemWatts ? QStringLiteral("%1 W").arg(*summary.averageSystemWatts, 0, 'f', 1)
-                                                : QStringLiteral("\u2014"));
-    text += QStringLiteral("  Time on battery         %1 of %2 recorded\n")
-                .arg(duration(summary.batterySeconds), duration(summary.recordedSeconds));
+    QList<std::pair<QString, QString>> rows;
+    //: voltari-cli history row: the energy taken from the battery over the range.
+    rows.append({localizedText("Drawn from the battery"), wattHours(summary.drawnFromBatteryWh)});
+    //: voltari-cli history row: the system's mean power over the time recorded.
+    rows.append({localizedText("Average draw"), summary.averageSystemWatts ? formatWatts(*summary.averageSystemWatts, 1) : absent});
+    //: voltari-cli history: the time on battery (%1) against all the time recorded (%2), "7 h 5 min of 16 h 24 min recorded".
+    const QString onBattery = localizedText("%1 of %2 recorded");
+    //: voltari-cli history row: how long the laptop ran on its battery in the range.
+    rows.append({localizedText("Time on battery"),
+                 substitutePlaceholders(onBattery, {{u"%1", duration(summary.batterySeconds)}, {u"%2", duration(summary.recordedSeconds)}})});
     if (!report.health.empty()) {
         const history::HealthPoint& health = report.health.back();
-        text += QStringLiteral("  Battery health          %1%2\n")
-                    .arg(health.healthPercent ? QStringLiteral("%1 % of design").arg(*health.healthPercent, 0, 'f', 1)
-                                              : QStringLiteral("\u2014"),
-                         health.cycleCount ? QStringLiteral(", %1 cycles").arg(*health.cycleCount) : QString());
+        //: voltari-cli history: the battery's capacity now against its design capacity, "91.5 % of design".
+        const QString ofDesign = localizedText("%1 of design");
+        QString value = health.healthPercent ? substitutePlaceholders(ofDesign, {{u"%1", formatPercent(*health.healthPercent, 1)}})
+                                             : absent;
+        if (health.cycleCount) {
+            //: The battery's charge cycles so far, "218 cycles".
+            value += QStringLiteral(", ")
+                + localizedText("%1 cycles").replace(QStringLiteral("%1"), formatDecimal(static_cast<double>(*health.cycleCount), 0));
+        }
+        //: The battery's wear: its capacity now against its design capacity.
+        rows.append({localizedText("Battery health"), value});
+    }
+    int captionWidth = 0;
+    for (const auto& row : rows) {
+        captionWidth = std::max(captionWidth, terminalWidth(row.first));
+    }
+    for (const auto& row : rows) {
+        text += QStringLiteral("  %1  %2\n").arg(padEnd(row.first, captionWidth), row.second);
     }
 
-    text += QStringLiteral("\nEnergy by app%1Wh   Share\n").arg(QString(), 36);
+    // Columns: two spaces, the name, a space, the watt hours, a space, the share.
+    constexpr int kNameWidth = 38;
+    constexpr int kWattHoursWidth = 9;
+    //: voltari-cli history: heads the column of each application's share of the energy.
+    const QString shareHeading = localizedText("Share");
+    const int shareWidth = std::max(8, terminalWidth(shareHeading));
+    //: Heads the table of the energy each application used in the range.
+    text += QLatin1Char('\n') + padEnd(localizedText("Energy by app"), 2 + kNameWidth + kWattHoursWidth)
+        + QStringLiteral("Wh") + padStart(shareHeading, shareWidth) + QLatin1Char('\n');
     const double total = totalWattHours(report);
     if (report.applications.empty()) {
-        text += QStringLiteral("  (nothing recorded)\n");
+        //: voltari-cli history: in place of the applications when the range holds none.
+        text += QStringLiteral("  %1\n").arg(localizedText("(nothing recorded)"));
     }
     for (const history::ApplicationTotal& application : report.applications) {
-        QString name = QString::fromStdString(singleLineDisplayText(applicationName(application).toStdString()));
-        if (name.size() > 38) {
-            name = name.left(37) + QStringLiteral("\u2026");
-        }
-        text += QStringLiteral("  %1 %2 %3 %\n")
-                    .arg(name, -38)
-                    .arg(application.wattHours, 9, 'f', 2)
-                    .arg(total > 0 ? 100.0 * application.wattHours / total : 0.0, 6, 'f', 1);
+        // Names come from processes and desktop entries: never let them drive the terminal.
+        const QString name = application.identity.empty()
+            //: voltari-cli history: the applications beyond the stored number, kept together as one row.
+            ? localizedText("Other applications")
+            : QString::fromStdString(singleLineDisplayText(application.name));
+        text += QStringLiteral("  %1 %2 %3\n")
+                    .arg(padEnd(elide(name, kNameWidth), kNameWidth),
+                         padStart(formatDecimal(application.wattHours, 2), kWattHoursWidth),
+                         padStart(formatPercent(total > 0 ? 100.0 * application.wattHours / total : 0.0, 1), shareWidth));
     }
 
-    text += QStringLiteral("\nLevel and power\n");
+    //: voltari-cli history: heads the battery level and system power over the range.
+    text += QLatin1Char('\n') + localizedText("Level and power") + QLatin1Char('\n');
     std::vector<history::SeriesPoint> points;
     // Fewer points for the terminal than the file holds: one line per span of the range.
     const UnixSeconds span = std::max<UnixSeconds>(1, (report.to - report.from + static_cast<UnixSeconds>(kTextPoints) - 1)
@@ -173,17 +243,39 @@ QString historyText(const history::RangeReport& report)
         }
     }
     const bool multiDay = report.to - report.from > 86400;
+    // The absent level and power keep their unit, as CliOutput writes them: "— %", "— W".
+    const QString absentLevel = formatPercent(std::int64_t{0}).replace(formatDecimal(0, 0), absent);
+    const QString absentWatts = formatWatts(0, 0).replace(formatDecimal(0, 0), absent);
+    std::vector<std::array<QString, 4>> cells;
+    std::array<int, 4> widths{};
     for (const history::SeriesPoint& point : points) {
-        text += QStringLiteral("  %1  %2  %3  %4\n")
-                    .arg(localTime(point.end, multiDay ? QStringLiteral("ddd HH:mm") : QStringLiteral("HH:mm")))
-                    .arg(point.level ? QStringLiteral("%1 %").arg(std::lround(*point.level), 3) : QStringLiteral("  \u2014 %"))
-                    .arg(point.systemWatts ? QStringLiteral("%1 W").arg(*point.systemWatts, 5, 'f', 1) : QStringLiteral("    \u2014 W"))
-                    .arg(QString::fromLatin1(stateName(point.state)));
+        cells.push_back({QLocale().toString(QDateTime::fromSecsSinceEpoch(point.end),
+                                            multiDay ? QStringLiteral("ddd HH:mm") : QStringLiteral("HH:mm")),
+                         point.level ? formatPercent(static_cast<std::int64_t>(std::lround(*point.level))) : absentLevel,
+                         point.systemWatts ? formatWatts(*point.systemWatts, 1) : absentWatts, stateText(point.state)});
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            widths[column] = std::max(widths[column], terminalWidth(cells.back()[column]));
+        }
     }
+    // At least the widths of "100 %" and "888.8 W", so that the columns stay put between ranges.
+    widths[1] = std::max(widths[1], terminalWidth(formatPercent(std::int64_t{100})));
+    widths[2] = std::max(widths[2], terminalWidth(formatWatts(888.8, 1)));
+    for (const auto& row : cells) {
+        text += QStringLiteral("  %1  %2  %3  %4\n")
+                    .arg(padEnd(row[0], widths[0]), padStart(row[1], widths[1]), padStart(row[2], widths[2]), row[3]);
+    }
+    //: voltari-cli history: a gap in the recording while the computer slept.
+    const QString asleep = localizedText("asleep");
+    //: voltari-cli history: a gap in the recording while the tray application was not running.
+    const QString notRunning = localizedText("not running");
+    const int kindWidth = std::max(terminalWidth(asleep), terminalWidth(notRunning));
     for (const history::Gap& gap : report.gaps) {
-        text += QStringLiteral("  %1 %2 to %3\n")
-                    .arg(gap.kind == history::GapKind::sleep ? QStringLiteral("asleep     ") : QStringLiteral("not running"))
-                    .arg(localTime(gap.start, QStringLiteral("yyyy-MM-dd HH:mm")), localTime(gap.end, QStringLiteral("HH:mm")));
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(padEnd(gap.kind == history::GapKind::sleep ? asleep : notRunning, kindWidth),
+                         //: voltari-cli history: a gap's local start and end, "2026-12-17 23:30 to 07:00".
+                         substitutePlaceholders(localizedText("%1 to %2"),
+                                                {{u"%1", localTime(gap.start, QStringLiteral("yyyy-MM-dd HH:mm"))},
+                                                 {u"%2", localTime(gap.end, QStringLiteral("HH:mm"))}}));
     }
     return text;
 }
@@ -273,14 +365,22 @@ int runHistory(const HistoryOptions& options)
     const history::UnixSeconds now = history::unixSeconds(std::chrono::system_clock::now());
     const std::optional<history::UnixSeconds> from = parseSince(options.since, now);
     if (!from || *from >= now) {
-        std::fprintf(stderr, "voltari-cli: --since needs 90m, 24h, 7d or an ISO 8601 date in the past, not \"%s\"\n",
-                     options.since.c_str());
+        //: voltari-cli history: a bad --since value (%@, in quotes); the option and the examples stay as written.
+        printError(substitutePlaceholders(localizedText("--since needs 90m, 24h, 7d or an ISO 8601 date in the past, not %@"),
+                                          {{u"%@", QLatin1Char('"') + QString::fromLocal8Bit(options.since.c_str()) + QLatin1Char('"')}}));
         return 2;
     }
     const std::filesystem::path file = options.file.empty() ? history::defaultHistoryFile() : options.file;
     history::HistoryStore::OpenResult opened = history::HistoryStore::open(file, history::HistoryStore::Mode::reader);
     if (!opened.store) {
-        std::fprintf(stderr, "voltari-cli: %s\n", opened.message.c_str());
+        std::error_code error;
+        // The usual case, in the user's language; the store's other reasons (a system error, a
+        // damaged file) stay as it gives them.
+        //: voltari-cli history: the history file (%@) does not exist yet.
+        const QString missing = localizedText("%@: no history recorded yet");
+        printError(!std::filesystem::exists(file, error) && !error
+                       ? substitutePlaceholders(missing, {{u"%@", QString::fromStdString(file.string())}})
+                       : QString::fromStdString(opened.message));
         return 1;
     }
     // Text: a handful of lines; files: as fine as the history keeps it.

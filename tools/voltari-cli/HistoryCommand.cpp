@@ -5,11 +5,11 @@
 // License, or (at your option) any later version.
 #include "HistoryCommand.h"
 
+#include "CliOutput.h"
+#include "Desktop/Formatting.h"
 #include "History/HistoryClock.h"
 #include "History/HistoryRecorder.h"
 #include "History/HistoryStore.h"
-#include "CliOutput.h"
-#include "Desktop/Formatting.h"
 #include "Models/DisplayText.h"
 #include "ViewModels/Localization.h"
 

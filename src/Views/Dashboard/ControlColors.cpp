@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #include "Views/Dashboard/ControlColors.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPalette>
 
 #include <algorithm>
@@ -64,6 +66,19 @@ QColor focusRingColor(const QPalette& palette, const QColor& background)
 QColor selectedFillColor(const QPalette& palette)
 {
     return withContrast(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText), kTextContrast);
+}
+
+bool takeControlKey(QAbstractButton& button, bool& showsFocus, const QKeyEvent& event)
+{
+    if (!showsFocus) {
+        showsFocus = true;
+        button.update();
+    }
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+        button.click();
+        return true;
+    }
+    return false;
 }
 
 } // namespace voltari

@@ -10,6 +10,8 @@
 
 #include <QColor>
 
+class QAbstractButton;
+class QKeyEvent;
 class QPalette;
 
 namespace voltari {
@@ -42,5 +44,8 @@ inline bool showsKeyboardFocus(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
+// A key pressed on `button`: its ring shows from now on (`showsFocus`, repainted when it
+// changes), and Return or Enter clicks it as Space does. True when the key was taken.
+bool takeControlKey(QAbstractButton& button, bool& showsFocus, const QKeyEvent& event);
 
 } // namespace voltari

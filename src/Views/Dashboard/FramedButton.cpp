@@ -152,15 +152,9 @@ void FramedButton::paintEvent(QPaintEvent*)
 
 void FramedButton::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_showsFocus) {
-        m_showsFocus = true;
-        update();
+    if (!takeControlKey(*this, m_showsFocus, *event)) {
+        QPushButton::keyPressEvent(event);
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
 }
 
 void FramedButton::focusInEvent(QFocusEvent* event)

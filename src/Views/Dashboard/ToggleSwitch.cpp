@@ -61,15 +61,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
 void ToggleSwitch::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_showsFocus) {
-        m_showsFocus = true;
-        update();
+    if (!takeControlKey(*this, m_showsFocus, *event)) {
+        QAbstractButton::keyPressEvent(event);
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void ToggleSwitch::focusInEvent(QFocusEvent* event)

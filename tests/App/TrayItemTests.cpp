@@ -16,6 +16,7 @@
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
 #include "Fakes/PrivateSessionBus.h"
+#include "Fakes/ResidentMemory.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -332,20 +333,6 @@ QVariant validArgument(const QString& type, const QString& name)
     return {};
 }
 
-std::optional<qint64> residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return std::nullopt;
-}
-
 // One interface as the object's own introspection describes it.
 struct IntrospectedInterface {
     struct Method {
@@ -479,7 +466,7 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     for (qsizetype index = 0; index < ids.size(); ++index) {
         ids[index] = int(index % 4);
     }
-    const std::optional<qint64> before = residentKilobytes();
+    const std::optional<long long> before = testing::residentKilobytesOf();
     for (const QString& method : {QStringLiteral("GetGroupProperties"), QStringLiteral("AboutToShowGroup")}) {
         QVariantList arguments{QVariant::fromValue(ids)};
         if (method == "GetGroupProperties") {
@@ -497,7 +484,7 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     EXPECT_EQ(flood.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded");
     QCoreApplication::processEvents();
     EXPECT_EQ(settings.count(), 0);
-    const std::optional<qint64> after = residentKilobytes();
+    const std::optional<long long> after = testing::residentKilobytesOf();
     ASSERT_TRUE(before && after);
     // The requests themselves are 4 MB each on both connections of this process (the sanitizer
     // build keeps freed memory a while); an answer of a million entries took over 350 MB.

@@ -23,6 +23,7 @@
 #include "Fakes/PrivateSessionBus.h"
 #include "Fakes/FakeStatusNotifierWatcher.h"
 #include "Fakes/RecordingSMCDriver.h"
+#include "Fakes/ResidentMemory.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -487,20 +488,6 @@ TEST(VoltariApp, ASecondStartHandsItsRequestToTheFirstAndEnds)
     EXPECT_TRUE(h.app->appDelegate().previewWindow()->isVisible());
 }
 
-std::optional<long long> residentKilobytesOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return std::nullopt;
-}
-
 // The real executable, on a private bus with a panel: a 4 MB menu request (a million ids) is
 // refused, and the app stays on the bus with its name, its memory and its answers.
 TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
@@ -528,7 +515,7 @@ TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
         return QTest::qWaitFor([&] { return pending.isFinished(); }, 10000) ? pending.reply() : QDBusMessage();
     };
     ASSERT_EQ(call(QStringLiteral("GetLayout"), {0, -1, QStringList()}).type(), QDBusMessage::ReplyMessage);
-    const std::optional<long long> before = residentKilobytesOf(app.processId());
+    const std::optional<long long> before = testing::residentKilobytesOf(QString::number(app.processId()));
 
     QList<int> ids(1'000'000);
     for (qsizetype index = 0; index < ids.size(); ++index) {
@@ -540,7 +527,7 @@ TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
     EXPECT_EQ(call(QStringLiteral("GetLayout"), {0, -1, QStringList()}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(panel.interface()->isServiceRegistered(QStringLiteral("org.voltari.Voltari")).value());
     EXPECT_EQ(app.state(), QProcess::Running);
-    const std::optional<long long> after = residentKilobytesOf(app.processId());
+    const std::optional<long long> after = testing::residentKilobytesOf(QString::number(app.processId()));
     ASSERT_TRUE(before && after);
     // 4 MB came in; an answer of a million entries once took the process to 377 MB.
     EXPECT_LT(*after - *before, 48 * 1024);

@@ -24,13 +24,23 @@
 namespace voltari {
 namespace {
 
+// The scripted week sleeps from 23:30 to 07:00 UTC, so a week ending at the hour the test runs
+// could leave its last hour empty: it ends at the latest 22:00 UTC instead, awake.
+history::UnixSeconds scriptedEnd()
+{
+    constexpr history::UnixSeconds kDay = 86400;
+    constexpr history::UnixSeconds kEvening = 22 * 3600;
+    const history::UnixSeconds now = history::unixSeconds(std::chrono::system_clock::now());
+    return (now - kEvening) / kDay * kDay + kEvening;
+}
+
 // The window over a scripted week, for each range: the summary, the ten largest applications
 // and "Other" with shares that add up, the gaps reaching the chart, labels in the locale.
 TEST(HistoryViewTests, EachRangeShowsItsTableSummaryAndGaps)
 {
     testing::ensureGuiApplication();
     history::testing::TemporaryDirectory directory;
-    const history::UnixSeconds end = history::unixSeconds(std::chrono::system_clock::now());
+    const history::UnixSeconds end = scriptedEnd();
     {
         auto store = history::testing::openWriter(directory.file());
         history::recordScriptedWeek(*store, end);

@@ -340,7 +340,7 @@
     </message>
     <message id="Time to full">
         <source></source>
-        <extracomment>voltari-cli row: the time until the battery is full.</extracomment>
+        <extracomment>voltari-cli row: the time until the battery is full (or reaches its charge limit).</extracomment>
         <translation>Zeit bis voll</translation>
     </message>
     <message id="System">
@@ -624,6 +624,31 @@
         <source></source>
         <extracomment>voltari-cli history: the history file (%@) does not exist yet.</extracomment>
         <translation>%@: noch kein Verlauf aufgezeichnet</translation>
+    </message>
+    <message id="Held at %@ to protect the battery">
+        <source></source>
+        <extracomment>The battery&apos;s state on the charger at its charge limit; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Bei %@ gehalten, um den Akku zu schonen</translation>
+    </message>
+    <message id="Limit of %@ not kept by the firmware">
+        <source></source>
+        <extracomment>The battery keeps charging past its charge limit; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Grenze von %@ wird von der Firmware nicht eingehalten</translation>
+    </message>
+    <message id="Limited to %@">
+        <source></source>
+        <extracomment>The battery charges no further than this; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Begrenzt auf %@</translation>
+    </message>
+    <message id="Until charged to %@">
+        <source></source>
+        <extracomment>Followed on the next line by the time left; %@ is the charge limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Bis auf %@ geladen</translation>
+    </message>
+    <message id="Charge limit">
+        <source></source>
+        <extracomment>voltari-cli row: the charge limit, such as &quot;Limited to 80 %&quot;.</extracomment>
+        <translation>Ladegrenze</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #include "Desktop/PanelText.h"
 
+#include "Desktop/ChargeLimitText.h"
 #include "Desktop/Formatting.h"
 #include "ViewModels/Localization.h"
 
@@ -67,7 +68,7 @@ PanelTexts panelTexts(const BatterySnapshot& snapshot, bool hasBattery, const Me
                 noBattery, QString()};
     }
     return {panelStatusText(snapshot, preferences), panelReservedText(preferences), panelAccessibilityText(snapshot),
-            localizedText(snapshot.stateLabel())};
+            powerStateText(snapshot)};
 }
 
 } // namespace voltari

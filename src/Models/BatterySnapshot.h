@@ -27,6 +27,13 @@ struct BatterySnapshot {
     std::optional<std::int64_t> timeToEmptyMinutes{}; // 0...1440, only while on battery
     bool isConnectedToPower = false;
     bool isCharging = false;
+    // The firmware's charge limit (the end threshold), 1...100 percent; absent where the
+    // battery has none. 100 is the attribute with no limit set.
+    std::optional<std::int64_t> chargeLimitPercent{};
+    // On the charger and not charging because the charge reached the limit.
+    bool isHeldAtChargeLimit = false;
+    // The firmware took the limit but charges past it (seen for a minute on the charger).
+    bool isChargeLimitIgnored = false;
     WallClockTime updatedAt{};
 
     // The snapshot before the first reading and whenever the battery cannot be read.

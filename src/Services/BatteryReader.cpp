@@ -211,8 +211,49 @@ BatterySnapshot BatteryReader::read()
                                                     find(nestedMap(map, "BatteryData"), "AvgTimeToFull")});
 
     snapshot.timeToEmptyMinutes = timeToEmpty(map, snapshot, now);
+    readChargeLimit(map, snapshot, now);
     snapshot.updatedAt = now;
     return snapshot;
+}
+
+void BatteryReader::readChargeLimit(const PropertyMap& map, BatterySnapshot& snapshot, WallClockTime now)
+{
+    const PropertyMap* limitMap = nestedMap(map, "ChargeLimit");
+    const std::optional<std::int64_t> limit = integer(find(limitMap, "EndThreshold"));
+    if (!limit || *limit < 1 || *limit > 100) {
+        m_chargingAboveLimitSince.reset();
+        m_ignoredChargeLimit.reset();
+        return;
+    }
+    snapshot.chargeLimitPercent = limit;
+    const bool limits = *limit < 100;
+    // Drivers round the level, and some stop a point past the limit: one point above is still
+    // kept to.
+    const bool chargingPastLimit = limits && snapshot.isConnectedToPower && snapshot.isCharging && snapshot.level > *limit + 1;
+    if (!chargingPastLimit || (m_chargingAboveLimitSince && now < *m_chargingAboveLimitSince)) {
+        m_chargingAboveLimitSince.reset();
+    }
+    if (chargingPastLimit) {
+        if (!m_chargingAboveLimitSince) {
+            m_chargingAboveLimitSince = now;
+        } else if (now - *m_chargingAboveLimitSince >= kChargeLimitIgnoredAfter) {
+            m_ignoredChargeLimit = limit;
+        }
+    }
+    // Until the limit changes or the charge falls back to it (the next charge shows again).
+    if (m_ignoredChargeLimit && (m_ignoredChargeLimit != limit || snapshot.level <= *limit)) {
+        m_ignoredChargeLimit.reset();
+    }
+    snapshot.isChargeLimitIgnored = m_ignoredChargeLimit.has_value();
+    if (!limits || snapshot.isChargeLimitIgnored || !snapshot.isConnectedToPower || snapshot.isCharging) {
+        return;
+    }
+    // Held from the start threshold (where charging resumes) up: the firmware waits there.
+    // Without one, or with a start of 0 (some drivers' "none"), a few points under the limit.
+    const std::optional<std::int64_t> start = integer(find(limitMap, "StartThreshold"));
+    const std::int64_t heldFrom =
+        start && *start > 0 && *start < *limit ? std::max(*start, *limit - 20) : *limit - 5;
+    snapshot.isHeldAtChargeLimit = snapshot.level >= heldFrom;
 }
 
 std::optional<std::int64_t> BatteryReader::timeToEmpty(const PropertyMap& map, const BatterySnapshot& snapshot,

@@ -29,6 +29,8 @@ public:
     static constexpr std::int64_t kMaximumTimeEstimateMinutes = 1440;  // one day
     // Battery power within this magnitude (watts) is too small to tell charging from idle.
     static constexpr double kChargingThresholdWatts = 0.1;
+    // Charging above the limit this long means the firmware does not keep to it.
+    static constexpr std::chrono::seconds kChargeLimitIgnoredAfter{60};
 
     // A null wallClock reads the system clock.
     BatteryReader(std::unique_ptr<BatteryRegistry> registry, std::unique_ptr<SMCDriver> smcDriver,
@@ -96,6 +98,8 @@ private:
     // average over the last 20 s (so one spike does not move the figure). Absent otherwise,
     // and until two readings on battery give an average.
     std::optional<std::int64_t> timeToEmpty(const PropertyMap& map, const BatterySnapshot& snapshot, WallClockTime now);
+    // The limit, whether the charge is held at it, and whether the firmware ignores it.
+    void readChargeLimit(const PropertyMap& map, BatterySnapshot& snapshot, WallClockTime now);
 
     std::unique_ptr<BatteryRegistry> m_registry;
     SMCReader m_smcReader;
@@ -105,6 +109,8 @@ private:
     WallClockTime m_lastReadAt{};
     std::vector<DischargeSample> m_discharge;  // oldest first, while on battery only
     BatteryHealth m_health;
+    std::optional<WallClockTime> m_chargingAboveLimitSince;
+    std::optional<std::int64_t> m_ignoredChargeLimit;  // the limit the firmware was seen to ignore
 };
 
 } // namespace voltari

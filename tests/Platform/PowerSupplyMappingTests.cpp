@@ -57,6 +57,8 @@ BatteryAttributes battery(const Attributes& attributes)
     result.timeToFullAverage = number(attributes, "time_to_full_avg");
     result.timeToFullNow = number(attributes, "time_to_full_now");
     result.hasTimeToFull = attributes.contains("time_to_full_avg") || attributes.contains("time_to_full_now");
+    result.chargeControlEndThreshold = number(attributes, "charge_control_end_threshold");
+    result.chargeControlStartThreshold = number(attributes, "charge_control_start_threshold");
     return result;
 }
 
@@ -162,6 +164,59 @@ TEST(PowerSupplyMappingTest, TakesTheDriversTimeToFullElseEstimatesWhileCharging
         EXPECT_EQ(flatValue(supplies, "InstantTimeToFull"), row.instant);
         EXPECT_EQ(flatValue(supplies, "BatteryData.AvgTimeToFull"), row.estimate);
     }
+}
+
+// Under a limit the charge stops there: the time to full counts to it, and the driver's own
+// figure (which counts to 100 %) is dropped.
+TEST(PowerSupplyMappingTest, TimeToFullCountsToTheChargeLimit)
+{
+    // 50 Wh full, 30 Wh in, 20 W: 60 min to 100 %, 30 min to 80 %.
+    const std::map<std::string, std::string> charging = {
+        {"status", "Charging"}, {"energy_full", "50000000"}, {"energy_now", "30000000"}, {"power_now", "20000000"}};
+    auto plus = [&](std::map<std::string, std::string> extra) {
+        extra.insert(charging.begin(), charging.end());
+        return extra;
+    };
+    const TimeCase cases[] = {
+        {"no limit", charging, "int 65535", "int 65535", "int 60"},
+        {"limited to 80 %", plus({{"charge_control_end_threshold", "80"}}), "int 65535", "int 65535", "int 30"},
+        {"100 % is no limit", plus({{"charge_control_end_threshold", "100"}}), "int 65535", "int 65535", "int 60"},
+        {"the driver's own figure stands without a limit", plus({{"time_to_full_now", "3600"}}), "int 65535", "int 60",
+         "int 65535"},
+        {"and is dropped under one", plus({{"time_to_full_now", "3600"}, {"charge_control_end_threshold", "80"}}),
+         "int 65535", "int 65535", "int 30"},
+        {"past the limit: no estimate", plus({{"energy_now", "45000000"}, {"charge_control_end_threshold", "80"}}),
+         "int 65535", "int 65535", "int 65535"},
+        {"charge-based, to 75 %",
+         {{"status", "Charging"}, {"charge_full", "4000000"}, {"charge_now", "2000000"}, {"current_now", "2000000"},
+          {"charge_control_end_threshold", "75"}},
+         "int 65535", "int 65535", "int 30"},
+    };
+    for (const TimeCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const PowerSupplyAttributes supplies = oneBattery(row.attributes);
+        EXPECT_EQ(flatValue(supplies, "AvgTimeToFull"), row.average);
+        EXPECT_EQ(flatValue(supplies, "InstantTimeToFull"), row.instant);
+        EXPECT_EQ(flatValue(supplies, "BatteryData.AvgTimeToFull"), row.estimate);
+    }
+}
+
+TEST(PowerSupplyMappingTest, ChargeLimitIsTheHighestEndThresholdWithItsStart)
+{
+    PowerSupplyAttributes supplies;
+    supplies.batteries.push_back(battery({{"charge_control_end_threshold", "60"}, {"charge_control_start_threshold", "40"}}));
+    supplies.batteries.push_back(battery({{"charge_control_end_threshold", "80"}, {"charge_control_start_threshold", "75"}}));
+    supplies.batteries.push_back(battery({}));
+    EXPECT_EQ(flatValue(supplies, "ChargeLimit.EndThreshold"), "int 80");
+    EXPECT_EQ(flatValue(supplies, "ChargeLimit.StartThreshold"), "int 75");
+    // Not a percentage, or 0 (charging off altogether): no limit.
+    for (const char* end : {"0", "-1", "101", "eighty"}) {
+        SCOPED_TRACE(end);
+        EXPECT_EQ(flatValue(oneBattery({{"charge_control_end_threshold", end}}), "ChargeLimit.EndThreshold"), std::nullopt);
+    }
+    EXPECT_EQ(flatValue(oneBattery({{"charge_control_end_threshold", "90"}, {"charge_control_start_threshold", "250"}}),
+                        "ChargeLimit.StartThreshold"),
+              std::nullopt);
 }
 
 TEST(PowerSupplyMappingTest, LevelFallsBackToEnergyThenCharge)

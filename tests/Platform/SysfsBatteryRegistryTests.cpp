@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 12980"},
                           {"AppleRawCurrentCapacity", "int 3538"},
-                          {"PowerTelemetryData.BatteryPower", "int 0"}}),
+                          {"PowerTelemetryData.BatteryPower", "int 0"},
+                          {"ChargeLimit.EndThreshold", "int 80"},
+                          {"ChargeLimit.StartThreshold", "int 75"}}),
                     "AC Power"},
         // The SMC's own time to full (49 min) and the hwmon's input and system power.
         FixtureCase{"apple-silicon",
@@ -166,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                           {"PowerTelemetryData.SystemLoad", "int 18430"},
                           {"AvgTimeToFull", "int 65535"},
                           {"InstantTimeToFull", "int 49"},
-                          {"BatteryData.AvgTimeToFull", "int 65535"}},
+                          {"BatteryData.AvgTimeToFull", "int 65535"},
+                          // Charges to 100 %: the SMC's own time to full stands.
+                          {"ChargeLimit.EndThreshold", "int 100"},
+                          {"ChargeLimit.StartThreshold", "int 75"}},
                          {}),
                     "AC Power"},
         // Every value unusable: a battery is there, nothing else is known.

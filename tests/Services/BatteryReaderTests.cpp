@@ -724,6 +724,72 @@ TEST(BatteryReaderTests, TimeToEmptyOnBattery)
     EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, std::nullopt);
 }
 
+TEST(BatteryReaderTests, ChargeLimitHeldAndIgnored)
+{
+    // Level, battery power (mW, + charging) and the thresholds, on the charger.
+    const auto reading = [](std::int64_t level, std::int64_t milliwatts, std::optional<std::int64_t> end,
+                            std::optional<std::int64_t> start = std::nullopt) {
+        PropertyMap map{{"CurrentCapacity", level}, {"PowerTelemetryData", PropertyMap{{"BatteryPower", milliwatts}}}};
+        if (end) {
+            PropertyMap limit{{"EndThreshold", *end}};
+            if (start) {
+                limit.emplace("StartThreshold", PropertyValue(*start));
+            }
+            map.emplace("ChargeLimit", PropertyValue(std::move(limit)));
+        }
+        return map;
+    };
+    struct Case {
+        const char* name;
+        PropertyMap reading;
+        const char* providingType;
+        std::optional<std::int64_t> limit;
+        bool held;
+    };
+    const Case cases[] = {
+        {"no attribute", reading(80, 0, std::nullopt), "AC Power", std::nullopt, false},
+        {"held at the limit", reading(80, 0, 80, 75), "AC Power", 80, true},
+        {"held down to the start threshold", reading(76, 0, 80, 75), "AC Power", 80, true},
+        {"below the start: not the limit's doing", reading(70, 0, 80, 75), "AC Power", 80, false},
+        {"no start: a few points under", reading(77, 0, 80), "AC Power", 80, true},
+        {"start 0 is no start", reading(60, 0, 80, 0), "AC Power", 80, false},
+        {"charging towards it", reading(70, 20'000, 80, 75), "AC Power", 80, false},
+        {"on battery", reading(80, -9'000, 80, 75), "Battery Power", 80, false},
+        {"100 is no limit", reading(100, 0, 100, 0), "AC Power", 100, false},
+        {"out of range is absent", reading(80, 0, 101), "AC Power", std::nullopt, false},
+        {"0 is absent", reading(80, 0, 0), "AC Power", std::nullopt, false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Harness harness(testCase.reading, testCase.providingType);
+        const BatterySnapshot snapshot = harness.reader().read();
+        EXPECT_EQ(snapshot.chargeLimitPercent, testCase.limit);
+        EXPECT_EQ(snapshot.isHeldAtChargeLimit, testCase.held);
+        EXPECT_FALSE(snapshot.isChargeLimitIgnored);
+    }
+
+    // Charging past 80 % for a minute: the firmware ignores the limit, and says so until the
+    // charge falls back to the limit or the limit changes.
+    Harness harness(reading(82, 20'000, 80, 75), "AC Power");
+    for (int second = 0; second < 60; second += 2) {
+        EXPECT_FALSE(harness.reader().read().isChargeLimitIgnored) << second << " s";
+        harness.clock().advance(std::chrono::seconds{2});
+    }
+    EXPECT_TRUE(harness.reader().read().isChargeLimitIgnored);
+    harness.registry().setProperties(reading(100, 0, 80, 75));  // full, not charging: still ignored
+    const BatterySnapshot full = harness.reader().read();
+    EXPECT_TRUE(full.isChargeLimitIgnored);
+    EXPECT_FALSE(full.isHeldAtChargeLimit);
+    harness.registry().setProperties(reading(100, 0, 90, 85));  // a new limit is believed again
+    EXPECT_FALSE(harness.reader().read().isChargeLimitIgnored);
+    // One point past the limit is rounding, not ignoring.
+    harness.registry().setProperties(reading(91, 20'000, 90, 85));
+    for (int second = 0; second <= 120; second += 2) {
+        harness.clock().advance(std::chrono::seconds{2});
+        EXPECT_FALSE(harness.reader().read().isChargeLimitIgnored);
+    }
+}
+
 TEST(BatteryReaderTests, ReadingsAreEqualOnlyAtTheSameMoment)
 {
     Harness harness(PropertyMap{{"CurrentCapacity", 80},

@@ -276,6 +276,45 @@ TEST(VoltariCliRunTests, PanelLinesFollowTheFixtureAndThePreferenceFile)
     EXPECT_TRUE(bad.standardError.contains("unknown field {charge}")) << bad.standardError.toStdString();
 }
 
+// The charge limit in the text and the JSON: held at it, charging towards it (57.4 Wh full,
+// 28.7 Wh in, 17.22 W: 17.22 Wh to 80 % is 60 min, not the 100 to 100 %), none set, none at all.
+TEST(VoltariCliRunTests, ShowsTheChargeLimitAndCountsTheTimeToFullToIt)
+{
+    struct Case {
+        const char* fixture;
+        std::optional<std::int64_t> limit;
+        std::optional<std::int64_t> timeToFull;
+        const char* state;
+        const char* limitLine;  // nullptr: no such line
+    };
+    const Case cases[] = {
+        {"not-charging-limit", 80, std::nullopt, "Held at 80% to protect the battery", "Limited to 80%"},
+        {"charging-to-limit", 80, 60, "Charging", "Limited to 80%"},
+        {"apple-silicon", 100, 49, "Charging", nullptr},
+        {"acpi-energy-discharging", std::nullopt, std::nullopt, "On battery", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(c.fixture);
+        const CliRun json = runCli({QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("1"),
+                                    QStringLiteral("--sysfs-root"), root});
+        const QJsonObject object = QJsonDocument::fromJson(json.standardOutput.trimmed()).object();
+        ASSERT_TRUE(object.contains(QLatin1String("chargeLimitPercent")));
+        expectNumber(object, "chargeLimitPercent", c.limit ? std::optional<double>(static_cast<double>(*c.limit)) : std::nullopt,
+                     c.fixture);
+        expectNumber(object, "timeToFullMinutes",
+                     c.timeToFull ? std::optional<double>(static_cast<double>(*c.timeToFull)) : std::nullopt, c.fixture);
+
+        const QByteArray text =
+            runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"), root}).standardOutput;
+        EXPECT_TRUE(text.split('\n').front().endsWith(c.state)) << text.toStdString();
+        EXPECT_EQ(text.contains("Charge limit"), c.limitLine != nullptr) << text.toStdString();
+        if (c.limitLine != nullptr) {
+            EXPECT_TRUE(text.contains(c.limitLine)) << text.toStdString();
+        }
+    }
+}
+
 TEST(VoltariCliRunTests, TextSaysNoBatteryInPlaceOfTheBatteryLines)
 {
     const auto textOf = [](const char* fixture) {

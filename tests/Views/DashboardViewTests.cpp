@@ -168,6 +168,43 @@ TEST(DashboardViewTests, RowsWhoseSourceTheMachineLacksAreHiddenOrSaySo)
     }
 }
 
+// Under a charge limit: a row says so, the header counts the time to it and, once the firmware
+// holds the charge there, says why it does not charge; without one there is no row.
+TEST(DashboardViewTests, TheChargeLimitHasARowAndExplainsTheHeldCharge)
+{
+    const auto limited = [](std::int64_t level, std::int64_t batteryMilliwatts, std::int64_t limit) {
+        return PropertyMap{{"CurrentCapacity", level},
+                           {"ExternalConnected", true},
+                           {"BatteryData", PropertyMap{{"AvgTimeToFull", 42}}},
+                           {"PowerTelemetryData", PropertyMap{{"BatteryPower", batteryMilliwatts}}},
+                           {"ChargeLimit", PropertyMap{{"EndThreshold", limit}, {"StartThreshold", limit - 5}}}};
+    };
+    struct Case {
+        const char* name;
+        PropertyMap reading;
+        const char* row;  // nullptr: hidden
+        const char* state;
+        const char* chargeTime;
+    };
+    const Case cases[] = {
+        {"charging to it", limited(60, 20'000, 80), "Limited to 80%", "Charging", "Until charged to 80%\n42 minutes"},
+        {"held at it", limited(80, 0, 80), "Limited to 80%", "Held at 80% to protect the battery", "Not charging"},
+        {"no limit set", limited(60, 20'000, 100), nullptr, "Charging", "Until fully charged\n42 minutes"},
+        {"no control", charging(), nullptr, "Charging", "Until fully charged\n1 hour, 5 minutes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dashboard dashboard(c.reading);
+        const DashboardRow& row = dashboard.child<DashboardRow>("chargeLimitRow");
+        EXPECT_EQ(row.isVisible(), c.row != nullptr);
+        if (c.row != nullptr) {
+            EXPECT_EQ(row.titleLabel()->text().toStdString(), c.row);
+        }
+        EXPECT_EQ(dashboard.child<QLabel>("stateLabel").text().toStdString(), c.state);
+        EXPECT_EQ(dashboard.child<QLabel>("chargeTimeText").text().toStdString(), c.chargeTime);
+    }
+}
+
 TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)
 {
     Dashboard dashboard(std::nullopt);

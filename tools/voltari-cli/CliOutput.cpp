@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #include "CliOutput.h"
 
+#include "Desktop/ChargeLimitText.h"
 #include "Desktop/Formatting.h"
 #include "Models/DisplayText.h"
 #include "Models/TextKey.h"
@@ -74,7 +75,8 @@ QString row(const QString& caption, const QString& value)
                                          VOLTARI_TEXT("Time left"),
                                          VOLTARI_TEXT("System"),         VOLTARI_TEXT("Battery"),
                                          VOLTARI_TEXT("Charger"),        VOLTARI_TEXT("Charger rating"),
-                                         VOLTARI_TEXT("Temperature"),    VOLTARI_TEXT("Low power mode")};
+                                         VOLTARI_TEXT("Temperature"),    VOLTARI_TEXT("Low power mode"),
+                                         VOLTARI_TEXT("Charge limit")};
     int width = 0;
     for (const char* key : kCaptions) {
         width = std::max(width, terminalWidth(localizedText(key)));
@@ -158,10 +160,14 @@ QString refreshText(const BatteryMonitor& monitor)
         QString text = QStringLiteral("%1  %2\n").arg(time, localizedText("No battery"));
         return text + lowPowerModeAndApplications(monitor);
     }
-    QString text = QStringLiteral("%1  %2\n").arg(time, localizedText(snapshot.stateLabel()));
+    QString text = QStringLiteral("%1  %2\n").arg(time, powerStateText(snapshot));
     //: voltari-cli row: the battery's charge level.
     text += row(localizedText("Charge"), formatPercent(snapshot.level));
-    //: voltari-cli row: the time until the battery is full.
+    if (const std::optional<QString> limit = chargeLimitText(snapshot)) {
+        //: voltari-cli row: the charge limit, such as "Limited to 80 %".
+        text += row(localizedText("Charge limit"), *limit);
+    }
+    //: voltari-cli row: the time until the battery is full (or reaches its charge limit).
     text += row(localizedText("Time to full"), minutes(snapshot.timeToFullMinutes));
     //: voltari-cli row: how long the charge lasts at the present draw.
     text += row(localizedText("Time left"), minutes(snapshot.timeToEmptyMinutes));
@@ -208,6 +214,8 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("timeToEmptyMinutes"), jsonMinutes(snapshot.timeToEmptyMinutes)},
         {QStringLiteral("isConnectedToPower"), battery(snapshot.isConnectedToPower)},
         {QStringLiteral("isCharging"), battery(snapshot.isCharging)},
+        // The firmware's end threshold, 100 where none is set; null where there is no such control.
+        {QStringLiteral("chargeLimitPercent"), jsonMinutes(snapshot.chargeLimitPercent)},
         {QStringLiteral("updatedAt"), isoDate(monitor.refreshedAt())},
         {QStringLiteral("topApplications"), applications},
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},

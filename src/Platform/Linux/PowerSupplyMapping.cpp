@@ -167,7 +167,19 @@ struct Batteries {
     std::optional<std::int64_t> timeToFullNowSeconds;
     std::optional<std::int64_t> timeToEmptyAverageSeconds;
     std::optional<std::int64_t> timeToEmptyNowSeconds;
+    // The highest end threshold of the batteries that have one, with that battery's start.
+    std::optional<std::int64_t> chargeLimitPercent;
+    std::optional<std::int64_t> chargeStartPercent;
 };
+
+// A threshold is a percentage; anything else is no reading.
+std::optional<std::int64_t> thresholdPercent(std::optional<std::int64_t> value)
+{
+    if (!value || *value < 0 || *value > 100) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<std::int64_t> larger(std::optional<std::int64_t> a, std::optional<std::int64_t> b)
 {
@@ -240,6 +252,28 @@ void addBattery(const BatteryAttributes& battery, bool appleLaptop, Batteries& b
     // other (ThinkPads) last longer than either says. Several leave it to the reader's estimate.
     batteries.timeToEmptyAverageSeconds = batteries.count == 1 ? positiveSeconds(battery.timeToEmptyAverage) : std::nullopt;
     batteries.timeToEmptyNowSeconds = batteries.count == 1 ? positiveSeconds(battery.timeToEmptyNow) : std::nullopt;
+
+    // An end threshold of 0 stops all charging; only 1...100 limits a charge.
+    const auto end = thresholdPercent(battery.chargeControlEndThreshold);
+    if (end && *end > 0 && (!batteries.chargeLimitPercent || *end > *batteries.chargeLimitPercent)) {
+        batteries.chargeLimitPercent = end;
+        batteries.chargeStartPercent = thresholdPercent(battery.chargeControlStartThreshold);
+    }
+}
+
+// A limit below 100 %: the charge stops there, so "full" means the limit.
+bool limitsCharge(const Batteries& batteries)
+{
+    return batteries.chargeLimitPercent && *batteries.chargeLimitPercent < 100;
+}
+
+// The full energy (or charge) scaled to the limit's share of it.
+std::optional<std::int64_t> toLimit(std::optional<std::int64_t> full, const Batteries& batteries)
+{
+    if (!full || !limitsCharge(batteries)) {
+        return full;
+    }
+    return roundedInteger(static_cast<double>(*full) * static_cast<double>(*batteries.chargeLimitPercent) / 100.0);
 }
 
 // What the online line-power supplies tell.
@@ -338,20 +372,21 @@ std::optional<std::int64_t> remainingMilliampHours(const Batteries& batteries)
     return thousandths(batteries.chargeNowMicroampHours.ofAll(n));
 }
 
-// Drivers without time_to_full_* (ACPI): while charging, what is missing over the rate.
+// Drivers without time_to_full_* (ACPI), and every driver under a charge limit (their own
+// figure counts to 100 %): while charging, what is missing up to the limit over the rate.
 std::int64_t estimatedMinutesToFull(const Batteries& batteries)
 {
-    if (batteries.hasTimeToFull || !batteries.anyCharging) {
+    if ((batteries.hasTimeToFull && !limitsCharge(batteries)) || !batteries.anyCharging) {
         return kNoTimeEstimate;
     }
     const int n = batteries.count;
-    const auto missingEnergy = difference(batteries.energyFullMicrowattHours.ofAll(n),
+    const auto missingEnergy = difference(toLimit(batteries.energyFullMicrowattHours.ofAll(n), batteries),
                                           batteries.energyNowMicrowattHours.ofAll(n));
     const auto power = batteries.powerMicrowatts.ofAll(n);
     if (missingEnergy && power) {
         return minutesToFill(missingEnergy, power);
     }
-    const auto missingCharge = difference(batteries.chargeFullMicroampHours.ofAll(n),
+    const auto missingCharge = difference(toLimit(batteries.chargeFullMicroampHours.ofAll(n), batteries),
                                           batteries.chargeNowMicroampHours.ofAll(n));
     return minutesToFill(missingCharge, batteries.currentMicroamps.ofAll(n));
 }
@@ -431,8 +466,17 @@ std::optional<PropertyMap> registryProperties(const PowerSupplyAttributes& attri
         properties.emplace("Temperature",
                            PropertyValue(static_cast<double>(*batteries.temperatureDeciCelsius) + 2731.5));
     }
-    properties.emplace("AvgTimeToFull", PropertyValue(minutesOrNoEstimate(batteries.timeToFullAverageSeconds)));
-    properties.emplace("InstantTimeToFull", PropertyValue(minutesOrNoEstimate(batteries.timeToFullNowSeconds)));
+    // Under a charge limit the driver's own time to full counts to 100 %: only ours is right.
+    const bool driverTimeToFull = !limitsCharge(batteries);
+    properties.emplace("AvgTimeToFull", PropertyValue(minutesOrNoEstimate(
+                                            driverTimeToFull ? batteries.timeToFullAverageSeconds : std::nullopt)));
+    properties.emplace("InstantTimeToFull", PropertyValue(minutesOrNoEstimate(
+                                                driverTimeToFull ? batteries.timeToFullNowSeconds : std::nullopt)));
+    if (batteries.chargeLimitPercent) {
+        PropertyMap limit{{"EndThreshold", PropertyValue(*batteries.chargeLimitPercent)}};
+        setInteger(limit, "StartThreshold", batteries.chargeStartPercent);
+        properties.emplace("ChargeLimit", PropertyValue(std::move(limit)));
+    }
     setInteger(properties, "AppleRawCurrentCapacity", remainingMilliampHours(batteries));
     if (batteries.timeToEmptyAverageSeconds || batteries.timeToEmptyNowSeconds) {
         properties.emplace("AvgTimeToEmpty", PropertyValue(minutesOrNoEstimate(batteries.timeToEmptyAverageSeconds)));

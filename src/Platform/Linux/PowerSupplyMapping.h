@@ -50,6 +50,11 @@ struct BatteryAttributes {
     std::optional<std::string> technology;
     std::optional<std::string> manufacturer;
     std::optional<std::string> modelName;
+
+    // Charge control, in percent: charging stops at the end threshold and resumes below the
+    // start threshold. Absent where the driver has no such attribute.
+    std::optional<std::int64_t> chargeControlEndThreshold;
+    std::optional<std::int64_t> chargeControlStartThreshold;
 };
 
 // One system Mains or USB supply's attributes: µV and µA.

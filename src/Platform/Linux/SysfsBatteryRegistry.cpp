@@ -92,6 +92,8 @@ BatteryAttributes readBattery(int fd, bool wantDetails)
     battery.technology = readText(fd, "technology");
     battery.manufacturer = readText(fd, "manufacturer");
     battery.modelName = readText(fd, "model_name");
+    battery.chargeControlEndThreshold = readInteger(fd, "charge_control_end_threshold");
+    battery.chargeControlStartThreshold = readInteger(fd, "charge_control_start_threshold");
     return battery;
 }
 

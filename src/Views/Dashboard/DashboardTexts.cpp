@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #include "Views/Dashboard/DashboardTexts.h"
 
+#include "Desktop/ChargeLimitText.h"
 #include "Desktop/Formatting.h"
 #include "Models/LowPowerModeError.h"
 #include "Models/Preferences.h"
@@ -27,7 +28,7 @@ QString headline(const BatterySnapshot& snapshot)
 
 QString stateText(const BatterySnapshot& snapshot)
 {
-    return localizedText(snapshot.stateLabel());
+    return powerStateText(snapshot);
 }
 
 QString chargeTimeText(const BatterySnapshot& snapshot)
@@ -46,6 +47,12 @@ QString chargeTimeText(const BatterySnapshot& snapshot)
     if (snapshot.isConnectedToPower && snapshot.isCharging) {
         if (!snapshot.timeToFullMinutes) {
             return localizedText("Calculating time\u2026");
+        }
+        if (snapshot.chargeLimitPercent && *snapshot.chargeLimitPercent < 100 && !snapshot.isChargeLimitIgnored) {
+            //: Followed on the next line by the time left; %@ is the charge limit, such as "80 %".
+            return substitutePlaceholders(localizedText("Until charged to %@"),
+                                          {{u"%@", formatPercent(*snapshot.chargeLimitPercent)}})
+                + u'\n' + formattedChargeDuration(*snapshot.timeToFullMinutes);
         }
         //: Followed on the next line by the time left, such as "1 hour, 5 minutes".
         return localizedText("Until fully charged") + u'\n' + formattedChargeDuration(*snapshot.timeToFullMinutes);

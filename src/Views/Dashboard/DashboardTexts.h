@@ -22,13 +22,15 @@ namespace voltari::DashboardTexts {
 
 // "Battery — 87%": the looked-up "Battery", then an em dash and the level in ASCII digits.
 QString headline(const BatterySnapshot& snapshot);
-// The power state ("Charging", "Power adapter", "On battery") in the user's language.
+// The power state ("Charging", "Power adapter", "On battery", "Held at 80 % to protect the
+// battery") in the user's language.
 QString stateText(const BatterySnapshot& snapshot);
 
 // On battery (neither connected nor charging) "Time remaining", a line break and the duration
 // the charge lasts, or "Calculating time…" without an estimate yet, at every level; else
 // "Battery is fully charged" at 100% or more; while charging on power "Calculating time…"
-// without an estimate, else "Until fully charged", a line break and the duration; otherwise
+// without an estimate, else "Until fully charged" (under a charge limit "Until charged to
+// 80 %"), a line break and the duration; otherwise
 // (connected, not charging) "Not charging".
 QString chargeTimeText(const BatterySnapshot& snapshot);
 // Hours and minutes spelled out, at most two units: "1 hour, 5 minutes"; should the duration

@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #include "Views/Dashboard/DashboardView.h"
 
+#include "Desktop/ChargeLimitText.h"
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Models/TextKey.h"
@@ -213,6 +214,13 @@ QWidget* DashboardView::makeMiddle()
     m_temperatureDivider = new Divider(kInsetDividerLeading, 0, content);
     column->addWidget(m_temperatureDivider);
 
+    // Only under a charge limit: "Limited to 80 %", or that the firmware does not keep to it.
+    m_chargeLimitRow = new DashboardRow("battery.75percent", new QWidget, content);
+    m_chargeLimitRow->setObjectName(QStringLiteral("chargeLimitRow"));
+    column->addWidget(m_chargeLimitRow);
+    m_chargeLimitDivider = new Divider(kInsetDividerLeading, 0, content);
+    column->addWidget(m_chargeLimitDivider);
+
     // The switch, or the spinner in its place while a change runs.
     auto* control = new QWidget;
     auto* controlRow = new QHBoxLayout(control);
@@ -372,6 +380,10 @@ void DashboardView::redrawSnapshot(Motion motion)
     // A machine without any temperature source has no row for it, nor its divider.
     m_temperatureRow->setVisible(sources.temperature);
     m_temperatureDivider->setVisible(sources.temperature);
+    const std::optional<QString> chargeLimit = m_monitor.hasBattery() ? chargeLimitText(snapshot) : std::nullopt;
+    m_chargeLimitRow->setTitle(chargeLimit.value_or(QString()));
+    m_chargeLimitRow->setVisible(chargeLimit.has_value());
+    m_chargeLimitDivider->setVisible(chargeLimit.has_value());
     redrawTemperature();
 }
 

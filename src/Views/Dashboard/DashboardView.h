@@ -101,6 +101,8 @@ private:
     DashboardRow* m_temperatureRow = nullptr;
     Divider* m_temperatureDivider = nullptr;
     StyledLabel* m_temperatureValue = nullptr;
+    DashboardRow* m_chargeLimitRow = nullptr;
+    Divider* m_chargeLimitDivider = nullptr;
     DashboardRow* m_lowPowerModeRow = nullptr;
     ToggleSwitch* m_lowPowerModeSwitch = nullptr;
     BusyIndicator* m_lowPowerModeSpinner = nullptr;

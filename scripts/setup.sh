@@ -25,6 +25,8 @@ packages=(
   debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
   clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
+  pkexec  # the charge limit's helper is started through it
+  polkitd libxml2-utils systemd  # the charge limit's polkit action (its DTD, xmllint) and unit (systemd-analyze)
 )
 
 missing=()

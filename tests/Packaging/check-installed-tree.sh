@@ -19,12 +19,15 @@ expected=(
   share/icons/hicolor/scalable/apps/voltari.svg
   share/icons/hicolor/48x48/apps/voltari.png
   share/icons/hicolor/256x256/apps/voltari.png
+  libexec/voltari-charge-limit
+  share/polkit-1/actions/org.voltari.Voltari.set-charge-limit.policy
+  lib/systemd/system/voltari-charge-limit.service
 )
 if [ "$with_tray_app" = 1 ]; then expected+=(bin/voltari); fi
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "$prefix/$f is missing"
 done
-for f in bin/voltari-cli bin/voltari; do
+for f in bin/voltari-cli bin/voltari libexec/voltari-charge-limit; do
   if [ -e "$prefix/$f" ] && [ ! -x "$prefix/$f" ]; then fail "$prefix/$f is not executable"; fi
 done
 # Only the two programs: no test, benchmark or preview tool is installed with them.

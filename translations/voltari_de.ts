@@ -650,5 +650,64 @@
         <extracomment>voltari-cli row: the charge limit, such as &quot;Limited to 80 %&quot;.</extracomment>
         <translation>Ladegrenze</translation>
     </message>
+    <message id="Cannot ask for permission: pkexec is not installed">
+        <source></source>
+        <extracomment>Settings: the charge limit could not be changed because pkexec is missing.</extracomment>
+        <translation>Berechtigung kann nicht erfragt werden: pkexec ist nicht installiert</translation>
+    </message>
+    <message id="The charge limit was not changed: permission was not given">
+        <source></source>
+        <extracomment>Settings: the administrator&apos;s permission to change the charge limit was not given.</extracomment>
+        <translation>Die Ladegrenze wurde nicht geändert: Die Berechtigung wurde nicht erteilt</translation>
+    </message>
+    <message id="The charge limit was not changed">
+        <source></source>
+        <translation>Die Ladegrenze wurde nicht geändert</translation>
+    </message>
+    <message id="Limit charging to">
+        <source></source>
+        <extracomment>Settings: a list of percentages (or Off) the battery stops charging at.</extracomment>
+        <translation>Laden begrenzen auf</translation>
+    </message>
+    <message id="Off">
+        <source></source>
+        <extracomment>Settings: the charge limit switched off (the battery charges to 100 %).</extracomment>
+        <translation>Aus</translation>
+    </message>
+    <message id="Waiting for permission…">
+        <source></source>
+        <extracomment>Settings: under the charge limit while the administrator&apos;s permission is asked for.</extracomment>
+        <translation>Warten auf Berechtigung …</translation>
+    </message>
+    <message id="This battery's firmware does not keep to the limit: it charged past it.">
+        <source></source>
+        <extracomment>Settings: the firmware took the charge limit but the battery charged past it.</extracomment>
+        <translation>Die Firmware dieses Akkus hält die Grenze nicht ein: Er wurde darüber hinaus geladen.</translation>
+    </message>
+    <message id="Kept across restarts and sleep. Charging resumes a few percent below.">
+        <source></source>
+        <extracomment>Settings: under the charge limit; it is put back at every start and after sleep.</extracomment>
+        <translation>Bleibt über Neustarts und Ruhezustand erhalten. Geladen wird wieder einige Prozent darunter.</translation>
+    </message>
+    <message id="stop charging the battery at PERCENT, or off; asks for an administrator, then exits">
+        <source></source>
+        <extracomment>voltari-cli --help: what --charge-limit PERCENT|off does; keep &quot;off&quot;.</extracomment>
+        <translation>das Laden des Akkus bei PERCENT beenden, oder off; fragt nach einem Administrator und beendet</translation>
+    </message>
+    <message id="--charge-limit needs a percentage from 1 to 100, or off">
+        <source></source>
+        <extracomment>voltari-cli: keep &quot;--charge-limit&quot; and &quot;off&quot; as they are.</extracomment>
+        <translation>--charge-limit braucht einen Prozentwert von 1 bis 100 oder off</translation>
+    </message>
+    <message id="Charge limit off">
+        <source></source>
+        <extracomment>voltari-cli: the outcome of --charge-limit off: the battery charges to 100 % again.</extracomment>
+        <translation>Ladegrenze aus</translation>
+    </message>
+    <message id="Charge limit set to %@">
+        <source></source>
+        <extracomment>voltari-cli: the outcome of --charge-limit; %@ is the limit the firmware kept, such as &quot;80 %&quot;.</extracomment>
+        <translation>Ladegrenze auf %@ gesetzt</translation>
+    </message>
 </context>
 </TS>

@@ -23,6 +23,7 @@
 #include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Settings/BatteryCareSection.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -366,6 +367,7 @@ void VoltariApp::openSettings()
     }
     if (!m_settingsWindow) {
         m_settingsWindow = new SettingsView(*m_preferences, m_makeLoginItemService);
+        m_settingsWindow->addSection(new BatteryCareSection(*m_monitor, m_chargeLimit));
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);

@@ -11,6 +11,7 @@
 #include "Desktop/PowerSettingsOpener.h"
 #include "Desktop/PreferenceStore.h"
 #include "Models/MachineKind.h"
+#include "ViewModels/ChargeLimitController.h"
 #include "Views/History/HistoryView.h"
 #include "Views/Settings/SettingsView.h"
 
@@ -145,6 +146,8 @@ private:
     bool m_hasReadPlasmaColors = false;
     std::filesystem::path m_historyFile;
     std::unique_ptr<HistoryController> m_history;
+    // The charge limit's changes outlive the settings window that asked for them.
+    ChargeLimitController m_chargeLimit;
 
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;

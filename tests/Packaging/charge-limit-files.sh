@@ -43,4 +43,11 @@ mkdir -p "$work/verify"
 sed "s|$helper|$work/root$helper|" "$unit" > "$work/verify/voltari-charge-limit.service"
 (cd "$work/verify" && systemd-analyze verify --man=no ./voltari-charge-limit.service) 2>&1 | tee "$work/verify.log"
 [ ! -s "$work/verify.log" ] || fail "systemd-analyze verify reported the above"
+
+# The sleep hook starts the unit after every resume, and only then.
+hook="$staged/lib/systemd/system-sleep/voltari-charge-limit"
+[ -x "$hook" ] || fail "no executable systemd-sleep hook"
+grep -q 'systemctl --no-block start voltari-charge-limit.service' "$hook" || fail "the hook does not start the unit"
+man --warnings -E UTF-8 -l "$staged/share/man/man8/voltari-charge-limit.8" >/dev/null 2>"$work/man.log" || true
+[ ! -s "$work/man.log" ] || { cat "$work/man.log" >&2; fail "voltari-charge-limit(8) has warnings"; }
 echo "charge limit files OK"

@@ -22,12 +22,14 @@ expected=(
   libexec/voltari-charge-limit
   share/polkit-1/actions/org.voltari.Voltari.set-charge-limit.policy
   lib/systemd/system/voltari-charge-limit.service
+  lib/systemd/system-sleep/voltari-charge-limit
+  share/man/man8/voltari-charge-limit.8
 )
 if [ "$with_tray_app" = 1 ]; then expected+=(bin/voltari); fi
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "$prefix/$f is missing"
 done
-for f in bin/voltari-cli bin/voltari libexec/voltari-charge-limit; do
+for f in bin/voltari-cli bin/voltari libexec/voltari-charge-limit lib/systemd/system-sleep/voltari-charge-limit; do
   if [ -e "$prefix/$f" ] && [ ! -x "$prefix/$f" ]; then fail "$prefix/$f is not executable"; fi
 done
 # Only the two programs: no test, benchmark or preview tool is installed with them.

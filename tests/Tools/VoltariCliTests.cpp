@@ -59,6 +59,13 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
         {{"--status-line", "--count", "1"}, true},
         {{"--waybar", "--format", "{level}"}, true},
         {{"--format"}, false},
+        {{"--charge-limit", "80"}, true},
+        {{"--charge-limit", "off"}, true},
+        {{"--charge-limit"}, false},
+        {{"--charge-limit", "0"}, false},
+        {{"--charge-limit", "101"}, false},
+        {{"--charge-limit", "80%"}, false},
+        {{"--charge-limit", "BAT0"}, false},
     };
     for (const Case& c : cases) {
         const ParseResult result = parseOptions(c.arguments);
@@ -70,6 +77,8 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
     EXPECT_EQ(options.count, 3);
     EXPECT_EQ(options.sysfsRoot, "/tmp/x");
     EXPECT_EQ(parseOptions({"--low-power-mode", "off"}).options->lowPowerMode, false);
+    EXPECT_EQ(parseOptions({"--charge-limit", "80"}).options->chargeLimit, 80);
+    EXPECT_EQ(parseOptions({"--charge-limit", "off"}).options->chargeLimit, 100);
 }
 
 TEST(VoltariCliOutputTests, TextKeepsEachApplicationOnOneLineWithoutTerminalControls)

@@ -31,6 +31,7 @@ std::string usage()
     const QString text = localizedText("Usage:")
         + QStringLiteral(" voltari-cli [--json] [--count N] [--sysfs-root DIR]\n"
                          "       voltari-cli --low-power-mode on|off\n"
+                         "       voltari-cli --charge-limit PERCENT|off\n"
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
                          "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
@@ -47,6 +48,9 @@ std::string usage()
         + option("--sysfs-root DIR", localizedText("read DIR in place of /sys"))
         //: voltari-cli --help: what --low-power-mode on|off does.
         + option("--low-power-mode", localizedText("switch the low power mode on or off, then exit"))
+        //: voltari-cli --help: what --charge-limit PERCENT|off does; keep "off".
+        + option("--charge-limit", localizedText("stop charging the battery at PERCENT, or off; asks for an "
+                                                 "administrator, then exits"))
         //: voltari-cli --help: what --status-line does.
         + option("--status-line", localizedText("one line per refresh for a panel: the tray label's text"))
         //: voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.
@@ -149,6 +153,19 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             } else {
                 //: voltari-cli: keep "on" and "off", the values the option takes.
                 return {std::nullopt, errorText(localizedText("--low-power-mode needs on or off"))};
+            }
+        } else if (argument == "--charge-limit") {
+            const std::string value = hasValue ? arguments[++i] : std::string();
+            std::int64_t percent = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), percent);
+            if (value == "off") {
+                options.chargeLimit = 100;
+            } else if (!value.empty() && error == std::errc() && end == value.data() + value.size() && percent >= 1
+                       && percent <= 100) {
+                options.chargeLimit = percent;
+            } else {
+                //: voltari-cli: keep "--charge-limit" and "off" as they are.
+                return {std::nullopt, errorText(localizedText("--charge-limit needs a percentage from 1 to 100, or off"))};
             }
         } else if (argument == "--status-line") {
             options.statusLine = true;

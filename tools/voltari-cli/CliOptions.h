@@ -7,6 +7,7 @@
 
 #include "HistoryCommand.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct Options {
     std::optional<long long> count;           // refreshes before exiting; none: until interrupted
     std::filesystem::path sysfsRoot = "/sys";
     std::optional<bool> lowPowerMode;         // a one-shot change instead of monitoring
+    std::optional<std::int64_t> chargeLimit;  // --charge-limit: 1...99 percent, 100 for off
     bool help = false;
     bool version = false;
     std::optional<HistoryOptions> history;    // `voltari-cli history ...`: print the history, exit

@@ -8,10 +8,12 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CompositionRoot.h"
+#include "Desktop/Formatting.h"
 #include "Desktop/UserLocale.h"
 #include "PanelLoop.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "ViewModels/ChargeLimitController.h"
 #include "ViewModels/Localization.h"
 
 #include <QCoreApplication>
@@ -117,6 +119,41 @@ int changeLowPowerMode(QCoreApplication& app, TerminationSignals& termination, B
     return printed ? 0 : 1;
 }
 
+// Through pkexec and the root helper: the administrator's dialog, then what the firmware kept.
+int changeChargeLimit(QCoreApplication& app, TerminationSignals& termination, std::int64_t percent)
+{
+    ChargeLimitController controller;
+    QObject::connect(&controller, &ChargeLimitController::finished, &app, &QCoreApplication::quit);
+    bool interrupted = false;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
+        interrupted = controller.isChanging();
+        app.quit();
+    });
+    QMetaObject::invokeMethod(&controller, [&controller, percent] {
+        controller.setLimit(percent < 100 ? std::optional<std::int64_t>(percent) : std::nullopt);
+    }, Qt::QueuedConnection);
+    app.exec();
+    if (interrupted) {
+        printError(localizedText("Interrupted; the outcome of the change is unknown"));
+        std::fflush(stdout);
+        ::_exit(1);
+    }
+    if (const auto& error = controller.error()) {
+        printError(QStringLiteral("voltari-cli: ") + *error);
+        return 1;
+    }
+    const std::optional<std::int64_t> kept = controller.keptLimit();
+    QString text;
+    if (!kept || *kept >= 100) {
+        //: voltari-cli: the outcome of --charge-limit off: the battery charges to 100 % again.
+        text = localizedText("Charge limit off");
+    } else {
+        //: voltari-cli: the outcome of --charge-limit; %@ is the limit the firmware kept, such as "80 %".
+        text = substitutePlaceholders(localizedText("Charge limit set to %@"), {{u"%@", formatPercent(*kept)}});
+    }
+    return print(text + QLatin1Char('\n')) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +198,10 @@ int main(int argc, char** argv)
         MachineRoots roots;
         roots.sysfs = options.sysfsRoot;
         return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
+    }
+    if (options.chargeLimit) {
+        TerminationSignals termination;
+        return changeChargeLimit(app, termination, *options.chargeLimit);
     }
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;

@@ -19,6 +19,8 @@
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "ViewModels/ChargeLimitController.h"
+#include "Views/Settings/BatteryCareSection.h"
 #include "Views/Settings/SettingsView.h"
 
 #include <QApplication>
@@ -97,9 +99,11 @@ int main(int argc, char** argv)
     view.setWindowTitle(QStringLiteral("Voltari"));
     monitor.run();
     view.show();
+    voltari::ChargeLimitController chargeLimit;
     std::unique_ptr<voltari::SettingsView> settingsView;
     if (parser.isSet(settings)) {
         settingsView = std::make_unique<voltari::SettingsView>(preferences, voltari::makeLoginItemService);
+        settingsView->addSection(new voltari::BatteryCareSection(monitor, chargeLimit));
         QObject::connect(settingsView.get(), &voltari::SettingsView::quitRequested, &app, &QApplication::quit);
         settingsView->move(view.geometry().right() + 20, view.y());
         settingsView->show();

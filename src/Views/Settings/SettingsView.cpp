@@ -119,6 +119,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     listLayout->addWidget(makeSwitchRow(localizedText("Highlight Battery Drain in Yellow"), m_highlightsDrain));
     listLayout->addWidget(makeDivider(list));
     listLayout->addWidget(makeTemperatureUnitRow());
+    m_list = listLayout;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,6 +150,14 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
 }
 
 SettingsView::~SettingsView() = default;
+
+void SettingsView::addSection(QWidget* section)
+{
+    QWidget* list = m_list->parentWidget();
+    m_list->addWidget(makeDivider(list));
+    section->setParent(list);
+    m_list->addWidget(section);
+}
 
 void SettingsView::setPanelDrawsLabel(bool draws)
 {

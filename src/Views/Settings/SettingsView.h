@@ -50,6 +50,8 @@ public:
     // Plasma, waybar and XEmbed trays do not). Where it does not, a line under the two switches
     // says so and where the figure is. Drawn, until told.
     void setPanelDrawsLabel(bool draws);
+    // A further section at the end of the list, after a divider (the battery care section).
+    void addSection(QWidget* section);
 
 signals:
     // "Quit Voltari": the shell ends the application.
@@ -82,6 +84,7 @@ private:
     QButtonGroup* m_temperatureUnit = nullptr;
     StyledLabel* m_version = nullptr;
     QPushButton* m_quit = nullptr;
+    QLayout* m_list = nullptr;
 };
 
 } // namespace voltari

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Voltari developers
+// Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+// General Public License as published by the Free Software Foundation, either version 3 of the
+// License, or (at your option) any later version.
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+
+namespace voltari {
+
+class BatteryMonitor;
+class BusyIndicator;
+class ChargeLimitController;
+class StyledLabel;
+
+// The settings window's battery care: "Limit charging to" (Off, or a percentage) on machines
+// whose battery has a charge limit. It shows the limit the firmware keeps, as the monitor
+// reads it; a choice goes to the controller (pkexec, never waited for), and its outcome or
+// failure shows in the caption.
+class BatteryCareSection : public QWidget {
+    Q_OBJECT
+
+public:
+    // Both are borrowed and must outlive the section.
+    BatteryCareSection(BatteryMonitor& monitor, ChargeLimitController& chargeLimit, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void redraw();
+
+    BatteryMonitor& m_monitor;
+    ChargeLimitController& m_chargeLimit;
+    QWidget* m_chargeLimitRow = nullptr;
+    StyledLabel* m_chargeLimitTitle = nullptr;
+    QComboBox* m_chargeLimitChoice = nullptr;
+    BusyIndicator* m_chargeLimitBusy = nullptr;
+    StyledLabel* m_chargeLimitCaption = nullptr;
+};
+
+} // namespace voltari

@@ -13,10 +13,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,6 +188,68 @@ bool PreferenceStore::highlightsBatteryDrainInMenuBar() const
 MenuBarPreferences PreferenceStore::menuBarPreferences() const
 {
     return {showsPercentageInMenuBar(), showsPowerUsageInMenuBar(), highlightsBatteryDrainInMenuBar()};
+}
+
+bool PreferenceStore::notifiesLowBattery() const
+{
+    return m_stored.notifiesLowBattery.value_or(preferences::kNotifiesLowBatteryDefault);
+}
+
+int PreferenceStore::lowBatteryNotificationLevel() const
+{
+    return m_stored.lowBatteryNotificationLevel.value_or(preferences::kLowBatteryNotificationLevelDefault);
+}
+
+bool PreferenceStore::notifiesHeavyApplications() const
+{
+    return m_stored.notifiesHeavyApplications.value_or(preferences::kNotifiesHeavyApplicationsDefault);
+}
+
+bool PreferenceStore::notifiesChargeLimitReached() const
+{
+    return m_stored.notifiesChargeLimitReached.value_or(preferences::kNotifiesChargeLimitReachedDefault);
+}
+
+void PreferenceStore::setNotifiesLowBattery(bool notifies)
+{
+    StoredPreferences stored = m_stored;
+    stored.notifiesLowBattery = notifies;
+    writeNotification(std::move(stored));
+}
+
+void PreferenceStore::setLowBatteryNotificationLevel(int percent)
+{
+    StoredPreferences stored = m_stored;
+    stored.lowBatteryNotificationLevel = std::clamp(percent, preferences::kLowBatteryNotificationLevelMinimum,
+                                                    preferences::kLowBatteryNotificationLevelMaximum);
+    writeNotification(std::move(stored));
+}
+
+void PreferenceStore::setNotifiesHeavyApplications(bool notifies)
+{
+    StoredPreferences stored = m_stored;
+    stored.notifiesHeavyApplications = notifies;
+    writeNotification(std::move(stored));
+}
+
+void PreferenceStore::setNotifiesChargeLimitReached(bool notifies)
+{
+    StoredPreferences stored = m_stored;
+    stored.notifiesChargeLimitReached = notifies;
+    writeNotification(std::move(stored));
+}
+
+void PreferenceStore::writeNotification(StoredPreferences stored)
+{
+    const auto readings = [this] {
+        return std::make_tuple(notifiesLowBattery(), lowBatteryNotificationLevel(), notifiesHeavyApplications(),
+                               notifiesChargeLimitReached());
+    };
+    const auto before = readings();
+    write(stored);
+    if (readings() != before) {
+        emit notificationPreferencesChanged();
+    }
 }
 
 void PreferenceStore::setTemperatureUnit(TemperatureUnitPreference unit)

@@ -52,11 +52,20 @@ public:
     bool showsPowerUsageInMenuBar() const;
     bool highlightsBatteryDrainInMenuBar() const;
     MenuBarPreferences menuBarPreferences() const;
+    bool notifiesLowBattery() const;
+    int lowBatteryNotificationLevel() const;  // percent
+    bool notifiesHeavyApplications() const;
+    bool notifiesChargeLimitReached() const;
 
     void setTemperatureUnit(TemperatureUnitPreference unit);
     void setShowsPercentageInMenuBar(bool shows);
     void setShowsPowerUsageInMenuBar(bool shows);
     void setHighlightsBatteryDrainInMenuBar(bool highlights);
+    void setNotifiesLowBattery(bool notifies);
+    // Clamped to the range the store keeps.
+    void setLowBatteryNotificationLevel(int percent);
+    void setNotifiesHeavyApplications(bool notifies);
+    void setNotifiesChargeLimitReached(bool notifies);
 
 signals:
     // Each emitted after a write that changed what the key reads.
@@ -66,12 +75,15 @@ signals:
     void highlightsBatteryDrainInMenuBarChanged();
     // After any of the three menu bar switches changed.
     void menuBarPreferencesChanged();
+    // After any of the notification preferences changed.
+    void notificationPreferencesChanged();
 
 private:
     void load();
     void setAside(const char* why);
     void write(const StoredPreferences& stored);
     void writeBool(std::optional<bool> StoredPreferences::*field, bool value, void (PreferenceStore::*changed)());
+    void writeNotification(StoredPreferences stored);
 
     QString m_filePath;
     StoredPreferences m_stored;

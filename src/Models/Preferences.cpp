@@ -33,6 +33,25 @@ std::optional<bool> parseStoredBool(std::string_view value)
     return std::nullopt;
 }
 
+// Whole percentages within the level's range, as the settings window offers them.
+std::optional<int> parseStoredLevel(std::string_view value)
+{
+    if (value.empty() || value.size() > 2) {
+        return std::nullopt;
+    }
+    int level = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        level = level * 10 + (c - '0');
+    }
+    if (level < preferences::kLowBatteryNotificationLevelMinimum || level > preferences::kLowBatteryNotificationLevelMaximum) {
+        return std::nullopt;
+    }
+    return level;
+}
+
 void appendBool(std::string& text, std::string_view key, std::optional<bool> value)
 {
     if (value) {
@@ -86,6 +105,14 @@ std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
             stored.showsPowerUsageInMenuBar = parseStoredBool(value);
         } else if (key == preferences::kHighlightsBatteryDrainInMenuBarKey) {
             stored.highlightsBatteryDrainInMenuBar = parseStoredBool(value);
+        } else if (key == preferences::kNotifiesLowBatteryKey) {
+            stored.notifiesLowBattery = parseStoredBool(value);
+        } else if (key == preferences::kLowBatteryNotificationLevelKey) {
+            stored.lowBatteryNotificationLevel = parseStoredLevel(value);
+        } else if (key == preferences::kNotifiesHeavyApplicationsKey) {
+            stored.notifiesHeavyApplications = parseStoredBool(value);
+        } else if (key == preferences::kNotifiesChargeLimitReachedKey) {
+            stored.notifiesChargeLimitReached = parseStoredBool(value);
         }
     }
     return stored;
@@ -97,6 +124,15 @@ std::string preferenceFileText(const StoredPreferences& stored)
     appendBool(text, preferences::kHighlightsBatteryDrainInMenuBarKey, stored.highlightsBatteryDrainInMenuBar);
     appendBool(text, preferences::kShowsPercentageInMenuBarKey, stored.showsPercentageInMenuBar);
     appendBool(text, preferences::kShowsPowerUsageInMenuBarKey, stored.showsPowerUsageInMenuBar);
+    if (stored.lowBatteryNotificationLevel) {
+        text.append(preferences::kLowBatteryNotificationLevelKey)
+            .append("=")
+            .append(std::to_string(*stored.lowBatteryNotificationLevel))
+            .append("\n");
+    }
+    appendBool(text, preferences::kNotifiesChargeLimitReachedKey, stored.notifiesChargeLimitReached);
+    appendBool(text, preferences::kNotifiesHeavyApplicationsKey, stored.notifiesHeavyApplications);
+    appendBool(text, preferences::kNotifiesLowBatteryKey, stored.notifiesLowBattery);
     if (stored.temperatureUnit) {
         text.append(preferences::kTemperatureUnitKey).append("=").append(*stored.temperatureUnit).append("\n");
     }

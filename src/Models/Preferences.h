@@ -33,6 +33,19 @@ inline constexpr std::string_view kTemperatureUnitDefault = "celsius";
 inline constexpr bool kShowsPercentageInMenuBarDefault = true;
 inline constexpr bool kShowsPowerUsageInMenuBarDefault = true;
 inline constexpr bool kHighlightsBatteryDrainInMenuBarDefault = true;
+
+// The notifications, each switchable: low battery at a level of the user's (percent), an
+// application drawing far more than usual, the charge limit reached.
+inline constexpr std::string_view kNotifiesLowBatteryKey = "notifiesLowBattery";
+inline constexpr std::string_view kLowBatteryNotificationLevelKey = "lowBatteryNotificationLevel";
+inline constexpr std::string_view kNotifiesHeavyApplicationsKey = "notifiesHeavyApplications";
+inline constexpr std::string_view kNotifiesChargeLimitReachedKey = "notifiesChargeLimitReached";
+inline constexpr bool kNotifiesLowBatteryDefault = true;
+inline constexpr int kLowBatteryNotificationLevelDefault = 10;
+inline constexpr int kLowBatteryNotificationLevelMinimum = 5;
+inline constexpr int kLowBatteryNotificationLevelMaximum = 50;
+inline constexpr bool kNotifiesHeavyApplicationsDefault = true;
+inline constexpr bool kNotifiesChargeLimitReachedDefault = true;
 } // namespace preferences
 
 // What a preference file stores: each switch absent when the file does not hold it, or holds
@@ -43,6 +56,10 @@ struct StoredPreferences {
     std::optional<bool> showsPercentageInMenuBar;
     std::optional<bool> showsPowerUsageInMenuBar;
     std::optional<bool> highlightsBatteryDrainInMenuBar;
+    std::optional<bool> notifiesLowBattery;
+    std::optional<int> lowBatteryNotificationLevel;  // within the minimum and maximum only
+    std::optional<bool> notifiesHeavyApplications;
+    std::optional<bool> notifiesChargeLimitReached;
 
     friend bool operator==(const StoredPreferences&, const StoredPreferences&) = default;
 };

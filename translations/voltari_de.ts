@@ -709,5 +709,63 @@
         <extracomment>voltari-cli: the outcome of --charge-limit; %@ is the limit the firmware kept, such as &quot;80 %&quot;.</extracomment>
         <translation>Ladegrenze auf %@ gesetzt</translation>
     </message>
+    <message id="Battery low: %@">
+        <source></source>
+        <extracomment>Notification title; %@ is the charge level, such as &quot;10 %&quot;.</extracomment>
+        <translation>Akku schwach: %@</translation>
+    </message>
+    <message id="About %@ left. Connect the charger soon.">
+        <source></source>
+        <translation>Noch etwa %@. Bald das Ladegerät anschließen.</translation>
+    </message>
+    <message id="Connect the charger soon.">
+        <source></source>
+        <extracomment>Notification text under &quot;Battery low&quot; when the time left is not known yet.</extracomment>
+        <translation>Bald das Ladegerät anschließen.</translation>
+    </message>
+    <message id="%1 has drawn %2 for %3 minutes">
+        <source></source>
+        <extracomment>Notification title: %1 is an application, %2 its average power such as &quot;9 W&quot;, %3 the minutes.</extracomment>
+        <translation>%1 hat %3 Minuten lang %2 verbraucht</translation>
+    </message>
+    <message id="Far more than it usually draws on battery.">
+        <source></source>
+        <extracomment>Notification text under &quot;Firefox has drawn 9 W for 10 minutes&quot;.</extracomment>
+        <translation>Weit mehr, als es im Akkubetrieb sonst verbraucht.</translation>
+    </message>
+    <message id="Show Dashboard">
+        <source></source>
+        <extracomment>Notification button: opens Voltari&apos;s dashboard with the applications drawing the most power.</extracomment>
+        <translation>Übersicht öffnen</translation>
+    </message>
+    <message id="Charged to %@">
+        <source></source>
+        <extracomment>Notification title; %@ is the charge limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Auf %@ geladen</translation>
+    </message>
+    <message id="Charging stops here to protect the battery.">
+        <source></source>
+        <extracomment>Notification text under &quot;Charged to 80 %&quot;.</extracomment>
+        <translation>Das Laden endet hier, um den Akku zu schonen.</translation>
+    </message>
+    <message id="Notify when the battery is low">
+        <source></source>
+        <extracomment>Settings switch: a notification when the battery runs low, at the level chosen beside it.</extracomment>
+        <translation>Bei schwachem Akku benachrichtigen</translation>
+    </message>
+    <message id="Low battery level">
+        <source></source>
+        <translation>Schwacher Akkustand</translation>
+    </message>
+    <message id="Notify about apps draining the battery">
+        <source></source>
+        <extracomment>Settings switch: a notification naming an application that drains the battery far more than usual.</extracomment>
+        <translation>Bei Apps benachrichtigen, die den Akku leeren</translation>
+    </message>
+    <message id="Notify when the charge limit is reached">
+        <source></source>
+        <extracomment>Settings switch: a notification when charging stops at the charge limit.</extracomment>
+        <translation>Bei erreichter Ladegrenze benachrichtigen</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
+#include "App/DesktopNotifications.h"
 #include "App/LaunchOptions.h"
 #include "App/PopupPlacement.h"
 #include "App/SingleInstance.h"
@@ -116,6 +117,11 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
             [this] { showDashboard(m_lastAnchor); });
+    if (m_sessionBus.isConnected()) {
+        m_notifications = std::make_unique<DesktopNotifications>(*m_monitor, *m_preferences, m_history.get(), m_sessionBus);
+        connect(m_notifications.get(), &DesktopNotifications::dashboardRequested, this,
+                [this] { showDashboard(m_lastAnchor); });
+    }
     connect(m_singleInstance.get(), &SingleInstance::showPreviewWindowRequested, this,
             [this] { m_appDelegate->showPreviewWindow(); });
 
@@ -367,7 +373,7 @@ void VoltariApp::openSettings()
     }
     if (!m_settingsWindow) {
         m_settingsWindow = new SettingsView(*m_preferences, m_makeLoginItemService);
-        m_settingsWindow->addSection(new BatteryCareSection(*m_monitor, m_chargeLimit));
+        m_settingsWindow->addSection(new BatteryCareSection(*m_monitor, m_chargeLimit, *m_preferences));
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);

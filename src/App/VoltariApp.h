@@ -6,6 +6,7 @@
 #pragma once
 
 #include "App/DashboardWindow.h"
+#include "App/DesktopNotifications.h"
 #include "App/TrayItem.h"
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<HistoryController> m_history;
     // The charge limit's changes outlive the settings window that asked for them.
     ChargeLimitController m_chargeLimit;
+    std::unique_ptr<DesktopNotifications> m_notifications;
 
     QPointer<DashboardWindow> m_popup;
     QPointer<DashboardWindow> m_standaloneWindow;

@@ -5,13 +5,16 @@
 // License, or (at your option) any later version.
 #include "Views/Settings/BatteryCareSection.h"
 
+#include "Desktop/PreferenceStore.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
 #include "ViewModels/ChargeLimitController.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +59,9 @@ TEST(BatteryCareSectionTests, OffersTheLimitWhereTheBatteryHasOneAndShowsWhatItK
         SCOPED_TRACE(c.name);
         testing::MonitorHarness fakes(c.battery);
         ChargeLimitController controller({QStringLiteral("/nonexistent/pkexec"), QStringLiteral("/nonexistent/helper")});
-        BatteryCareSection section(*fakes.monitor, controller);
+        QTemporaryDir directory;
+        PreferenceStore preferences(directory.filePath(QStringLiteral("preferences.ini")));
+        BatteryCareSection section(*fakes.monitor, controller, preferences);
         fakes.monitor->refreshNow();
         section.show();
         auto* row = section.findChild<QWidget*>(QStringLiteral("chargeLimitRow"));
@@ -75,7 +80,9 @@ TEST(BatteryCareSectionTests, AChoiceGoesToTheHelperAndItsFailureShows)
     testing::ensureGuiApplication();
     testing::MonitorHarness fakes(limitedTo(100));
     ChargeLimitController controller({QStringLiteral("/nonexistent/pkexec"), QStringLiteral("/nonexistent/helper")});
-    BatteryCareSection section(*fakes.monitor, controller);
+    QTemporaryDir directory;
+    PreferenceStore preferences(directory.filePath(QStringLiteral("preferences.ini")));
+    BatteryCareSection section(*fakes.monitor, controller, preferences);
     fakes.monitor->refreshNow();
     section.show();
     auto* box = section.findChild<QComboBox*>(QStringLiteral("chargeLimitChoice"));
@@ -89,6 +96,39 @@ TEST(BatteryCareSectionTests, AChoiceGoesToTheHelperAndItsFailureShows)
     // Still what the firmware keeps, not the choice that failed.
     EXPECT_EQ(box->currentText().toStdString(), "Off");
     EXPECT_TRUE(box->isEnabled());
+}
+
+TEST(BatteryCareSectionTests, TheNotificationSwitchesWriteThePreferences)
+{
+    testing::ensureGuiApplication();
+    testing::MonitorHarness fakes(PropertyMap{{"CurrentCapacity", 70}});
+    ChargeLimitController controller({QStringLiteral("/nonexistent/pkexec"), QStringLiteral("/nonexistent/helper")});
+    QTemporaryDir directory;
+    PreferenceStore preferences(directory.filePath(QStringLiteral("preferences.ini")));
+    BatteryCareSection section(*fakes.monitor, controller, preferences);
+    fakes.monitor->refreshNow();
+    section.show();
+    auto* low = section.findChild<QAbstractButton*>(QStringLiteral("notifiesLowBattery"));
+    auto* level = section.findChild<QComboBox*>(QStringLiteral("lowBatteryLevel"));
+    auto* heavy = section.findChild<QAbstractButton*>(QStringLiteral("notifiesHeavyApplications"));
+    auto* reached = section.findChild<QAbstractButton*>(QStringLiteral("notifiesChargeLimitReached"));
+    ASSERT_TRUE(low && level && heavy && reached);
+    // The defaults: all on, at 10 %; no charge limit here, so no switch for it.
+    EXPECT_TRUE(low->isChecked() && heavy->isChecked());
+    EXPECT_EQ(level->currentText().toStdString(), "10%");
+    EXPECT_FALSE(reached->isVisible());
+    low->click();
+    heavy->click();
+    EXPECT_FALSE(preferences.notifiesLowBattery());
+    EXPECT_FALSE(preferences.notifiesHeavyApplications());
+    EXPECT_FALSE(level->isEnabled());
+    preferences.setNotifiesLowBattery(true);  // from elsewhere: followed
+    EXPECT_TRUE(low->isChecked());
+    level->setCurrentIndex(level->findData(20));
+    emit level->activated(level->currentIndex());
+    EXPECT_EQ(preferences.lowBatteryNotificationLevel(), 20);
+    // Kept in the file for the next start.
+    EXPECT_EQ(PreferenceStore(directory.filePath(QStringLiteral("preferences.ini"))).lowBatteryNotificationLevel(), 20);
 }
 
 } // namespace

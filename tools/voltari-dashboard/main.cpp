@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     std::unique_ptr<voltari::SettingsView> settingsView;
     if (parser.isSet(settings)) {
         settingsView = std::make_unique<voltari::SettingsView>(preferences, voltari::makeLoginItemService);
-        settingsView->addSection(new voltari::BatteryCareSection(monitor, chargeLimit));
+        settingsView->addSection(new voltari::BatteryCareSection(monitor, chargeLimit, preferences));
         QObject::connect(settingsView.get(), &voltari::SettingsView::quitRequested, &app, &QApplication::quit);
         settingsView->move(view.geometry().right() + 20, view.y());
         settingsView->show();

@@ -6,6 +6,7 @@
 #include "Views/Settings/BatteryCareSection.h"
 
 #include "Desktop/Formatting.h"
+#include "Desktop/PreferenceStore.h"
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/ChargeLimitController.h"
 #include "ViewModels/Localization.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -29,13 +31,32 @@ constexpr int kOff = 100;
 // charger, 90 % a milder one; the lower ones suit one that never leaves it. Firmware that
 // rounds or takes only some of them keeps what it keeps, and that is shown.
 constexpr std::array<int, 7> kChoices = {kOff, 90, 85, 80, 75, 70, 60};
+constexpr std::array<int, 6> kLowBatteryLevels = {5, 10, 15, 20, 25, 30};
+
+// A title on the leading side, its controls at the trailing end.
+QWidget* makeRow(QWidget* parent, QLabel*& title, std::initializer_list<QWidget*> controls)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    title = new QLabel(row);
+    layout->addWidget(title, 1, Qt::AlignVCenter);
+    for (QWidget* control : controls) {
+        control->setParent(row);
+        layout->addWidget(control, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
 
 } // namespace
 
-BatteryCareSection::BatteryCareSection(BatteryMonitor& monitor, ChargeLimitController& chargeLimit, QWidget* parent)
+BatteryCareSection::BatteryCareSection(BatteryMonitor& monitor, ChargeLimitController& chargeLimit,
+                                       PreferenceStore& preferences, QWidget* parent)
     : QWidget(parent)
     , m_monitor(monitor)
     , m_chargeLimit(chargeLimit)
+    , m_preferences(preferences)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +69,7 @@ BatteryCareSection::BatteryCareSection(BatteryMonitor& monitor, ChargeLimitContr
     rowLayout->setSpacing(2);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    m_chargeLimitTitle = new StyledLabel(TextStyle::body, StyledLabel::Tone::primary, false, m_chargeLimitRow);
+    m_chargeLimitTitle = new QLabel(m_chargeLimitRow);
     line->addWidget(m_chargeLimitTitle, 1, Qt::AlignVCenter);
     m_chargeLimitBusy = new BusyIndicator(m_chargeLimitRow);
     m_chargeLimitBusy->setObjectName(QStringLiteral("chargeLimitBusy"));
@@ -65,6 +86,33 @@ BatteryCareSection::BatteryCareSection(BatteryMonitor& monitor, ChargeLimitContr
     m_chargeLimitCaption->hide();
     rowLayout->addWidget(m_chargeLimitCaption);
     layout->addWidget(m_chargeLimitRow);
+
+    m_lowBatteryLevel = new QComboBox;
+    m_lowBatteryLevel->setObjectName(QStringLiteral("lowBatteryLevel"));
+    for (const int level : kLowBatteryLevels) {
+        m_lowBatteryLevel->addItem(formatPercent(std::int64_t{level}), level);
+    }
+    m_lowBattery = new ToggleSwitch;
+    m_lowBattery->setObjectName(QStringLiteral("notifiesLowBattery"));
+    layout->addWidget(makeRow(this, m_lowBatteryTitle, {m_lowBatteryLevel, m_lowBattery}));
+    m_heavyApplications = new ToggleSwitch;
+    m_heavyApplications->setObjectName(QStringLiteral("notifiesHeavyApplications"));
+    layout->addWidget(makeRow(this, m_heavyApplicationsTitle, {m_heavyApplications}));
+    m_chargeLimitReached = new ToggleSwitch;
+    m_chargeLimitReached->setObjectName(QStringLiteral("notifiesChargeLimitReached"));
+    m_chargeLimitReachedRow = makeRow(this, m_chargeLimitReachedTitle, {m_chargeLimitReached});
+    layout->addWidget(m_chargeLimitReachedRow);
+
+    connect(m_lowBattery, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setNotifiesLowBattery);
+    connect(m_lowBatteryLevel, &QComboBox::activated, this, [this](int index) {
+        m_preferences.setLowBatteryNotificationLevel(m_lowBatteryLevel->itemData(index).toInt());
+    });
+    connect(m_heavyApplications, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setNotifiesHeavyApplications);
+    connect(m_chargeLimitReached, &QAbstractButton::clicked, &m_preferences,
+            &PreferenceStore::setNotifiesChargeLimitReached);
+    connect(&m_preferences, &PreferenceStore::notificationPreferencesChanged, this,
+            &BatteryCareSection::showNotificationPreferences);
+    showNotificationPreferences();
 
     connect(m_chargeLimitChoice, &QComboBox::activated, this, [this](int index) {
         const int percent = m_chargeLimitChoice->itemData(index).toInt();
@@ -94,7 +142,32 @@ void BatteryCareSection::retranslate()
     //: Settings: a list of percentages (or Off) the battery stops charging at.
     m_chargeLimitTitle->setText(localizedText("Limit charging to"));
     m_chargeLimitChoice->setAccessibleName(localizedText("Limit charging to"));
+    //: Settings switch: a notification when the battery runs low, at the level chosen beside it.
+    m_lowBatteryTitle->setText(localizedText("Notify when the battery is low"));
+    m_lowBattery->setAccessibleName(m_lowBatteryTitle->text());
+    m_lowBatteryLevel->setAccessibleName(localizedText("Low battery level"));
+    //: Settings switch: a notification naming an application that drains the battery far more than usual.
+    m_heavyApplicationsTitle->setText(localizedText("Notify about apps draining the battery"));
+    m_heavyApplications->setAccessibleName(m_heavyApplicationsTitle->text());
+    //: Settings switch: a notification when charging stops at the charge limit.
+    m_chargeLimitReachedTitle->setText(localizedText("Notify when the charge limit is reached"));
+    m_chargeLimitReached->setAccessibleName(m_chargeLimitReachedTitle->text());
     redraw();
+}
+
+void BatteryCareSection::showNotificationPreferences()
+{
+    m_lowBattery->setChecked(m_preferences.notifiesLowBattery());
+    m_lowBatteryLevel->setEnabled(m_preferences.notifiesLowBattery());
+    const int level = m_lowBatteryLevel->findData(m_preferences.lowBatteryNotificationLevel());
+    if (level < 0) {
+        // A level written elsewhere (within the store's range), offered as it is.
+        m_lowBatteryLevel->addItem(formatPercent(std::int64_t{m_preferences.lowBatteryNotificationLevel()}),
+                                   m_preferences.lowBatteryNotificationLevel());
+    }
+    m_lowBatteryLevel->setCurrentIndex(m_lowBatteryLevel->findData(m_preferences.lowBatteryNotificationLevel()));
+    m_heavyApplications->setChecked(m_preferences.notifiesHeavyApplications());
+    m_chargeLimitReached->setChecked(m_preferences.notifiesChargeLimitReached());
 }
 
 void BatteryCareSection::redraw()
@@ -102,6 +175,7 @@ void BatteryCareSection::redraw()
     const BatterySnapshot& snapshot = m_monitor.snapshot();
     const bool available = m_monitor.hasBattery() && snapshot.chargeLimitPercent.has_value();
     m_chargeLimitRow->setVisible(available);
+    m_chargeLimitReachedRow->setVisible(available);
     if (!available) {
         return;
     }

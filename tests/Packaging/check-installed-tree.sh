@@ -23,7 +23,6 @@ expected=(
   share/polkit-1/actions/org.voltari.Voltari.set-charge-limit.policy
   lib/systemd/system/voltari-charge-limit.service
   lib/systemd/system-sleep/voltari-charge-limit
-  share/man/man8/voltari-charge-limit.8
 )
 if [ "$with_tray_app" = 1 ]; then expected+=(bin/voltari); fi
 for f in "${expected[@]}"; do
@@ -38,6 +37,7 @@ if [ "$with_tray_app" = 1 ]; then pages+=(voltari); fi
 for page in "${pages[@]}"; do
   compgen -G "$prefix/share/man/man1/$page.1*" >/dev/null || fail "no manual page $page(1)"
 done
+compgen -G "$prefix/share/man/man8/voltari-charge-limit.8*" >/dev/null || fail "no manual page voltari-charge-limit(8)"
 programs=$(cd "$prefix/bin" && ls | tr '\n' ' ')
 [ "$programs" = "$([ "$with_tray_app" = 1 ] && echo "voltari voltari-cli " || echo "voltari-cli ")" ] \
   || fail "bin/ holds: $programs"

@@ -140,14 +140,16 @@ try:
             return found[0] if found else None
 
         visited = []
-        for _ in range(8):
+        for _ in range(11):
             subprocess.call(["xdotool", "key", "--window", window, "Tab"])
             time.sleep(0.3)
             node = focused()
             if node is not None:
                 visited.append(node.name)
         expected = {"Launch at Login", "Show Percentage in Panel", "Show Power Usage in Panel",
-                    "Highlight Battery Drain in Yellow", "°C", "Quit Voltari"}
+                    "Highlight Battery Drain in Yellow", "°C", "Notify when the battery is low",
+                    "Notify about apps draining the battery", "Notify when the charge limit is reached",
+                    "Quit Voltari"}
         check(expected <= set(visited), "Tab visited %s" % visited)
 
         def focus(name):

@@ -157,6 +157,16 @@ void SettingsView::addSection(QWidget* section)
     m_list->addWidget(makeDivider(list));
     section->setParent(list);
     m_list->addWidget(section);
+    // Tab reaches its controls before the footer's Quit, in the order they are shown.
+    QWidget* last = nullptr;
+    for (QWidget* child : section->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            last = child;
+        }
+    }
+    if (last != nullptr) {
+        QWidget::setTabOrder(last, m_quit);
+    }
 }
 
 void SettingsView::setPanelDrawsLabel(bool draws)

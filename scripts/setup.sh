@@ -27,6 +27,7 @@ packages=(
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
   pkexec  # the charge limit's helper is started through it
   polkitd libxml2-utils systemd  # the charge limit's polkit action (its DTD, xmllint) and unit (systemd-analyze)
+  dunst  # a real notification server for scripts/battery-care-screenshots.sh
 )
 
 missing=()

@@ -751,7 +751,7 @@
     <message id="Notify when the battery is low">
         <source></source>
         <extracomment>Settings switch: a notification when the battery runs low, at the level chosen beside it.</extracomment>
-        <translation>Bei schwachem Akku benachrichtigen</translation>
+        <translation>Bei schwachem Akku warnen</translation>
     </message>
     <message id="Low battery level">
         <source></source>
@@ -760,12 +760,12 @@
     <message id="Notify about apps draining the battery">
         <source></source>
         <extracomment>Settings switch: a notification naming an application that drains the battery far more than usual.</extracomment>
-        <translation>Bei Apps benachrichtigen, die den Akku leeren</translation>
+        <translation>Apps melden, die den Akku stark leeren</translation>
     </message>
     <message id="Notify when the charge limit is reached">
         <source></source>
         <extracomment>Settings switch: a notification when charging stops at the charge limit.</extracomment>
-        <translation>Bei erreichter Ladegrenze benachrichtigen</translation>
+        <translation>Melden, wenn die Ladegrenze erreicht ist</translation>
     </message>
 </context>
 </TS>

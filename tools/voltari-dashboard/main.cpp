@@ -13,6 +13,7 @@
 // server without a desktop gives Qt no colour scheme of its own). --screenshot saves the
 // window's own rendering after the given seconds of refreshes, then quits. --settings opens the
 // settings window beside it (for the accessibility test, which walks both).
+#include "App/DesktopNotifications.h"
 #include "CompositionRoot.h"
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
@@ -80,7 +82,12 @@ int main(int argc, char** argv)
     const QCommandLineOption after(QStringLiteral("after"), QStringLiteral("Seconds before the screenshot."),
                                    QStringLiteral("seconds"), QStringLiteral("24"));
     const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Open the settings window too."));
-    parser.addOptions({sysfsRoot, dark, settings, screenshot, after});
+    const QCommandLineOption settingsScreenshot(QStringLiteral("settings-screenshot"),
+                                                QStringLiteral("Save the settings window too, with the screenshot."),
+                                                QStringLiteral("file"));
+    const QCommandLineOption notifications(QStringLiteral("notifications"),
+                                           QStringLiteral("Send the battery's notifications, as the tray application does."));
+    parser.addOptions({sysfsRoot, dark, settings, screenshot, after, settingsScreenshot, notifications});
     parser.process(app);
 
     if (parser.isSet(dark)) {
@@ -101,7 +108,12 @@ int main(int argc, char** argv)
     view.show();
     voltari::ChargeLimitController chargeLimit;
     std::unique_ptr<voltari::SettingsView> settingsView;
-    if (parser.isSet(settings)) {
+    std::unique_ptr<voltari::DesktopNotifications> desktopNotifications;
+    if (parser.isSet(notifications)) {
+        desktopNotifications = std::make_unique<voltari::DesktopNotifications>(monitor, preferences, nullptr,
+                                                                               QDBusConnection::sessionBus());
+    }
+    if (parser.isSet(settings) || parser.isSet(settingsScreenshot)) {
         settingsView = std::make_unique<voltari::SettingsView>(preferences, voltari::makeLoginItemService);
         settingsView->addSection(new voltari::BatteryCareSection(monitor, chargeLimit, preferences));
         QObject::connect(settingsView.get(), &voltari::SettingsView::quitRequested, &app, &QApplication::quit);
@@ -111,8 +123,12 @@ int main(int argc, char** argv)
 
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
-        QTimer::singleShot(static_cast<int>(parser.value(after).toDouble() * 1000), &app, [&view, file] {
+        const QString settingsFile = parser.value(settingsScreenshot);
+        QTimer::singleShot(static_cast<int>(parser.value(after).toDouble() * 1000), &app, [&, file, settingsFile] {
             view.grab().save(file);
+            if (settingsView && !settingsFile.isEmpty()) {
+                settingsView->grab().save(settingsFile);
+            }
             QApplication::quit();
         });
     }

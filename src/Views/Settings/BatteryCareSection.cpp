@@ -41,6 +41,8 @@ QWidget* makeRow(QWidget* parent, QLabel*& title, std::initializer_list<QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     title = new QLabel(row);
+    // A long translation wraps rather than being cut.
+    title->setWordWrap(true);
     layout->addWidget(title, 1, Qt::AlignVCenter);
     for (QWidget* control : controls) {
         control->setParent(row);
@@ -94,10 +96,16 @@ BatteryCareSection::BatteryCareSection(BatteryMonitor& monitor, ChargeLimitContr
     }
     m_lowBattery = new ToggleSwitch;
     m_lowBattery->setObjectName(QStringLiteral("notifiesLowBattery"));
+    // Rows apart as in the rest of the window.
+    m_chargeLimitDivider = new Divider(0, 0, this);
+    layout->addWidget(m_chargeLimitDivider);
     layout->addWidget(makeRow(this, m_lowBatteryTitle, {m_lowBatteryLevel, m_lowBattery}));
+    layout->addWidget(new Divider(0, 0, this));
     m_heavyApplications = new ToggleSwitch;
     m_heavyApplications->setObjectName(QStringLiteral("notifiesHeavyApplications"));
     layout->addWidget(makeRow(this, m_heavyApplicationsTitle, {m_heavyApplications}));
+    m_chargeLimitReachedDivider = new Divider(0, 0, this);
+    layout->addWidget(m_chargeLimitReachedDivider);
     m_chargeLimitReached = new ToggleSwitch;
     m_chargeLimitReached->setObjectName(QStringLiteral("notifiesChargeLimitReached"));
     m_chargeLimitReachedRow = makeRow(this, m_chargeLimitReachedTitle, {m_chargeLimitReached});
@@ -142,6 +150,7 @@ void BatteryCareSection::retranslate()
     //: Settings: a list of percentages (or Off) the battery stops charging at.
     m_chargeLimitTitle->setText(localizedText("Limit charging to"));
     m_chargeLimitChoice->setAccessibleName(localizedText("Limit charging to"));
+    m_chargeLimitChoice->clear();  // its texts again in the new language
     //: Settings switch: a notification when the battery runs low, at the level chosen beside it.
     m_lowBatteryTitle->setText(localizedText("Notify when the battery is low"));
     m_lowBattery->setAccessibleName(m_lowBatteryTitle->text());
@@ -176,11 +185,14 @@ void BatteryCareSection::redraw()
     const bool available = m_monitor.hasBattery() && snapshot.chargeLimitPercent.has_value();
     m_chargeLimitRow->setVisible(available);
     m_chargeLimitReachedRow->setVisible(available);
+    m_chargeLimitReachedDivider->setVisible(available);
+    m_chargeLimitDivider->setVisible(available);
     if (!available) {
         return;
     }
     const int kept = static_cast<int>(*snapshot.chargeLimitPercent);
-    {
+    // Rebuilt only when the kept limit changes: a refresh must not close an open list.
+    if (m_chargeLimitChoice->count() == 0 || m_chargeLimitChoice->currentData().toInt() != kept) {
         const QSignalBlocker quiet(m_chargeLimitChoice);
         m_chargeLimitChoice->clear();
         std::vector<int> choices(kChoices.begin(), kChoices.end());

@@ -15,6 +15,7 @@ namespace voltari {
 class BatteryMonitor;
 class BusyIndicator;
 class ChargeLimitController;
+class Divider;
 class PreferenceStore;
 class StyledLabel;
 class ToggleSwitch;
@@ -54,6 +55,8 @@ private:
     ToggleSwitch* m_lowBattery = nullptr;
     QLabel* m_heavyApplicationsTitle = nullptr;
     ToggleSwitch* m_heavyApplications = nullptr;
+    Divider* m_chargeLimitDivider = nullptr;
+    Divider* m_chargeLimitReachedDivider = nullptr;
     QWidget* m_chargeLimitReachedRow = nullptr;
     QLabel* m_chargeLimitReachedTitle = nullptr;
     ToggleSwitch* m_chargeLimitReached = nullptr;

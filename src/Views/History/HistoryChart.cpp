@@ -453,8 +453,15 @@ void HistoryChart::paintEvent(QPaintEvent*)
     for (const Label& label : layout.powerAxis) {
         painter.drawText(label.rect, Qt::AlignRight | Qt::AlignVCenter, label.text);
     }
-    for (const std::vector<Label>* labels : {&layout.timeLabels, &layout.panelTitles, &layout.gapLabels}) {
+    for (const Label& label : layout.timeLabels) {
+        painter.drawText(label.rect, Qt::AlignCenter, label.text);
+    }
+    // Inside the plot on a veil of the window's colour, so that no line runs through a word.
+    QColor veil = palette.color(QPalette::Window);
+    veil.setAlphaF(0.8f);
+    for (const std::vector<Label>* labels : {&layout.panelTitles, &layout.gapLabels}) {
         for (const Label& label : *labels) {
+            painter.fillRect(label.rect.adjusted(-2, 0, 2, 0), veil);
             painter.drawText(label.rect, Qt::AlignCenter, label.text);
         }
     }

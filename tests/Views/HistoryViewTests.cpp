@@ -272,6 +272,9 @@ TEST(HistoryViewTests, EmptyStateMatchesWhatIsShown)
     EXPECT_FALSE(view.summaryText().contains(QStringLiteral("Nothing recorded"))) << view.summaryText().toStdString();
     EXPECT_TRUE(view.summaryText().contains(QStringLiteral("No battery or power readings"))) << view.summaryText().toStdString();
     ASSERT_TRUE(view.chart()->layout().emptyNote);
+    // No charge to fill under: the legend names the bands only.
+    ASSERT_EQ(view.chart()->layout().legend.size(), 2u);
+    EXPECT_EQ(view.chart()->layout().legend.front().swatch, HistoryChart::Swatch::asleep);
     EXPECT_TRUE(view.sleepRows().isEmpty());
 
     // An empty file: nothing at all.

@@ -112,9 +112,11 @@ HistoryChart::Layout HistoryChart::makeLayout() const
 
     double maxWatts = 0;
     bool anyReading = false;
+    bool anyLevel = false;
     for (const history::SeriesPoint& point : m_report.series) {
         maxWatts = std::max(maxWatts, point.systemWatts.value_or(0));
         anyReading = anyReading || point.level || point.systemWatts;
+        anyLevel = anyLevel || point.level;
     }
     const double ceiling = powerCeiling(maxWatts);
     layout.powerCeiling = ceiling;
@@ -131,14 +133,17 @@ HistoryChart::Layout HistoryChart::makeLayout() const
     const double plotRight = std::max(plotLeft + 10, width() - kRightPadding);
     const double top = std::ceil(lineHeight / 2) + 1;
     // The legend's entries, wrapped onto as many rows as the width needs.
-    const std::pair<Swatch, QString> legendEntries[] = {
+    // The charger's fill only where there is a charge to fill under (not on a machine without
+    // a battery).
+    std::vector<std::pair<Swatch, QString>> legendEntries;
+    if (anyLevel) {
         //: The history chart's legend: the charge is filled where the charger was connected.
-        {Swatch::charger, localizedText("Charger connected")},
-        //: The history chart: a sleep, in its tinted band and in the legend.
-        {Swatch::asleep, localizedText("Asleep")},
-        //: The history chart's legend: the hatched band while Voltari was not running.
-        {Swatch::notRunning, localizedText("Voltari not running")},
-    };
+        legendEntries.emplace_back(Swatch::charger, localizedText("Charger connected"));
+    }
+    //: The history chart: a sleep, in its tinted band and in the legend.
+    legendEntries.emplace_back(Swatch::asleep, localizedText("Asleep"));
+    //: The history chart's legend: the hatched band while Voltari was not running.
+    legendEntries.emplace_back(Swatch::notRunning, localizedText("Voltari not running"));
     constexpr double kSwatchWidth = 14;
     const double swatchHeight = std::max(6.0, lineHeight - 6);
     std::vector<QPointF> legendPlaces;  // each entry's top left, rows from 0
@@ -258,10 +263,10 @@ HistoryChart::Layout HistoryChart::makeLayout() const
 
     // The legend: what the fill, the tint and the hatching stand for.
     const double legendTop = labelTop + lineHeight + 4;
-    for (std::size_t index = 0; index < std::size(legendEntries); ++index) {
-        const double top = legendTop + legendPlaces[index].y() * (lineHeight + 2);
-        const QRectF swatchRect(legendPlaces[index].x(), top + (lineHeight - swatchHeight) / 2, kSwatchWidth, swatchHeight);
-        const QRectF labelRect(swatchRect.right() + 4, top, textWidth(legendEntries[index].second), lineHeight);
+    for (std::size_t index = 0; index < legendEntries.size(); ++index) {
+        const double rowTop = legendTop + legendPlaces[index].y() * (lineHeight + 2);
+        const QRectF swatchRect(legendPlaces[index].x(), rowTop + (lineHeight - swatchHeight) / 2, kSwatchWidth, swatchHeight);
+        const QRectF labelRect(swatchRect.right() + 4, rowTop, textWidth(legendEntries[index].second), lineHeight);
         layout.legend.push_back({legendEntries[index].first, swatchRect, {labelRect, legendEntries[index].second}});
     }
 

@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,54 @@ TEST(HistoryViewTests, ChartLabelsStayInsideAndApart)
             }
         }
     }
+}
+
+// A sleep's band names what it drained where there is room, and its tooltip says when and how
+// long; a sleep on the charger says so.
+TEST(HistoryViewTests, SleepBandsTellTheirDrain)
+{
+    testing::ensureGuiApplication();
+    LocaleScope locale("en_US");
+    const history::UnixSeconds end = QDateTime(QDate(2026, 12, 18), QTime(10, 0)).toSecsSinceEpoch();
+    history::RangeReport report = scriptedReport(end - 86400, end, 300);
+    ASSERT_EQ(report.gaps.size(), 1u);
+    // A night: 8 h of the 24.
+    report.gaps.front() = {end - 15 * 3600, end - 7 * 3600, history::GapKind::sleep};
+    const history::Gap sleep = report.gaps.front();
+    history::SleepDrain drain;
+    drain.start = sleep.start;
+    drain.end = sleep.end;
+    drain.percent = 3;
+    drain.wattHours = 1.5;
+    drain.percentPerHour = 0.375;
+    report.sleepDrains = {drain};
+    HistoryChart chart;
+    chart.resize(800, 330);
+    chart.setReport(report);
+    ASSERT_EQ(chart.layout().gapLabels.size(), 1u);
+    EXPECT_EQ(chart.layout().gapLabels.front().text.toStdString(), "Asleep \u00b7 3.0% \u00b7 1.50 Wh \u00b7 0.4%/h");
+    chart.resize(400, 330);
+    EXPECT_EQ(chart.layout().gapLabels.front().text.toStdString(), "Asleep \u00b7 3.0%");
+
+    chart.show();
+    const QRectF plot = chart.layout().levelPanel;
+    const double x = plot.left() + plot.width() * 12 / 24;  // 10 h before the end, asleep
+    QHelpEvent help(QEvent::ToolTip, QPoint(static_cast<int>(x), static_cast<int>(plot.center().y())),
+                    chart.mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(plot.center().y()))));
+    QApplication::sendEvent(&chart, &help);
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Asleep "))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("8 hours"))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("3.0% \u00b7 1.50 Wh \u00b7 0.4%/h"))) << tip.toStdString();
+
+    drain = {};
+    drain.start = sleep.start;
+    drain.end = sleep.end;
+    drain.charged = true;
+    report.sleepDrains = {drain};
+    chart.setReport(report);
+    EXPECT_EQ(chart.layout().gapLabels.front().text.toStdString(), "Asleep \u00b7 on the charger");
+    QToolTip::hideText();
 }
 
 // The small figures of a short range keep their digits: nothing reads "0.00 Wh".

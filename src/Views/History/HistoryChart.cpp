@@ -97,8 +97,10 @@ void HistoryChart::setReport(const history::RangeReport& report)
 
 const HistoryChart::Layout& HistoryChart::layout() const
 {
-    if (!m_layout) {
+    // Also by size: a hidden widget is resized without a resize event.
+    if (!m_layout || m_layoutSize != size()) {
         m_layout = makeLayout();
+        m_layoutSize = size();
     }
     return *m_layout;
 }
@@ -246,7 +248,14 @@ HistoryChart::Layout HistoryChart::makeLayout() const
         const double right = std::min(plotRight, xOf(gap.end));
         QStringList candidates;
         if (gap.kind == history::GapKind::sleep) {
-            candidates << sleepText(gap, false) << localizedText("Asleep");
+            candidates << sleepText(gap, false);
+            // Narrower: the points alone.
+            for (const history::SleepDrain& drain : m_report.sleepDrains) {
+                if (drain.start == gap.start && drain.end == gap.end && drain.percent && !drain.charged) {
+                    candidates << localizedText("Asleep") + QStringLiteral(" \u00b7 ") + formatPercent(*drain.percent, 1);
+                }
+            }
+            candidates << localizedText("Asleep");
         } else {
             //: The history's gap while Voltari was not running.
             candidates << localizedText("Not running");

@@ -73,6 +73,7 @@ private:
 
     history::RangeReport m_report;
     mutable std::optional<Layout> m_layout;
+    mutable QSize m_layoutSize;
 };
 
 } // namespace voltari

@@ -279,7 +279,7 @@ TEST(HistoryViewTests, SmallEnergiesKeepTheirDigits)
         double wattHours;
         const char* english;
     } cases[] = {
-        {413.04, "413.0 Wh"}, {12.0, "12.0 Wh"}, {4.523, "4.52 Wh"}, {1.0, "1.00 Wh"}, {0.9996, "1,000 mWh"},
+        {413.04, "413.0 Wh"}, {12.0, "12.0 Wh"}, {4.523, "4.52 Wh"}, {1.0, "1.00 Wh"}, {0.9996, "1.00 Wh"}, {0.9994, "999 mWh"},
         {0.604, "604 mWh"}, {0.0126, "13 mWh"}, {0.0045, "4.5 mWh"}, {0.00001, "< 0.1 mWh"}, {0, "0 Wh"},
     };
     LocaleScope locale("en_US");

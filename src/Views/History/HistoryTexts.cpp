@@ -20,7 +20,8 @@ QString formatEnergy(double wattHours)
         //: Watt-hours, after a number.
         return localizedText("%1 Wh").replace(QStringLiteral("%1"), formatDecimal(0, 0));
     }
-    if (wattHours >= 1) {
+    // From what rounds to 1,000 mWh on, in Wh: "1,000 mWh" reads as one in German.
+    if (wattHours >= 0.9995) {
         return localizedText("%1 Wh").replace(QStringLiteral("%1"), formatDecimal(wattHours, wattHours < 10 ? 2 : 1));
     }
     const double milliwattHours = wattHours * 1000;

@@ -120,7 +120,7 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     column->setContentsMargins(kSidePadding, 10, kSidePadding, 12);
     column->setSpacing(8);
     m_chart = new HistoryChart(body);
-    m_chart->setMinimumHeight(250);
+    m_chart->setMinimumHeight(210);
     column->addWidget(m_chart, 1);
     m_summary = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, body);
     m_summary->setObjectName(QStringLiteral("historySummary"));

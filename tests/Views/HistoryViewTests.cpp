@@ -327,6 +327,30 @@ TEST(HistoryViewTests, EmptyStateMatchesWhatIsShown)
     EXPECT_EQ(view.chart()->layout().legend.front().swatch, HistoryChart::Swatch::asleep);
     EXPECT_TRUE(view.sleepRows().isEmpty());
 
+    // A machine without a battery that measures its system power: the average draw.
+    history::testing::TemporaryDirectory desktop;
+    {
+        auto store = history::testing::openWriter(desktop.file());
+        history::testing::ScriptedMonitor monitor(end - 1800);
+        monitor.input_.hasBattery = false;
+        monitor.input_.isConnectedToPower = true;
+        monitor.input_.systemWatts = 30;
+        history::HistoryRecorder recorder(*store);
+        recorder.start(monitor.now());
+        for (int refresh = 0; refresh < 600; ++refresh) {
+            recorder.record(monitor.next());
+        }
+        recorder.stop(monitor.now());
+    }
+    HistoryController desktopController(*harness.monitor, desktop.file(), std::make_unique<history::SystemHistoryClock>(),
+                                        HistoryController::Role::reader);
+    HistoryView desktopView(desktopController, *harness.monitor, icons);
+    desktopView.setNow([end] { return end; });
+    QSignalSpy desktopShown(&desktopView, &HistoryView::reportShown);
+    desktopView.setRange(HistoryView::Range::hour);
+    ASSERT_TRUE(desktopShown.wait(10000));
+    EXPECT_EQ(desktopView.summaryText().toStdString(), "No battery \u00b7 30.0 W on average over 20 minutes recorded");
+
     // An empty file: nothing at all.
     history::testing::TemporaryDirectory empty;
     { auto store = history::testing::openWriter(empty.file()); }

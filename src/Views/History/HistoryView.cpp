@@ -34,8 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace voltari {

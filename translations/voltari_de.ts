@@ -432,10 +432,12 @@
     </message>
     <message id="Asleep">
         <source></source>
-        <translation>Ruhezustand</translation>
+        <extracomment>The history chart: a sleep, in its tinted band and in the legend.</extracomment>
+        <translation>Ruhemodus</translation>
     </message>
     <message id="Not running">
         <source></source>
+        <extracomment>The history&apos;s gap while Voltari was not running.</extracomment>
         <translation>Nicht aktiv</translation>
     </message>
     <message id="System power">
@@ -494,7 +496,7 @@
     </message>
     <message id="1 h">
         <source></source>
-        <extracomment>The history&apos;s ranges: the last hour, day and week.</extracomment>
+        <extracomment>The history&apos;s ranges: the last hour, day, week and 30 days.</extracomment>
         <translation>1 Std.</translation>
     </message>
     <message id="24 h">
@@ -603,7 +605,7 @@
     <message id="asleep">
         <source></source>
         <extracomment>voltari-cli history: a gap in the recording while the computer slept.</extracomment>
-        <translation>Ruhezustand</translation>
+        <translation>Ruhemodus</translation>
     </message>
     <message id="not running">
         <source></source>
@@ -625,89 +627,59 @@
         <extracomment>voltari-cli history: the history file (%@) does not exist yet.</extracomment>
         <translation>%@: noch kein Verlauf aufgezeichnet</translation>
     </message>
-    <message id="Held at %@ to protect the battery">
+    <message id="Charger connected">
         <source></source>
-        <extracomment>The battery&apos;s state on the charger at its charge limit; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
-        <translation>Bei %@ gehalten, um den Akku zu schonen</translation>
+        <extracomment>The history chart&apos;s legend: the charge is filled where the charger was connected.</extracomment>
+        <translation>Netzteil angeschlossen</translation>
     </message>
-    <message id="Limit of %@ not kept by the firmware">
+    <message id="Voltari not running">
         <source></source>
-        <extracomment>The battery keeps charging past its charge limit; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
-        <translation>Grenze von %@ wird von der Firmware nicht eingehalten</translation>
+        <extracomment>The history chart&apos;s legend: the hatched band while Voltari was not running.</extracomment>
+        <translation>Voltari lief nicht</translation>
     </message>
-    <message id="Limited to %@">
+    <message id="No charge or power readings in this range">
         <source></source>
-        <extracomment>The battery charges no further than this; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
-        <translation>Begrenzt auf %@</translation>
+        <extracomment>The history chart when the range holds no charge level and no power reading.</extracomment>
+        <translation>Keine Lade- oder Leistungswerte in diesem Zeitraum</translation>
     </message>
-    <message id="Until charged to %@">
+    <message id="%1 mWh">
         <source></source>
-        <extracomment>Followed on the next line by the time left; %@ is the charge limit, such as &quot;80 %&quot;.</extracomment>
-        <translation>Bis auf %@ geladen</translation>
+        <extracomment>Milliwatt-hours (a thousandth of a watt-hour), after a number.</extracomment>
+        <translation>%1 mWh</translation>
     </message>
-    <message id="Charge limit">
+    <message id="on the charger">
         <source></source>
-        <extracomment>voltari-cli row: the charge limit, such as &quot;Limited to 80 %&quot;.</extracomment>
-        <translation>Ladegrenze</translation>
+        <extracomment>In place of a sleep&apos;s drain when the charger was connected around it.</extracomment>
+        <translation>am Netzteil</translation>
     </message>
-    <message id="Cannot ask for permission: pkexec is not installed">
+    <message id="%1/h">
         <source></source>
-        <extracomment>Settings: the charge limit could not be changed because pkexec is missing.</extracomment>
-        <translation>Berechtigung kann nicht erfragt werden: pkexec ist nicht installiert</translation>
+        <extracomment>A figure per hour, as in &quot;0.3%/h&quot;.</extracomment>
+        <translation>%1/h</translation>
     </message>
-    <message id="The charge limit was not changed: permission was not given">
+    <message id="No battery or power readings in this range, only the applications' energy">
         <source></source>
-        <extracomment>Settings: the administrator&apos;s permission to change the charge limit was not given.</extracomment>
-        <translation>Die Ladegrenze wurde nicht geändert: Die Berechtigung wurde nicht erteilt</translation>
+        <extracomment>The history&apos;s summary when the range holds the applications&apos; energy but no charge or power reading.</extracomment>
+        <translation>Keine Akku- oder Leistungswerte in diesem Zeitraum, nur die Energie der Anwendungen</translation>
     </message>
-    <message id="The charge limit was not changed">
+    <message id="No battery · %1 on average over %2 recorded">
         <source></source>
-        <translation>Die Ladegrenze wurde nicht geändert</translation>
+        <extracomment>The history&apos;s summary without a battery: the average draw and the time recorded.</extracomment>
+        <translation>Kein Akku · %1 im Mittel über %2 aufgezeichnet</translation>
     </message>
-    <message id="Limit charging to">
+    <message id="%1 on average">
         <source></source>
-        <extracomment>Settings: a list of percentages (or Off) the battery stops charging at.</extracomment>
-        <translation>Laden begrenzen auf</translation>
+        <extracomment>The history: the mean drain over the range&apos;s sleeps, &quot;0.4%/h on average&quot;.</extracomment>
+        <translation>%1 im Mittel</translation>
     </message>
-    <message id="Off">
+    <message id="30 d">
         <source></source>
-        <extracomment>Settings: the charge limit switched off (the battery charges to 100 %).</extracomment>
-        <translation>Aus</translation>
+        <translation>30 Tage</translation>
     </message>
-    <message id="Waiting for permission…">
+    <message id="Drain while asleep">
         <source></source>
-        <extracomment>Settings: under the charge limit while the administrator&apos;s permission is asked for.</extracomment>
-        <translation>Warten auf Berechtigung …</translation>
-    </message>
-    <message id="This battery's firmware does not keep to the limit: it charged past it.">
-        <source></source>
-        <extracomment>Settings: the firmware took the charge limit but the battery charged past it.</extracomment>
-        <translation>Die Firmware dieses Akkus hält die Grenze nicht ein: Er wurde darüber hinaus geladen.</translation>
-    </message>
-    <message id="Kept across restarts and sleep. Charging resumes a few percent below.">
-        <source></source>
-        <extracomment>Settings: under the charge limit; it is put back at every start and after sleep.</extracomment>
-        <translation>Bleibt über Neustarts und Ruhezustand erhalten. Geladen wird wieder einige Prozent darunter.</translation>
-    </message>
-    <message id="stop charging the battery at PERCENT, or off; asks for an administrator, then exits">
-        <source></source>
-        <extracomment>voltari-cli --help: what --charge-limit PERCENT|off does; keep &quot;off&quot;.</extracomment>
-        <translation>das Laden des Akkus bei PERCENT beenden, oder off; fragt nach einem Administrator und beendet</translation>
-    </message>
-    <message id="--charge-limit needs a percentage from 1 to 100, or off">
-        <source></source>
-        <extracomment>voltari-cli: keep &quot;--charge-limit&quot; and &quot;off&quot; as they are.</extracomment>
-        <translation>--charge-limit braucht einen Prozentwert von 1 bis 100 oder off</translation>
-    </message>
-    <message id="Charge limit off">
-        <source></source>
-        <extracomment>voltari-cli: the outcome of --charge-limit off: the battery charges to 100 % again.</extracomment>
-        <translation>Ladegrenze aus</translation>
-    </message>
-    <message id="Charge limit set to %@">
-        <source></source>
-        <extracomment>voltari-cli: the outcome of --charge-limit; %@ is the limit the firmware kept, such as &quot;80 %&quot;.</extracomment>
-        <translation>Ladegrenze auf %@ gesetzt</translation>
+        <extracomment>Heads what the battery lost during each sleep in the history&apos;s range.</extracomment>
+        <translation>Entladung im Ruhemodus</translation>
     </message>
     <message id="Battery low: %@">
         <source></source>
@@ -748,6 +720,45 @@
         <extracomment>Notification text under &quot;Charged to 80 %&quot;.</extracomment>
         <translation>Das Laden endet hier, um den Akku zu schonen.</translation>
     </message>
+    <message id="Held at %@ to protect the battery">
+        <source></source>
+        <extracomment>The battery&apos;s state on the charger at its charge limit; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Bei %@ gehalten, um den Akku zu schonen</translation>
+    </message>
+    <message id="Limit of %@ not kept by the firmware">
+        <source></source>
+        <extracomment>The battery keeps charging past its charge limit; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Grenze von %@ wird von der Firmware nicht eingehalten</translation>
+    </message>
+    <message id="Limited to %@">
+        <source></source>
+        <extracomment>The battery charges no further than this; %@ is the limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Begrenzt auf %@</translation>
+    </message>
+    <message id="Cannot ask for permission: pkexec is not installed">
+        <source></source>
+        <extracomment>Settings: the charge limit could not be changed because pkexec is missing.</extracomment>
+        <translation>Berechtigung kann nicht erfragt werden: pkexec ist nicht installiert</translation>
+    </message>
+    <message id="The charge limit was not changed: permission was not given">
+        <source></source>
+        <extracomment>Settings: the administrator&apos;s permission to change the charge limit was not given.</extracomment>
+        <translation>Die Ladegrenze wurde nicht geändert: Die Berechtigung wurde nicht erteilt</translation>
+    </message>
+    <message id="The charge limit was not changed">
+        <source></source>
+        <translation>Die Ladegrenze wurde nicht geändert</translation>
+    </message>
+    <message id="Until charged to %@">
+        <source></source>
+        <extracomment>Followed on the next line by the time left; %@ is the charge limit, such as &quot;80 %&quot;.</extracomment>
+        <translation>Bis auf %@ geladen</translation>
+    </message>
+    <message id="Limit charging to">
+        <source></source>
+        <extracomment>Settings: a list of percentages (or Off) the battery stops charging at.</extracomment>
+        <translation>Laden begrenzen auf</translation>
+    </message>
     <message id="Notify when the battery is low">
         <source></source>
         <extracomment>Settings switch: a notification when the battery runs low, at the level chosen beside it.</extracomment>
@@ -766,6 +777,51 @@
         <source></source>
         <extracomment>Settings switch: a notification when charging stops at the charge limit.</extracomment>
         <translation>Melden, wenn die Ladegrenze erreicht ist</translation>
+    </message>
+    <message id="Off">
+        <source></source>
+        <extracomment>Settings: the charge limit switched off (the battery charges to 100 %).</extracomment>
+        <translation>Aus</translation>
+    </message>
+    <message id="Waiting for permission…">
+        <source></source>
+        <extracomment>Settings: under the charge limit while the administrator&apos;s permission is asked for.</extracomment>
+        <translation>Warten auf Berechtigung …</translation>
+    </message>
+    <message id="This battery's firmware does not keep to the limit: it charged past it.">
+        <source></source>
+        <extracomment>Settings: the firmware took the charge limit but the battery charged past it.</extracomment>
+        <translation>Die Firmware dieses Akkus hält die Grenze nicht ein: Er wurde darüber hinaus geladen.</translation>
+    </message>
+    <message id="Kept across restarts and sleep. Charging resumes a few percent below.">
+        <source></source>
+        <extracomment>Settings: under the charge limit; it is put back at every start and after sleep.</extracomment>
+        <translation>Bleibt über Neustarts und Ruhezustand erhalten. Geladen wird wieder einige Prozent darunter.</translation>
+    </message>
+    <message id="stop charging the battery at PERCENT, or off; asks for an administrator, then exits">
+        <source></source>
+        <extracomment>voltari-cli --help: what --charge-limit PERCENT|off does; keep &quot;off&quot;.</extracomment>
+        <translation>das Laden des Akkus bei PERCENT beenden, oder off; fragt nach einem Administrator und beendet</translation>
+    </message>
+    <message id="--charge-limit needs a percentage from 1 to 100, or off">
+        <source></source>
+        <extracomment>voltari-cli: keep &quot;--charge-limit&quot; and &quot;off&quot; as they are.</extracomment>
+        <translation>--charge-limit braucht einen Prozentwert von 1 bis 100 oder off</translation>
+    </message>
+    <message id="Charge limit">
+        <source></source>
+        <extracomment>voltari-cli row: the charge limit, such as &quot;Limited to 80 %&quot;.</extracomment>
+        <translation>Ladegrenze</translation>
+    </message>
+    <message id="Charge limit off">
+        <source></source>
+        <extracomment>voltari-cli: the outcome of --charge-limit off: the battery charges to 100 % again.</extracomment>
+        <translation>Ladegrenze aus</translation>
+    </message>
+    <message id="Charge limit set to %@">
+        <source></source>
+        <extracomment>voltari-cli: the outcome of --charge-limit; %@ is the limit the firmware kept, such as &quot;80 %&quot;.</extracomment>
+        <translation>Ladegrenze auf %@ gesetzt</translation>
     </message>
 </context>
 </TS>

@@ -28,7 +28,8 @@ std::vector<NotificationRules::Notice> NotificationRules::update(const BatterySn
         m_lowBatteryNotified = false;
     } else if (settings.lowBattery && !m_lowBatteryNotified && snapshot.level <= settings.lowBatteryLevel) {
         m_lowBatteryNotified = true;
-        Notice notice{Notice::Kind::lowBattery};
+        Notice notice;
+        notice.kind = Notice::Kind::lowBattery;
         notice.level = snapshot.level;
         notice.minutesLeft = snapshot.timeToEmptyMinutes;
         notices.push_back(std::move(notice));
@@ -40,7 +41,8 @@ std::vector<NotificationRules::Notice> NotificationRules::update(const BatterySn
     } else if (settings.chargeLimitReached && !m_chargeLimitNotified && snapshot.isHeldAtChargeLimit
                && snapshot.chargeLimitPercent) {
         m_chargeLimitNotified = true;
-        Notice notice{Notice::Kind::chargeLimitReached};
+        Notice notice;
+        notice.kind = Notice::Kind::chargeLimitReached;
         notice.limitPercent = *snapshot.chargeLimitPercent;
         notices.push_back(std::move(notice));
     }
@@ -86,7 +88,8 @@ std::vector<NotificationRules::Notice> NotificationRules::update(const BatterySn
             const double average = total / static_cast<double>(track.samples.size());
             if (average >= thresholdWatts(entry->first)) {
                 track.lastNotified = now;
-                Notice notice{Notice::Kind::heavyApplication};
+                Notice notice;
+        notice.kind = Notice::Kind::heavyApplication;
                 notice.applicationId = entry->first;
                 notice.applicationName = track.name;
                 notice.watts = average;

@@ -41,7 +41,8 @@ public:
     };
 
     struct Notice {
-        enum class Kind { lowBattery, heavyApplication, chargeLimitReached } kind;
+        enum class Kind { lowBattery, heavyApplication, chargeLimitReached };
+        Kind kind = Kind::lowBattery;
         std::int64_t level = 0;                          // lowBattery: percent
         std::optional<std::int64_t> minutesLeft;         // lowBattery
         std::string applicationId;                       // heavyApplication

@@ -100,8 +100,8 @@ TEST(NotificationRulesTests, ChargeLimitReachedOncePerTimeOnTheCharger)
 
 TEST(NotificationRulesTests, AnApplicationFarAboveItsUsualDrawOnBatteryForTenMinutes)
 {
-    const AppEnergy browser{"firefox", "Firefox", 9.0};
-    const AppEnergy editor{"code", "Code", 4.0};
+    const AppEnergy browser{"firefox", "Firefox", 9.0, {}};
+    const AppEnergy editor{"code", "Code", 4.0, {}};
     struct Case {
         const char* name;
         std::map<std::string, double> usual;

@@ -445,13 +445,14 @@ int run(const Roots& roots, const std::vector<std::string>& arguments, std::ostr
             return kRefused;
         }
         int status = kDone;
-        for (const auto& [name, thresholds] : *config) {
+        for (const auto& entry : *config) {
+            const std::string& name = entry.first;
             const auto battery = std::find_if(found.begin(), found.end(), [&](const Battery& b) { return b.name == name; });
             if (battery == found.end()) {
                 errors << "voltari-charge-limit: no battery " << name << " with a charge limit; skipped\n";
                 continue;
             }
-            Thresholds wanted = thresholds;
+            Thresholds wanted = entry.second;
             if (!battery->hasStart) {
                 wanted.start.reset();
             }

@@ -823,5 +823,10 @@
         <extracomment>voltari-cli: the outcome of --charge-limit; %@ is the limit the firmware kept, such as &quot;80 %&quot;.</extracomment>
         <translation>Ladegrenze auf %@ gesetzt</translation>
     </message>
+    <message id="this battery has no charge limit to set">
+        <source></source>
+        <extracomment>voltari-cli --charge-limit on a machine whose battery (or firmware) has no charge limit.</extracomment>
+        <translation>dieser Akku hat keine Ladegrenze, die sich setzen ließe</translation>
+    </message>
 </context>
 </TS>

@@ -324,6 +324,17 @@ TEST(VoltariCliRunTests, ShowsTheChargeLimitAndCountsTheTimeToFullToIt)
     }
 }
 
+// A battery without the control is refused before any password is asked for.
+TEST(VoltariCliRunTests, ChargeLimitWithoutTheControlAsksForNothing)
+{
+    for (const char* fixture : {"acpi-energy-discharging", "peripheral-only"}) {
+        const CliRun run = runCli({QStringLiteral("--charge-limit"), QStringLiteral("80"), QStringLiteral("--sysfs-root"),
+                                   QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(fixture)});
+        EXPECT_EQ(run.exitCode, 1) << fixture;
+        EXPECT_TRUE(run.standardError.contains("this battery has no charge limit to set")) << run.standardError.toStdString();
+    }
+}
+
 TEST(VoltariCliRunTests, TextSaysNoBatteryInPlaceOfTheBatteryLines)
 {
     const auto textOf = [](const char* fixture) {

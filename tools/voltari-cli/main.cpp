@@ -200,6 +200,14 @@ int main(int argc, char** argv)
         return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
     }
     if (options.chargeLimit) {
+        // Before asking for a password: a battery without the control would only refuse.
+        MachineRoots roots;
+        roots.sysfs = options.sysfsRoot;
+        if (!makeMachineBatteryReader(roots)->read().chargeLimitPercent) {
+            //: voltari-cli --charge-limit on a machine whose battery (or firmware) has no charge limit.
+            printError(QStringLiteral("voltari-cli: ") + localizedText("this battery has no charge limit to set"));
+            return 1;
+        }
         TerminationSignals termination;
         return changeChargeLimit(app, termination, *options.chargeLimit);
     }

@@ -87,16 +87,28 @@ TEST(PreferencesTest, TheFileIsReadAsTextAndOnlyTheWordsCount)
         {"", StoredPreferences{}},
         {"[General]\nhighlightsBatteryDrainInMenuBar=false\nshowsPercentageInMenuBar=true\n"
          "showsPowerUsageInMenuBar=false\ntemperatureUnit=fahrenheit\n",
-         StoredPreferences{"fahrenheit", true, false, false}},
+         StoredPreferences{"fahrenheit", true, false, false,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         // No section, CRLF, blanks, comments; other sections and keys are skipped.
         {"; saved by hand\r\n  showsPercentageInMenuBar = false \r\n# x\n[Other]\nshowsPowerUsageInMenuBar=false\n"
          "[General]\nunknown=1\n",
-         StoredPreferences{std::nullopt, false, std::nullopt, std::nullopt}},
+         StoredPreferences{std::nullopt, false, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"[General]\nshowsPercentageInMenuBar=" + variantList + "\nshowsPowerUsageInMenuBar=" + variantBool
              + "\ntemperatureUnit=" + variantBool + "\n",
-         StoredPreferences{variantBool, std::nullopt, std::nullopt, std::nullopt}},
+         StoredPreferences{variantBool, std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"[General]\ntemperatureUnit=" + std::string(kMaximumStoredUnitBytes + 1, 'f') + "\n",
-         StoredPreferences{"", std::nullopt, std::nullopt, std::nullopt}},
+         StoredPreferences{"", std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        // The notifications: the level only as a whole percentage within its range.
+        {"[General]\nnotifiesLowBattery=false\nlowBatteryNotificationLevel=15\nnotifiesHeavyApplications=true\n"
+         "notifiesChargeLimitReached=false\n",
+         StoredPreferences{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 15, true, false}},
+        {"[General]\nlowBatteryNotificationLevel=4\n", StoredPreferences{}},
+        {"[General]\nlowBatteryNotificationLevel=51\n", StoredPreferences{}},
+        {"[General]\nlowBatteryNotificationLevel=+10\n", StoredPreferences{}},
+        {"[General]\nlowBatteryNotificationLevel=10.5\n", StoredPreferences{}},
         {"[General]\nshowsPercentageInMenuBar=false\nnot a line\n", std::nullopt},
         {"[General\n", std::nullopt},
         {"=true\n", std::nullopt},

@@ -9,6 +9,7 @@
 #include "CliOutput.h"
 #include "CompositionRoot.h"
 #include "Desktop/UserLocale.h"
+#include "MetricsLoop.h"
 #include "PanelLoop.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
@@ -170,6 +171,10 @@ int main(int argc, char** argv)
 
     if (options.lowPowerMode) {
         return changeLowPowerMode(app, termination, monitor, *options.lowPowerMode);
+    }
+    if (options.openMetrics) {
+        cli::MetricsOptions metrics{options.textfile, options.top.value_or(cli::ApplicationEnergyLedger::kDefaultShown), options.count, false};
+        return cli::runMetricsOutput(app, termination, monitor, metrics, print);
     }
     return monitorUntilDone(app, termination, monitor, options);
 }

@@ -23,6 +23,9 @@ struct AppEnergy {
     std::string name;
     double watts = 0;
     IconRef icon;  // may be null
+    // In the list of every application: the energy charged since the refresh before, J
+    // (voltari-cli's energy counters sum it). 0 in the ranking.
+    double joules = 0;
 };
 
 } // namespace voltari

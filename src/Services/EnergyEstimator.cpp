@@ -125,11 +125,12 @@ double EnergyEstimator::calibrationScale(double totalEstimatedWatts, std::option
     return std::min(4.0, target / total);
 }
 
-void EnergyEstimator::charge(ApplicationIdentityRef application, double watts)
+void EnergyEstimator::charge(ApplicationIdentityRef application, double watts, double joules)
 {
     const std::string_view id = application->id;
-    auto [aggregate, added] = m_aggregates.try_emplace(id, Aggregate{std::move(application), 0});
+    auto [aggregate, added] = m_aggregates.try_emplace(id, Aggregate{std::move(application), 0, 0});
     aggregate->second.estimatedWatts += watts;
+    aggregate->second.estimatedJoules += joules;
 }
 
 std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy>* everyApplication)
@@ -148,7 +149,8 @@ std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy
         everyApplication->clear();
         for (const RankedAggregate& ranked : m_ranking) {
             const ApplicationIdentity& application = *ranked.aggregate->identity;
-            everyApplication->push_back({application.id, application.name, ranked.watts, application.icon});
+            everyApplication->push_back(
+                {application.id, application.name, ranked.watts, application.icon, ranked.aggregate->estimatedJoules * factor});
         }
     }
     const std::size_t shown = std::min(kReportedApplications, m_ranking.size());

@@ -53,12 +53,14 @@ public:
     // The mean of the readings kept; absent when there are none.
     std::optional<double> averageSystemPower() const;
 
-    // Adds a process's estimate to its application's sum for this refresh.
-    void charge(ApplicationIdentityRef application, double watts);
+    // Adds a process's estimate (and its energy since the refresh before, J) to its
+    // application's sums for this refresh.
+    void charge(ApplicationIdentityRef application, double watts, double joules = 0);
     // This refresh's sums, calibrated against the averaged system power, highest first, then
     // by name in composed code-point order; at most kReportedApplications. Starts the next
     // refresh's sums empty. With `everyApplication`, also every application charged in this
-    // refresh, calibrated alike, in no order (for the history).
+    // refresh, calibrated alike, in no order, with its energy since the refresh before (for the
+    // history and the CLI's energy counters).
     std::vector<AppEnergy> rankedApplications(std::vector<AppEnergy>* everyApplication = nullptr);
 
 private:
@@ -70,6 +72,7 @@ private:
     struct Aggregate {
         ApplicationIdentityRef identity;
         double estimatedWatts = 0;
+        double estimatedJoules = 0;
     };
 
     struct RankedAggregate {

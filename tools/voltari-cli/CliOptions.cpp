@@ -59,8 +59,8 @@ std::string usage()
         + option("--openmetrics", localizedText("the readings for Prometheus, in its text format, once per refresh"))
         //: voltari-cli --help: what --textfile FILE does; keep FILE, and node_exporter, a program's name.
         + option("--textfile FILE", localizedText("write them into FILE on every refresh, for node_exporter"))
-        //: voltari-cli --help: what --top N does; keep the N and "other".
-        + option("--top N", localizedText("series for N applications, the rest as \"other\" (default 10)"))
+        //: voltari-cli --help: what --top N does; keep the N.
+        + option("--top N", localizedText("series of their own for N applications, one for the rest (default 10)"))
         //: voltari-cli --help: the history command; keep "24h" and "ISO 8601".
         + option("history", localizedText("the energy each application used, and the level and power, since a time "
                                           "back from now or an ISO 8601 date (default 24h)"))

@@ -50,9 +50,11 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
     for (auto& [id, entry] : m_applications) {
         entry.recentJoules *= decay;
         entry.series.watts = 0;
+        entry.refreshJoules = 0;
     }
     for (const AppEnergy& application : applications) {
-        if (!(application.watts >= 0) || !std::isfinite(application.watts)) {
+        if (!(application.watts >= 0) || !std::isfinite(application.watts) || !(application.joules >= 0)
+            || !std::isfinite(application.joules)) {
             continue;
         }
         Entry& entry = m_applications[application.id];
@@ -61,8 +63,9 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
         }
         entry.series.name = application.name;
         entry.series.watts += application.watts;
-        entry.series.joules += application.watts * seconds;
-        entry.recentJoules += application.watts * seconds;
+        entry.series.joules += application.joules;
+        entry.recentJoules += application.joules;
+        entry.refreshJoules += application.joules;
     }
 
     std::vector<Entry*> ranking;
@@ -90,7 +93,7 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
         const bool isShown = std::find(ranking.begin(), ranking.end(), &entry) != ranking.end();
         if (!isShown) {
             m_other.watts += entry.series.watts;
-            m_other.joules += entry.series.watts * seconds;
+            m_other.joules += entry.refreshJoules;
             if (entry.recentJoules < kForgottenJoules && entry.series.watts == 0) {
                 it = m_applications.erase(it);
                 continue;
@@ -251,7 +254,7 @@ std::string exposition(const MetricsReading& reading)
     out.sample("voltari_low_power_mode_enabled", reading.lowPowerMode ? flag(*reading.lowPowerMode) : std::nullopt);
 
     out.family("voltari_application_power_watts", "gauge", "watts",
-               "An application's estimated power in the last refresh. Only the applications with the most "
+               "An application's estimated power, averaged over the last 20 seconds as the dashboard shows it. Only the applications with the most "
                "energy in the last minutes have series of their own; app_id=\"other\" sums the rest.");
     std::vector<std::string> labels;
     if (reading.applications) {

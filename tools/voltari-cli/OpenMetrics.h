@@ -41,14 +41,14 @@ public:
         std::string id;
         std::string name;
         std::string user;        // with --all-users: the user that runs it; else empty
-        double watts = 0;        // in the last refresh
+        double watts = 0;        // in the last refresh (averaged over the rolling window)
         double joules = 0;       // since the monitor started: only ever grows
     };
 
     explicit ApplicationEnergyLedger(std::size_t shown = kDefaultShown);
 
-    // One refresh: every application charged in it (its power over the refresh) and the
-    // seconds since the refresh before (0 for the first).
+    // One refresh: every application charged in it (its power and its energy since the refresh
+    // before) and the seconds since the refresh before, which the ranking's weights decay by.
     void record(const std::vector<AppEnergy>& applications, double seconds);
 
     // The shown applications, most recent energy first.
@@ -65,6 +65,7 @@ private:
     struct Entry {
         Series series;
         double recentJoules = 0;
+        double refreshJoules = 0;  // in the last refresh
     };
 
     std::size_t m_shownCount;

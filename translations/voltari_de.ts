@@ -633,7 +633,7 @@
     <message id="write them into FILE on every refresh, for node_exporter">
         <source></source>
         <extracomment>voltari-cli --help: what --textfile FILE does; keep FILE, and node_exporter, a program&apos;s name.</extracomment>
-        <translation>schreibt sie bei jeder Aktualisierung in FILE, für node_exporter</translation>
+        <translation>sie bei jeder Aktualisierung in FILE schreiben, für node_exporter</translation>
     </message>
     <message id="series of their own for N applications, one for the rest (default 10)">
         <source></source>
@@ -659,6 +659,16 @@
         <source></source>
         <extracomment>voltari-cli --textfile: %1 is the file, %2 the system&apos;s reason, such as &quot;Permission denied&quot;.</extracomment>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message id="every user's applications, not only yours (as root only)">
+        <source></source>
+        <extracomment>voltari-cli --help: what --all-users does; root is the system&apos;s administrator account.</extracomment>
+        <translation>die Anwendungen aller Benutzer, nicht nur Ihre (nur als root)</translation>
+    </message>
+    <message id="--all-users needs root">
+        <source></source>
+        <extracomment>voltari-cli: --all-users was given by a user other than root.</extracomment>
+        <translation>--all-users geht nur als root</translation>
     </message>
 </context>
 </TS>

@@ -201,7 +201,7 @@ TEST(OpenMetricsExpositionTests, ReadingsInBaseUnitsAndAbsentOnesWithoutSamples)
                                                  "voltari_battery_present 0"}));
 }
 
-TEST(OpenMetricsExpositionTests, ApplicationNamesAreEscapedLabelValuesAndUsersLabelledWhenAsked)
+TEST(OpenMetricsExpositionTests, ApplicationNamesAreEscapedLabelValues)
 {
     Ledger ledger(5);
     ledger.record({}, 0);
@@ -213,13 +213,6 @@ TEST(OpenMetricsExpositionTests, ApplicationNamesAreEscapedLabelValuesAndUsersLa
     EXPECT_TRUE(contains(lines, R"(voltari_application_energy_joules_total{app_id="q\"uote",app_name="back\\slash\nline"} 3)"));
     EXPECT_TRUE(contains(lines, "voltari_application_power_watts{app_id=\"bad\",app_name=\"\xef\xbf\xbd\xef\xbf\xbd name\"} 0.25"));
     EXPECT_TRUE(contains(lines, R"(voltari_application_energy_joules_total{app_id="other",app_name="other"} 0)"));
-
-    reading.labelsUsers = true;
-    for (const auto& line : samples(exposition(reading))) {
-        if (line.rfind("voltari_application", 0) == 0) {
-            EXPECT_NE(line.find(",user=\""), std::string::npos) << line;
-        }
-    }
 }
 
 TEST(OpenMetricsTextfileTests, ReplacesTheFileWholeAndReadableByAll)

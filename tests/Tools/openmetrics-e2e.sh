@@ -12,7 +12,9 @@
 #     cpu-time       a busy process's energy counter is what the model makes of its CPU time (from
 #                    /proc/PID/stat, as ps shows it: 1.56 W per busy CPU) and of the times it was
 #                    scheduled (/proc/PID/schedstat: 0.5 mJ each)
-# Exits 77 (skipped) without promtool or node_exporter.
+#     all-users      --all-users counts another user's busy process, with no more capabilities
+#                    than the metrics service keeps; without it, that process is not counted
+# Exits 77 (skipped) without promtool or node_exporter, and all-users when not root.
 set -euo pipefail
 cli=$1 fixtures=$2 mode=$3
 
@@ -146,6 +148,31 @@ cpu-time)
     printf "busy process: %.2f CPU-seconds, scheduled %d times: %.2f J expected, %.2f J counted\n", t / hz, runs, expected, j
     exit !(j >= expected * 0.95 - 0.25 && j <= expected * 1.05 + 0.25)
   }' || fail "the energy counter does not match the process's CPU time"
+  ;;
+
+all-users)
+  [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null || { echo "SKIP: needs root and setpriv"; exit 77; }
+  chmod 755 "$work"
+  cp "$(command -v yes)" "$work/other-users-burner"
+  # A user with no account: a uid nothing else on the machine runs as.
+  setpriv --reuid 64999 --regid 64999 --clear-groups "$work/other-users-burner" >/dev/null &
+  pids+=($!)
+  sleep 0.5
+  # The capabilities the unit keeps (CapabilityBoundingSet=).
+  setpriv --bounding-set -all,+sys_ptrace,+dac_read_search --inh-caps -all \
+    "$cli" --all-users --openmetrics --top 1000 --count 3 --sysfs-root "$fixtures/sysfs/peripheral-only" >"$work/all"
+  "$cli" --openmetrics --top 1000 --count 3 --sysfs-root "$fixtures/sysfs/peripheral-only" >"$work/own"
+  split_expositions "$work/all"
+  line=$(grep "^voltari_application_energy_joules_total{app_id=\"process:$work/other-users-burner\"" "$work/exposition-3") \
+    || { cat "$work/exposition-3" >&2; fail "--all-users did not count uid 64999's busy process (by its path)"; }
+  echo "$line"
+  awk -v j="${line##* }" 'BEGIN { exit !(j > 1.56 * 4 * 0.8) }' || fail "its energy is too low for 4 s of a busy CPU"
+  if grep -q other-users-burner "$work/own"; then fail "without --all-users another user's process was counted"; fi
+  # Anyone else is refused, saying why.
+  status=0
+  setpriv --reuid 64999 --regid 64999 --clear-groups "$cli" --all-users --openmetrics --count 1 >/dev/null 2>"$work/refused" \
+    || status=$?
+  [ "$status" = 1 ] && grep -q -- '--all-users needs root' "$work/refused" || fail "a user's --all-users: status $status, $(cat "$work/refused")"
   ;;
 
 *) fail "unknown mode $mode" ;;

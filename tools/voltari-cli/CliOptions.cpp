@@ -33,7 +33,7 @@ std::string usage()
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
-                         "       voltari-cli --openmetrics|--textfile FILE [--top N] [--count N]\n"
+                         "       voltari-cli --openmetrics|--textfile FILE [--top N] [--all-users] [--count N]\n"
                          "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n")
         //: voltari-cli --help: what the program does.
@@ -61,6 +61,8 @@ std::string usage()
         + option("--textfile FILE", localizedText("write them into FILE on every refresh, for node_exporter"))
         //: voltari-cli --help: what --top N does; keep the N.
         + option("--top N", localizedText("series of their own for N applications, one for the rest (default 10)"))
+        //: voltari-cli --help: what --all-users does; root is the system's administrator account.
+        + option("--all-users", localizedText("every user's applications, not only yours (as root only)"))
         //: voltari-cli --help: the history command; keep "24h" and "ISO 8601".
         + option("history", localizedText("the energy each application used, and the level and power, since a time "
                                           "back from now or an ISO 8601 date (default 24h)"))
@@ -170,6 +172,8 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             }
             options.textfile = arguments[++i];
             options.openMetrics = true;
+        } else if (argument == "--all-users") {
+            options.allUsers = true;
         } else if (argument == "--top") {
             const std::string text = hasValue ? arguments[++i] : std::string();
             std::size_t value = 0;

@@ -30,6 +30,7 @@ struct Options {
     bool openMetrics = false;                 // --openmetrics, or --textfile given
     std::optional<std::filesystem::path> textfile;  // --textfile FILE
     std::optional<std::size_t> top;           // --top N: applications with series of their own
+    bool allUsers = false;                    // --all-users: every user's processes (root only)
 };
 
 struct ParseResult {

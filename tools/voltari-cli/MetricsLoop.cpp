@@ -55,7 +55,6 @@ int runMetricsOutput(QCoreApplication& app, TerminationSignals& termination, Bat
         }
         reading.refreshedAt = monitor.refreshedAt();
         reading.applications = &ledger;
-        reading.labelsUsers = options.labelsUsers;
         const std::string text = exposition(reading);
         bool written = true;
         if (options.textfile) {

@@ -107,11 +107,6 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(bool labelsUsers)
-        : m_labelsUsers(labelsUsers)
-    {
-    }
-
     // `unit` empty: a metric without one (a state, an info metric).
     void family(std::string_view name, std::string_view type, std::string_view unit, std::string_view help)
     {
@@ -134,13 +129,9 @@ public:
         m_text.append(" ").append(number(*value)).append("\n");
     }
 
-    std::string applicationLabels(const ApplicationEnergyLedger::Series& series) const
+    static std::string applicationLabels(const ApplicationEnergyLedger::Series& series)
     {
-        std::string labels = "app_id=\"" + labelValue(series.id) + "\",app_name=\"" + labelValue(series.name) + "\"";
-        if (m_labelsUsers) {
-            labels += ",user=\"" + labelValue(series.user) + "\"";
-        }
-        return labels;
+        return "app_id=\"" + labelValue(series.id) + "\",app_name=\"" + labelValue(series.name) + "\"";
     }
 
     std::string finish()
@@ -176,7 +167,6 @@ private:
         return std::string(buffer, result.ptr);
     }
 
-    bool m_labelsUsers;
     std::string m_text;
 };
 
@@ -194,7 +184,7 @@ std::optional<double> flag(bool value)
 
 std::string exposition(const MetricsReading& reading)
 {
-    Writer out(reading.labelsUsers);
+    Writer out;
     const BatterySnapshot& snapshot = reading.snapshot;
     const bool battery = reading.hasBattery;
     const auto ifBattery = [battery](std::optional<double> value) { return battery ? value : std::nullopt; };

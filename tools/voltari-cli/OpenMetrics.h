@@ -40,7 +40,6 @@ public:
     struct Series {
         std::string id;
         std::string name;
-        std::string user;        // with --all-users: the user that runs it; else empty
         double watts = 0;        // in the last refresh (averaged over the rolling window)
         double joules = 0;       // since the monitor started: only ever grows
     };
@@ -82,7 +81,6 @@ struct MetricsReading {
     std::optional<bool> lowPowerMode;  // absent: no power profiles service
     WallClockTime refreshedAt{};
     const ApplicationEnergyLedger* applications = nullptr;
-    bool labelsUsers = false;  // --all-users: every application series has a `user` label
 };
 
 // The exposition, `# EOF` last. Absent readings have no sample (their HELP and TYPE stay).

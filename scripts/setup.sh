@@ -15,9 +15,12 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libicu-dev libxcb1-dev libsqlite3-dev
 )
+# What the tests the package build runs need: Build-Depends marked <!nocheck>.
+check_packages=(libgtest-dev libgmock-dev)
 packages=(
   "${build_packages[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev
+  "${check_packages[@]}"
+  libbenchmark-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream dpkg-dev file
@@ -25,6 +28,8 @@ packages=(
   debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
   clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
+  prometheus prometheus-node-exporter  # promtool and node_exporter: the --openmetrics tests
+  systemd  # systemd-analyze: the metrics service's unit tests
 )
 
 missing=()

@@ -90,13 +90,18 @@ for f in "$deb" "$cli_deb"; do
     fail "$(basename "$f"): files outside /usr"
   fi
 done
-dpkg-deb --contents "$cli_deb" | grep -q ' \./lib/systemd/system/voltari-metrics\.service$' || fail "voltari-cli lacks the metrics service"
-dpkg-deb --contents "$cli_deb" | grep -q '/man1/voltari-cli\.1' || fail "voltari-cli lacks its manual page"
-dpkg-deb --contents "$deb" | grep -q '/man1/voltari\.1' || fail "voltari lacks its manual page"
-if dpkg-deb --contents "$deb" | grep -E 'voltari-cli|systemd'; then fail "voltari holds voltari-cli's files"; fi
+# (Listings read whole first: grep -q would end the pipe early, and pipefail then fails it.)
+cli_files=$(dpkg-deb --contents "$cli_deb" | awk '{print $6}')
+tray_files=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+grep -qx '\./lib/systemd/system/voltari-metrics\.service' <<<"$cli_files" || fail "voltari-cli lacks the metrics service"
+grep -q '/man1/voltari-cli\.1' <<<"$cli_files" || fail "voltari-cli lacks its manual page"
+grep -q '/man1/voltari\.1' <<<"$tray_files" || fail "voltari lacks its manual page"
+if grep -E 'bin/voltari-cli|voltari-cli\.1|systemd' <<<"$tray_files"; then fail "voltari holds voltari-cli's files"; fi
 # Installed, the service is not enabled: no maintainer script enables or starts it.
-dpkg-deb --ctrl-tarfile "$cli_deb" | tar -xOf - ./postinst 2>/dev/null | grep -E 'deb-systemd-(helper enable|invoke start)' \
-  && fail "installing voltari-cli enables or starts the service"
+postinst=$(dpkg-deb --ctrl-tarfile "$cli_deb" | tar -xOf - ./postinst)
+if grep -E 'deb-systemd-helper enable|deb-systemd-invoke (start|restart)' <<<"$postinst"; then
+  fail "installing voltari-cli enables or starts the service"
+fi
 
 echo "== lintian"
 lintian -I --pedantic --fail-on error,warning "$work/voltari_${version}_source.changes" "$work"/voltari_*_amd64.changes \

@@ -34,6 +34,7 @@ per_refresh() {
   one=$(cpu "$@" --count 1)
   eleven=$(cpu "$@" --count 11)
   python3 -c "import sys; print(f'{(float(sys.argv[2]) - float(sys.argv[1])) / 10 * 1000:.1f}')" "$one" "$eleven"
+  echo "    ($(count_processes) processes on the machine after it)" >&2
 }
 fixture=(--sysfs-root "$repo/tests/fixtures/sysfs/acpi-energy-discharging")
 

@@ -97,11 +97,12 @@ grep -qx '\./lib/systemd/system/voltari-metrics\.service' <<<"$cli_files" || fai
 grep -q '/man1/voltari-cli\.1' <<<"$cli_files" || fail "voltari-cli lacks its manual page"
 grep -q '/man1/voltari\.1' <<<"$tray_files" || fail "voltari lacks its manual page"
 if grep -E 'bin/voltari-cli|voltari-cli\.1|systemd' <<<"$tray_files"; then fail "voltari holds voltari-cli's files"; fi
-# Installed, the service is not enabled: no maintainer script enables or starts it.
+# Installed, the service is neither enabled nor started: debhelper's "don't enable" form, which
+# enables it again on an upgrade only where the administrator had (`debian-installed`).
 postinst=$(dpkg-deb --ctrl-tarfile "$cli_deb" | tar -xOf - ./postinst)
-if grep -E 'deb-systemd-helper enable|deb-systemd-invoke (start|restart)' <<<"$postinst"; then
-  fail "installing voltari-cli enables or starts the service"
-fi
+grep -q "deb-systemd-helper debian-installed 'voltari-metrics.service'" <<<"$postinst" \
+  || { echo "$postinst" >&2; fail "installing voltari-cli enables the service"; }
+if grep -E 'deb-systemd-invoke' <<<"$postinst"; then fail "installing voltari-cli starts the service"; fi
 
 echo "== lintian"
 lintian -I --pedantic --fail-on error,warning "$work/voltari_${version}_source.changes" "$work"/voltari_*_amd64.changes \

@@ -80,6 +80,19 @@ node-exporter)
     || fail "node_exporter does not serve the applications' energy"
   grep -q '^# TYPE voltari_application_energy_joules_total counter' "$work/metrics" || fail "the counter lost its type"
   echo "node_exporter serves $(grep -c '^voltari_' "$work/metrics") voltari samples"
+  # SIGTERM ends a monitor that writes one and removes the file: no stale readings are served.
+  "$cli" --textfile "$work/textfiles/running.prom" --sysfs-root "$fixtures/sysfs/full-on-ac" &
+  running=$!
+  for _ in $(seq 50); do [ -f "$work/textfiles/running.prom" ] && break; sleep 0.1; done
+  [ -f "$work/textfiles/running.prom" ] || fail "no textfile from a running monitor"
+  kill -TERM "$running"
+  wait "$running" || fail "SIGTERM: status $?"
+  [ ! -e "$work/textfiles/running.prom" ] || fail "the textfile stayed after SIGTERM"
+  # A textfile that cannot be written ends the monitor with status 1, saying why.
+  status=0
+  "$cli" --textfile "$work/missing/voltari.prom" --count 1 --sysfs-root "$fixtures/sysfs/full-on-ac" 2>"$work/error" || status=$?
+  [ "$status" = 1 ] && grep -qF "cannot write $work/missing/voltari.prom: No such file or directory" "$work/error" \
+    || fail "an unwritable textfile: status $status, $(cat "$work/error")"
   ;;
 
 churn)

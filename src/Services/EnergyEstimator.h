@@ -10,6 +10,8 @@
 #include "Services/ProcessSampler.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
@@ -84,7 +86,20 @@ private:
 
     std::vector<SystemPowerSample> m_systemPowerHistory;
     std::optional<Timestamp> m_observationStartedAt;
-    std::pmr::unordered_map<std::string_view, Aggregate> m_aggregates;  // this refresh's sums
+    // Processes are summed by application, and by user where users are kept apart.
+    struct AggregateKey {
+        std::string_view id;
+        std::optional<std::uint32_t> user;
+        friend bool operator==(const AggregateKey&, const AggregateKey&) = default;
+    };
+    struct AggregateKeyHash {
+        std::size_t operator()(const AggregateKey& key) const
+        {
+            const std::size_t id = std::hash<std::string_view>{}(key.id);
+            return key.user ? id ^ (std::hash<std::uint32_t>{}(*key.user) * 0x9e3779b97f4a7c15ULL) : id;
+        }
+    };
+    std::pmr::unordered_map<AggregateKey, Aggregate, AggregateKeyHash> m_aggregates;  // this refresh's sums
     std::vector<RankedAggregate> m_ranking;
 };
 

@@ -73,6 +73,42 @@ TEST(ProcessEnergyMonitorTests, EveryApplicationCarriesTheEnergySinceTheRefreshB
     EXPECT_NEAR(scaled.everyApplication[0].joules, 4 * factor, 1e-9);
 }
 
+// A monitor of every user's processes keeps one application's users apart, each entry with its
+// uid; by default their processes are one application, with no user.
+TEST(ProcessEnergyMonitorTests, KeepsUsersApartWhenAsked)
+{
+    for (const bool apart : {false, true}) {
+        MonitorHarness harness;
+        harness.monitor->setKeepsUsersApart(apart);
+        harness.monitor->setReportsEveryApplication(true);
+        auto& alice = harness.kernel->addProcess(700, "/usr/bin/encoder");
+        auto& bob = harness.kernel->addProcess(701, "/usr/bin/encoder");
+        auto& bobsOther = harness.kernel->addProcess(702, "/usr/bin/encoder");
+        alice.uid = 1000;
+        bob.uid = bobsOther.uid = 1001;
+        alice.usage.processStartTime = bob.usage.processStartTime = bobsOther.usage.processStartTime = 5;
+        harness.sample();
+        alice.usage.energyNanojoules += 2'000'000'000;
+        bob.usage.energyNanojoules += 1'000'000'000;
+        bobsOther.usage.energyNanojoules += 1'000'000'000;
+        const auto report = harness.sampleAfter(2);
+        if (!apart) {
+            ASSERT_EQ(report.applications.size(), 1U);
+            EXPECT_EQ(report.applications[0].user, std::nullopt);
+            EXPECT_NEAR(report.applications[0].watts, 2.0, 1e-12);
+            continue;
+        }
+        ASSERT_EQ(report.applications.size(), 2U);
+        ASSERT_EQ(report.everyApplication.size(), 2U);
+        for (const AppEnergy& application : report.applications) {
+            EXPECT_EQ(application.id, "process:/usr/bin/encoder");
+            ASSERT_TRUE(application.user.has_value());
+            EXPECT_NEAR(application.watts, 1.0, 1e-12) << *application.user;
+        }
+        EXPECT_NE(report.applications[0].user, report.applications[1].user);
+    }
+}
+
 TEST(ProcessEnergyMonitorTests, CollectedDurationGrowsToTheWindow)
 {
     MonitorHarness harness;

@@ -215,6 +215,27 @@ TEST(OpenMetricsExpositionTests, ApplicationNamesAreEscapedLabelValues)
     EXPECT_TRUE(contains(lines, R"(voltari_application_energy_joules_total{app_id="other",app_name="other"} 0)"));
 }
 
+// --all-users: the same application of two users is two series, each labelled with its user's
+// name (the uid where it has none); `other` has an empty one, which Prometheus reads as none.
+TEST(OpenMetricsExpositionTests, EveryUsersApplicationsAreLabelledByUser)
+{
+    Ledger ledger(5);
+    AppEnergy alices = drew("process:/usr/bin/encoder", 2);
+    AppEnergy bobs = drew("process:/usr/bin/encoder", 1);
+    alices.user = 1000;
+    bobs.user = 64999;
+    ledger.record({}, 0);
+    ledger.record({alices, bobs, drew("other", 0.5)}, 2);
+    ASSERT_EQ(ledger.shown().size(), 2U);
+    MetricsReading reading;
+    reading.applications = &ledger;
+    reading.userName = [](std::uint32_t uid) { return uid == 1000 ? std::string("alice") : std::to_string(uid); };
+    const std::vector<std::string> lines = samples(exposition(reading));
+    EXPECT_TRUE(contains(lines, R"(voltari_application_energy_joules_total{app_id="process:/usr/bin/encoder",app_name="process:/usr/bin/encoder",user="alice"} 4)"));
+    EXPECT_TRUE(contains(lines, R"(voltari_application_energy_joules_total{app_id="process:/usr/bin/encoder",app_name="process:/usr/bin/encoder",user="64999"} 2)"));
+    EXPECT_TRUE(contains(lines, R"(voltari_application_power_watts{app_id="other",app_name="other",user=""} 0.5)"));
+}
+
 TEST(OpenMetricsTextfileTests, ReplacesTheFileWholeAndReadableByAll)
 {
     QTemporaryDir directory;

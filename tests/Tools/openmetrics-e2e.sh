@@ -12,8 +12,9 @@
 #     cpu-time       a busy process's energy counter is what the model makes of its CPU time (from
 #                    /proc/PID/stat, as ps shows it: 1.56 W per busy CPU) and of the times it was
 #                    scheduled (/proc/PID/schedstat: 0.5 mJ each)
-#     all-users      --all-users counts another user's busy process, with no more capabilities
-#                    than the metrics service keeps; without it, that process is not counted
+#     all-users      --all-users counts another user's busy process, labelled with that user, with
+#                    no more capabilities than the metrics service keeps; without it, that process
+#                    is not counted
 # Exits 77 (skipped) without promtool or node_exporter, and all-users when not root.
 set -euo pipefail
 cli=$1 fixtures=$2 mode=$3
@@ -176,8 +177,8 @@ all-users)
     "$cli" --all-users --openmetrics --top 1000 --count 3 --sysfs-root "$fixtures/sysfs/peripheral-only" >"$work/all"
   "$cli" --openmetrics --top 1000 --count 3 --sysfs-root "$fixtures/sysfs/peripheral-only" >"$work/own"
   split_expositions "$work/all"
-  line=$(grep "^voltari_application_energy_joules_total{app_id=\"process:$work/other-users-burner\"" "$work/exposition-3") \
-    || { cat "$work/exposition-3" >&2; fail "--all-users did not count uid 64999's busy process (by its path)"; }
+  line=$(grep "^voltari_application_energy_joules_total{app_id=\"process:$work/other-users-burner\",app_name=\"other-users-burner\",user=\"64999\"}" "$work/exposition-3") \
+    || { cat "$work/exposition-3" >&2; fail "--all-users did not count uid 64999's busy process (by its path, with its user)"; }
   echo "$line"
   awk -v j="${line##* }" 'BEGIN { exit !(j > 1.56 * 4 * 0.8) }' || fail "its energy is too low for 4 s of a busy CPU"
   if grep -q other-users-burner "$work/own"; then fail "without --all-users another user's process was counted"; fi

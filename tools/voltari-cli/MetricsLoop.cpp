@@ -13,6 +13,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <memory>
+#include <pwd.h>
+#include <string>
+#include <vector>
 
 namespace voltari::cli {
 
@@ -20,6 +25,28 @@ namespace {
 
 // Seconds on CLOCK_BOOTTIME: it counts a suspend, as the process counters' intervals do, and
 // never jumps with the wall clock.
+// The account's name, or the uid itself where it has none (a container's, a deleted user's).
+// Looked up once per uid: the password database may be slow (LDAP) and changes rarely.
+class UserNames {
+public:
+    std::string operator()(std::uint32_t uid)
+    {
+        if (const auto known = m_names.find(uid); known != m_names.end()) {
+            return known->second;
+        }
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        std::string name = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found
+            ? std::string(found->pw_name)
+            : std::to_string(uid);
+        return m_names.emplace(uid, std::move(name)).first->second;
+    }
+
+private:
+    std::map<std::uint32_t, std::string> m_names;
+};
+
 double bootSeconds()
 {
     timespec now{};
@@ -36,6 +63,7 @@ int runMetricsOutput(QCoreApplication& app, TerminationSignals& termination, Bat
     bool interrupted = false;
     ApplicationEnergyLedger ledger(options.shownApplications);
     std::optional<double> lastRefresh;
+    const auto userNames = std::make_shared<UserNames>();
     monitor.setReportsEveryApplication(true);
 
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
@@ -55,6 +83,9 @@ int runMetricsOutput(QCoreApplication& app, TerminationSignals& termination, Bat
         }
         reading.refreshedAt = monitor.refreshedAt();
         reading.applications = &ledger;
+        if (options.labelsUsers) {
+            reading.userName = [userNames](std::uint32_t uid) { return (*userNames)(uid); };
+        }
         const std::string text = exposition(reading);
         bool written = true;
         if (options.textfile) {

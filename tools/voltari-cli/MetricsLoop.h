@@ -27,6 +27,7 @@ struct MetricsOptions {
     std::optional<std::filesystem::path> textfile;  // none: standard output
     std::size_t shownApplications = ApplicationEnergyLedger::kDefaultShown;
     std::optional<long long> count;                  // expositions before exiting
+    bool labelsUsers = false;                        // --all-users: a `user` label on applications
 };
 
 // One exposition per refresh (OpenMetrics.h), on standard output through `print` or into the

@@ -57,9 +57,15 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
             || !std::isfinite(application.joules)) {
             continue;
         }
-        Entry& entry = m_applications[application.id];
+        // One entry per application, and per user where users are kept apart.
+        std::string key = application.id;
+        if (application.user) {
+            key.append("\n").append(std::to_string(*application.user));
+        }
+        Entry& entry = m_applications[key];
         if (entry.series.id.empty()) {
             entry.series.id = application.id;
+            entry.series.user = application.user;
         }
         entry.series.name = application.name;
         entry.series.watts += application.watts;
@@ -70,8 +76,8 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
 
     std::vector<Entry*> ranking;
     ranking.reserve(m_applications.size());
-    for (auto& [id, entry] : m_applications) {
-        if (id != kOtherId && entry.recentJoules > 0) {
+    for (auto& [key, entry] : m_applications) {
+        if (entry.series.id != kOtherId && entry.recentJoules > 0) {
             ranking.push_back(&entry);
         }
     }
@@ -79,7 +85,8 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
     std::partial_sort(ranking.begin(), ranking.begin() + static_cast<std::ptrdiff_t>(shown), ranking.end(),
                       [](const Entry* x, const Entry* y) {
                           return x->recentJoules != y->recentJoules ? x->recentJoules > y->recentJoules
-                                                                    : x->series.id < y->series.id;
+                                 : x->series.id != y->series.id     ? x->series.id < y->series.id
+                                                                    : x->series.user < y->series.user;
                       });
     ranking.resize(shown);
 
@@ -129,9 +136,14 @@ public:
         m_text.append(" ").append(number(*value)).append("\n");
     }
 
-    static std::string applicationLabels(const ApplicationEnergyLedger::Series& series)
+    static std::string applicationLabels(const ApplicationEnergyLedger::Series& series,
+                                         const std::function<std::string(std::uint32_t)>& userName)
     {
-        return "app_id=\"" + labelValue(series.id) + "\",app_name=\"" + labelValue(series.name) + "\"";
+        std::string labels = "app_id=\"" + labelValue(series.id) + "\",app_name=\"" + labelValue(series.name) + "\"";
+        if (userName) {
+            labels += ",user=\"" + labelValue(series.user ? userName(*series.user) : std::string()) + "\"";
+        }
+        return labels;
     }
 
     std::string finish()
@@ -249,10 +261,10 @@ std::string exposition(const MetricsReading& reading)
     std::vector<std::string> labels;
     if (reading.applications) {
         for (const auto& series : reading.applications->shown()) {
-            labels.push_back(out.applicationLabels(series));
+            labels.push_back(out.applicationLabels(series, reading.userName));
             out.sample("voltari_application_power_watts", series.watts, labels.back());
         }
-        labels.push_back(out.applicationLabels(reading.applications->other()));
+        labels.push_back(out.applicationLabels(reading.applications->other(), reading.userName));
         out.sample("voltari_application_power_watts", reading.applications->other().watts, labels.back());
     }
     out.family("voltari_application_energy_joules_total", "counter", "joules",

@@ -13,7 +13,9 @@
 #include "Models/BatterySnapshot.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,7 @@ public:
     struct Series {
         std::string id;
         std::string name;
+        std::optional<std::uint32_t> user;  // with --all-users: whose processes, a uid
         double watts = 0;        // in the last refresh (averaged over the rolling window)
         double joules = 0;       // since the monitor started: only ever grows
     };
@@ -81,6 +84,9 @@ struct MetricsReading {
     std::optional<bool> lowPowerMode;  // absent: no power profiles service
     WallClockTime refreshedAt{};
     const ApplicationEnergyLedger* applications = nullptr;
+    // With --all-users: every application series has a `user` label, this name of its uid
+    // (empty for `other`).
+    std::function<std::string(std::uint32_t)> userName;
 };
 
 // The exposition, `# EOF` last. Absent readings have no sample (their HELP and TYPE stay).

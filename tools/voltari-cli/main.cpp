@@ -183,7 +183,8 @@ int main(int argc, char** argv)
         return changeLowPowerMode(app, termination, monitor, *options.lowPowerMode);
     }
     if (options.openMetrics) {
-        cli::MetricsOptions metrics{options.textfile, options.top.value_or(cli::ApplicationEnergyLedger::kDefaultShown), options.count};
+        cli::MetricsOptions metrics{options.textfile, options.top.value_or(cli::ApplicationEnergyLedger::kDefaultShown), options.count,
+                                    options.allUsers};
         return cli::runMetricsOutput(app, termination, monitor, metrics, print);
     }
     return monitorUntilDone(app, termination, monitor, options);

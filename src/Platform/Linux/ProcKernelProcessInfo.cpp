@@ -686,6 +686,15 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     if (pid <= 0) {
         return 0;
     }
+    // The owner: that of /proc/PID, the process's effective user (see ownedBy).
+    char name[16];
+    *std::to_chars(name, name + 12, pid).ptr = '\0';
+    struct stat status{};
+    ++m_systemCalls;
+    if (::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return 0;
+    }
+    info.uid = status.st_uid;
     if (Entry* entry = findEntry(pid)) {
         if (!entry->hasStat && entry->hasIdentity) {
             // Listed but never run: its stat is read once, here, and kept for the counters.

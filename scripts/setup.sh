@@ -65,12 +65,14 @@ log=$(mktemp "${TMPDIR:-/tmp}/voltari-setup.XXXXXX")
 # apt's own output is hundreds of lines; it goes to the log, and its status messages (APT's
 # Status-Fd: "pmstatus:PACKAGE:PERCENT:WHAT") become one line, rewritten in place on a terminal.
 progress() {
-  local kind rest percent what last=""
+  local kind percent what line shown="" last=""
   while IFS=: read -r kind _ percent what; do
     case $kind in dlstatus | pmstatus) ;; *) continue ;; esac
-    rest="${percent%%.*}% ${what}"
     if [ -t 2 ]; then
-      printf '\r\033[Ksetup.sh: %s' "${rest:0:$(( ${COLUMNS:-80} - 11 ))}" >&2
+      line="${percent%%.*}% ${what}"
+      line=${line:0:$(( ${COLUMNS:-80} - 11 ))}
+      [ "$line" = "$shown" ] || printf '\r\033[Ksetup.sh: %s' "$line" >&2
+      shown=$line
     elif [ "$kind" != "$last" ]; then
       say "$([ "$kind" = dlstatus ] && echo downloading || echo installing)…"
     fi

@@ -46,7 +46,7 @@ grep -E '^[0-9]+% tests passed, 0 tests failed out of [0-9]+' "$work/build.log" 
 tests_run=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)/\1/p' "$work/build.log")
 [ "${tests_run:-0}" -ge 100 ] || fail "dh_auto_test ran only ${tests_run:-0} tests"
 # The tree is as it was once debian/rules clean has run: nothing of the build stays.
-(cd "$tree" && fakeroot debian/rules clean) > "$work/clean.log" 2>&1 || { cat "$work/clean.log" >&2; fail "clean failed"; }
+(cd "$tree" && debian/rules clean) > "$work/clean.log" 2>&1 || { cat "$work/clean.log" >&2; fail "clean failed"; }
 listing > "$work/tree-after"
 diff "$work/tree-before" "$work/tree-after" >&2 || fail "the build left files behind or changed some"
 

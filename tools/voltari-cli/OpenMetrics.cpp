@@ -47,7 +47,7 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
         seconds = 0;
     }
     const double decay = std::exp(-seconds / kRankingSeconds);
-    for (auto& [id, entry] : m_applications) {
+    for (auto& [key, entry] : m_applications) {
         entry.recentJoules *= decay;
         entry.series.watts = 0;
         entry.refreshJoules = 0;
@@ -90,15 +90,18 @@ void ApplicationEnergyLedger::record(const std::vector<AppEnergy>& applications,
                       });
     ranking.resize(shown);
 
+    for (auto& [key, entry] : m_applications) {
+        entry.isShown = false;
+    }
     m_shown.clear();
-    for (const Entry* entry : ranking) {
+    for (Entry* entry : ranking) {
+        entry->isShown = true;
         m_shown.push_back(entry->series);
     }
     m_other.watts = 0;
     for (auto it = m_applications.begin(); it != m_applications.end();) {
         Entry& entry = it->second;
-        const bool isShown = std::find(ranking.begin(), ranking.end(), &entry) != ranking.end();
-        if (!isShown) {
+        if (!entry.isShown) {
             m_other.watts += entry.series.watts;
             m_other.joules += entry.refreshJoules;
             if (entry.recentJoules < kForgottenJoules && entry.series.watts == 0) {

@@ -68,6 +68,7 @@ private:
         Series series;
         double recentJoules = 0;
         double refreshJoules = 0;  // in the last refresh
+        bool isShown = false;      // has a series of its own after the last refresh
     };
 
     std::size_t m_shownCount;

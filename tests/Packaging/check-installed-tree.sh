@@ -21,14 +21,12 @@ expected=(
   share/icons/hicolor/256x256/apps/voltari.png
   libexec/voltari-charge-limit
   share/polkit-1/actions/org.voltari.Voltari.set-charge-limit.policy
-  lib/systemd/system/voltari-charge-limit.service
-  lib/systemd/system-sleep/voltari-charge-limit
 )
 if [ "$with_tray_app" = 1 ]; then expected+=(bin/voltari); fi
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "$prefix/$f is missing"
 done
-for f in bin/voltari-cli bin/voltari libexec/voltari-charge-limit lib/systemd/system-sleep/voltari-charge-limit; do
+for f in bin/voltari-cli bin/voltari libexec/voltari-charge-limit; do
   if [ -e "$prefix/$f" ] && [ ! -x "$prefix/$f" ]; then fail "$prefix/$f is not executable"; fi
 done
 # Only the two programs: no test, benchmark or preview tool is installed with them.
@@ -38,6 +36,11 @@ for page in "${pages[@]}"; do
   compgen -G "$prefix/share/man/man1/$page.1*" >/dev/null || fail "no manual page $page(1)"
 done
 compgen -G "$prefix/share/man/man8/voltari-charge-limit.8*" >/dev/null || fail "no manual page voltari-charge-limit(8)"
+# The charge limit's unit and sleep hook: under the prefix, or in /lib beside it (the package).
+for systemd in "$prefix/lib/systemd" "$prefix/../lib/systemd"; do
+  [ -f "$systemd/system/voltari-charge-limit.service" ] && [ -x "$systemd/system-sleep/voltari-charge-limit" ] && break
+  [ "$systemd" = "$prefix/../lib/systemd" ] && fail "no charge limit unit and sleep hook"
+done
 programs=$(cd "$prefix/bin" && ls | tr '\n' ' ')
 [ "$programs" = "$([ "$with_tray_app" = 1 ] && echo "voltari voltari-cli " || echo "voltari-cli ")" ] \
   || fail "bin/ holds: $programs"

@@ -83,10 +83,13 @@ closure=$(field Depends "$cli_deb" | tr ',' '\n' | sed -e 's/(.*//' -e 's/|.*//'
 [ -n "$closure" ] || fail "apt-cache found none of voltari-cli's dependencies"
 if echo "$closure" | grep -E '^libqt6(gui|widgets|svg)6'; then fail "voltari-cli pulls in Qt's graphical libraries"; fi
 echo "voltari-cli pulls in $(echo "$closure" | wc -l) packages, none of Qt Gui, Widgets or Svg"
-# Everything lives under /usr but the systemd unit, which Debian 12 keeps in /lib.
+# Everything lives under /usr but the systemd units and the charge limit's sleep hook, which
+# Debian 12 keeps in /lib.
 for f in "$deb" "$cli_deb"; do
   if dpkg-deb --contents "$f" | awk '{print $6}' | grep -v '^\./$' | grep -v -e '^\./usr/' -e '^\./lib/$' \
-       -e '^\./lib/systemd/$' -e '^\./lib/systemd/system/$' -e '^\./lib/systemd/system/voltari-metrics\.service$'; then
+       -e '^\./lib/systemd/$' -e '^\./lib/systemd/system/$' -e '^\./lib/systemd/system/voltari-metrics\.service$' \
+       -e '^\./lib/systemd/system/voltari-charge-limit\.service$' -e '^\./lib/systemd/system-sleep/$' \
+       -e '^\./lib/systemd/system-sleep/voltari-charge-limit$'; then
     fail "$(basename "$f"): files outside /usr"
   fi
 done

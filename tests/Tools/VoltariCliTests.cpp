@@ -166,11 +166,15 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
     // adapter falls back to the TB0T sensor of its hwmon.
     const double intelMacRootTemperature = ::geteuid() == 0 ? 29.95 : 30.5;
     const FixtureCase cases[] = {
-        {"acpi-energy-discharging", 73, 9.845, -9.845, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
+        // 38.15 Wh at 9.845 W: the time left from the first refresh.
+        {"acpi-energy-discharging", 73, 9.845, -9.845, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 232},
+        {"acpi-energy-discharging-fast", 41, 38.2, -38.2, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 34},
         {"acpi-charge-charging", 48, std::nullopt, 22.848, std::nullopt, std::nullopt, std::nullopt, 74, true, true},
-        // The driver's own time to empty (22800 s) at once; ACPI needs a second reading to average.
+        // The driver's own time to empty (22800 s).
         {"bq27xxx-signed", 64, 2.333, -2.333, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false, 380},
-        {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 381},
+        // One energy and one charge battery: 40 Wh + 1.22 Ah × 11 V at 5 W + 0.4 A × 11 V.
+        {"two-batteries-mixed", 71, 9.4, -9.4, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 341},
         {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false,
          std::nullopt, false},
         // x86 on the charger: no charger output, not the 0 W the full battery takes nor the
@@ -179,8 +183,8 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         {"not-charging-limit", 80, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false},
         {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
         {"garbage", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"intel-mac-root", 64, 14.52, -14.52, std::nullopt, std::nullopt, intelMacRootTemperature, std::nullopt, false, false},
-        {"intel-mac-user", 64, 14.52, -14.52, std::nullopt, std::nullopt, 30.5, std::nullopt, false, false},
+        {"intel-mac-root", 64, 14.52, -14.52, std::nullopt, std::nullopt, intelMacRootTemperature, std::nullopt, false, false, 176},
+        {"intel-mac-user", 64, 14.52, -14.52, std::nullopt, std::nullopt, 30.5, std::nullopt, false, false, 176},
     };
     for (const FixtureCase& c : cases) {
         const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(c.fixture);
@@ -309,28 +313,6 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     const QDateTime secondTime = QDateTime::fromString(second.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);
     ASSERT_TRUE(firstTime.isValid() && secondTime.isValid());
     EXPECT_GE(firstTime.msecsTo(secondTime), 1900);
-}
-
-// Without a time of the driver's own, the time left comes from the energy over the power
-// averaged across the refreshes: none on the first, 38.15 Wh at 9.845 W on the second.
-TEST(VoltariCliRunTests, TheTimeLeftOnBatteryNeedsASecondReadingWithoutTheDriversOwn)
-{
-    const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging");
-    const CliRun json = runCli({QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("2"),
-                                QStringLiteral("--sysfs-root"), root});
-    ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
-    const QList<QByteArray> lines = json.standardOutput.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(QJsonDocument::fromJson(lines[0]).object().value(QLatin1String("timeToEmptyMinutes")).isNull());
-    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("timeToEmptyMinutes")).toInteger(-1), 232);
-
-    const CliRun text = runCli({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--sysfs-root"), root});
-    ASSERT_EQ(text.exitCode, 0);
-    // The captions are padded to the longest one, whatever its width in the language.
-    const QRegularExpression absent(QStringLiteral("Time left +\u2014 min"));
-    const QRegularExpression estimate(QStringLiteral("Time left +232 min"));
-    EXPECT_TRUE(absent.match(QString::fromUtf8(text.standardOutput)).hasMatch()) << text.standardOutput.toStdString();
-    EXPECT_TRUE(estimate.match(QString::fromUtf8(text.standardOutput)).hasMatch()) << text.standardOutput.toStdString();
 }
 
 TEST(VoltariCliRunTests, OutputThatCannotBeWrittenIsAnError)

@@ -211,6 +211,7 @@ QWidget* DashboardView::makeMiddle()
     m_temperatureRow->setObjectName(QStringLiteral("temperatureRow"));
     column->addWidget(m_temperatureRow);
     m_temperatureDivider = new Divider(kInsetDividerLeading, 0, content);
+    m_temperatureDivider->setObjectName(QStringLiteral("temperatureDivider"));
     column->addWidget(m_temperatureDivider);
 
     // The switch, or the spinner in its place while a change runs.

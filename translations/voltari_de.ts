@@ -270,12 +270,16 @@
     </message>
     <message id="print the version, then exit">
         <source></source>
-        <extracomment>--help: what the option --version does.</extracomment>
+        <extracomment>--help: what the option --version does.
+----------
+voltari-cli --help: what --version does.</extracomment>
         <translation>die Version ausgeben und beenden</translation>
     </message>
     <message id="print this help, then exit">
         <source></source>
-        <extracomment>--help: what the option --help does.</extracomment>
+        <extracomment>--help: what the option --help does.
+----------
+voltari-cli --help: what --help does.</extracomment>
         <translation>diese Hilfe ausgeben und beenden</translation>
     </message>
     <message id="Could not change mode: %@">
@@ -287,11 +291,6 @@
         <source></source>
         <extracomment>voltari-cli --help: what the program does.</extracomment>
         <translation>Zeigt den Akku, die Leistungsaufnahme des Systems und die Anwendungen mit dem höchsten Verbrauch, alle 2 Sekunden aktualisiert.</translation>
-    </message>
-    <message id="one JSON object per refresh">
-        <source></source>
-        <extracomment>voltari-cli --help: what the option --json does.</extracomment>
-        <translation>ein JSON-Objekt je Aktualisierung</translation>
     </message>
     <message id="stop after N refreshes">
         <source></source>
@@ -308,14 +307,9 @@
         <extracomment>voltari-cli --help: what --low-power-mode on|off does.</extracomment>
         <translation>den Stromsparmodus ein- oder ausschalten und beenden</translation>
     </message>
-    <message id="--count needs a number">
-        <source></source>
-        <extracomment>voltari-cli: --count was given without its value.</extracomment>
-        <translation>--count braucht eine Zahl</translation>
-    </message>
     <message id="--count needs a whole number of at least 1">
         <source></source>
-        <extracomment>voltari-cli: the value of --count is not a whole number from 1 up.</extracomment>
+        <extracomment>voltari-cli: the value of --count is missing or not a whole number from 1 up.</extracomment>
         <translation>--count braucht eine ganze Zahl ab 1</translation>
     </message>
     <message id="--sysfs-root needs a directory">
@@ -360,7 +354,7 @@
     </message>
     <message id="Low power mode">
         <source></source>
-        <extracomment>voltari-cli: the low power mode&apos;s row, its value &quot;on&quot; or &quot;off&quot;.</extracomment>
+        <extracomment>voltari-cli: the low power mode&apos;s row, its value &quot;on&quot;, &quot;off&quot; or &quot;unavailable&quot;.</extracomment>
         <translation>Stromsparmodus</translation>
     </message>
     <message id="on">
@@ -397,11 +391,6 @@
         <source></source>
         <extracomment>voltari-cli --help: what --status-line does.</extracomment>
         <translation>eine Zeile je Aktualisierung für eine Leiste: der Text des Leistensymbols</translation>
-    </message>
-    <message id="that line made of fields: {label} {level} {watts} {battery_watts} {state} {time_to_full} {apps}">
-        <source></source>
-        <extracomment>voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.</extracomment>
-        <translation>diese Zeile aus Feldern: {label} {level} {watts} {battery_watts} {state} {time_to_full} {apps}</translation>
     </message>
     <message id="one JSON object per refresh for waybar's custom module">
         <source></source>
@@ -624,6 +613,51 @@
         <source></source>
         <extracomment>voltari-cli history: the history file (%@) does not exist yet.</extracomment>
         <translation>%@: noch kein Verlauf aufgezeichnet</translation>
+    </message>
+    <message id="%@ left">
+        <source></source>
+        <extracomment>Panel tooltip: how long the battery lasts at the present draw; %@ is hours and minutes, &quot;3:52&quot;.</extracomment>
+        <translation>noch %@</translation>
+    </message>
+    <message id="%@ until full">
+        <source></source>
+        <extracomment>Panel tooltip: the time until the battery is full; %@ is hours and minutes, &quot;1:05&quot;.</extracomment>
+        <translation>voll in %@</translation>
+    </message>
+    <message id="one JSON object per refresh, in place of the text">
+        <source></source>
+        <extracomment>voltari-cli --help: what the option --json does.</extracomment>
+        <translation>ein JSON-Objekt je Aktualisierung statt des Texts</translation>
+    </message>
+    <message id="refresh every SECONDS, such as 0.5 or 10 (default 2)">
+        <source></source>
+        <extracomment>voltari-cli --help: what --interval SECONDS does; keep SECONDS, the option&apos;s value.</extracomment>
+        <translation>im Abstand von SECONDS Sekunden aktualisieren, etwa 0.5 oder 10 (Vorgabe: 2)</translation>
+    </message>
+    <message id="--interval needs a number of seconds from 0.1 to 86400">
+        <source></source>
+        <extracomment>voltari-cli: the value of --interval is missing or out of range; keep the numbers&apos; form.</extracomment>
+        <translation>--interval braucht eine Sekundenzahl von 0.1 bis 86400</translation>
+    </message>
+    <message id="that line made of fields: {label} {level} {watts} {battery_watts} {state} {time_to_full} {time_to_empty} {apps}">
+        <source></source>
+        <extracomment>voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.</extracomment>
+        <translation>diese Zeile aus Feldern: {label} {level} {watts} {battery_watts} {state} {time_to_full} {time_to_empty} {apps}</translation>
+    </message>
+    <message id="Try '%@'.">
+        <source></source>
+        <extracomment>voltari-cli: follows a usage error on its line; %@ is the command that shows the help.</extracomment>
+        <translation>Siehe &apos;%@&apos;.</translation>
+    </message>
+    <message id="%@ takes no value">
+        <source></source>
+        <extracomment>voltari-cli: a value was given to an option that takes none; %@ is the option.</extracomment>
+        <translation>%@ nimmt keinen Wert</translation>
+    </message>
+    <message id="unavailable">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode could not be read (no power-profiles-daemon, or no answer).</extracomment>
+        <translation>nicht verfügbar</translation>
     </message>
 </context>
 </TS>

@@ -25,13 +25,10 @@ StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifi
     content.pixmaps = std::move(pixmaps);
     content.label = paddedTrayLabel(texts.statusText, texts.reservedStatusText);
     content.labelGuide = texts.reservedStatusText;
+    const PanelToolTip toolTip = panelToolTip(texts.statusText, texts.accessibilityText, texts.stateText, texts.timeText);
+    content.toolTip.title = toolTip.title;
     // The description is markup for Plasma and XFCE.
-    if (texts.statusText) {
-        content.toolTip.title = *texts.statusText;
-        content.toolTip.description = texts.stateText.toHtmlEscaped();
-    } else {
-        content.toolTip.title = texts.accessibilityText;
-    }
+    content.toolTip.description = toolTip.description.toHtmlEscaped();
     return content;
 }
 

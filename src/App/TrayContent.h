@@ -6,6 +6,7 @@
 #pragma once
 
 #include "App/StatusNotifierItem.h"
+#include "Desktop/PanelText.h"
 
 #include <QColor>
 #include <QPalette>
@@ -21,6 +22,7 @@ struct TrayTexts {
     QString reservedStatusText;         // "100% · 000 W"; empty when both parts are off
     QString accessibilityText;          // "Battery 87 percent, Charging"
     QString stateText;                  // "Charging"
+    QString timeText;                   // "1:05 until full"; empty where none applies
 };
 
 // The status text padded with figure spaces (U+2007) to the guide's length, so a host that
@@ -31,8 +33,7 @@ struct TrayTexts {
 QString paddedTrayLabel(const std::optional<QString>& statusText, const QString& guide);
 
 // The item's texts for the protocol: the label and guide, the accessibility text as title and
-// icon description, the tooltip (status text over the state; the accessibility text alone when
-// no status text is shown).
+// icon description, the tooltip (panelToolTip: the status text over the state and the time).
 StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifierPixmaps pixmaps);
 
 // What the panel behind the item looks like.

@@ -157,15 +157,13 @@ const BatterySnapshot& TrayPresenter::snapshot() const
 TrayTexts TrayPresenter::texts() const
 {
     const PanelTexts panel = panelTexts(m_monitor.snapshot(), m_monitor.hasBattery(), m_preferences.menuBarPreferences());
-    return {panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText};
+    return {panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText, panel.timeText};
 }
 
 QString TrayPresenter::plainToolTip() const
 {
     const TrayTexts current = texts();
-    return current.statusText && !current.stateText.isEmpty()
-               ? *current.statusText + QLatin1Char('\n') + current.stateText
-               : current.accessibilityText;
+    return panelToolTip(current.statusText, current.accessibilityText, current.stateText, current.timeText).plainText();
 }
 
 bool TrayPresenter::isDrainHighlighted() const

@@ -30,6 +30,51 @@ std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const Me
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
+std::optional<QString> panelFixedWidthStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences)
+{
+    constexpr QChar kFigureSpace(0x2007);
+    const auto padded = [kFigureSpace](const QString& text, double value) {
+        const QString digits = formatDecimal(value, 0);
+        const qsizetype missing = 3 - digits.size();
+        return missing > 0 ? QString(text).replace(digits, QString(missing, kFigureSpace) + digits) : text;
+    };
+    QStringList parts;
+    if (preferences.showsPercentage) {
+        parts << padded(formatPercent(snapshot.level), static_cast<double>(snapshot.level));
+    }
+    if (preferences.showsPowerUsage && snapshot.systemWatts && std::isfinite(*snapshot.systemWatts)) {
+        const auto watts = static_cast<double>(std::llround(*snapshot.systemWatts));
+        parts << padded(formatWatts(watts, 0), watts);
+    }
+    if (parts.isEmpty()) {
+        return std::nullopt;
+    }
+    QString text = parts.join(QStringLiteral(" \u00B7 "));
+    const qsizetype reserved = panelReservedText(preferences).size();
+    if (text.size() < reserved) {
+        text.append(QString(reserved - text.size(), kFigureSpace));
+    }
+    return text;
+}
+
+QString panelDuration(std::int64_t minutes)
+{
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString panelTimeText(const BatterySnapshot& snapshot)
+{
+    if (!snapshot.isConnectedToPower && !snapshot.isCharging && snapshot.timeToEmptyMinutes) {
+        //: Panel tooltip: how long the battery lasts at the present draw; %@ is hours and minutes, "3:52".
+        return substitutePlaceholders(localizedText("%@ left"), {{u"%@", panelDuration(*snapshot.timeToEmptyMinutes)}});
+    }
+    if (snapshot.isCharging && snapshot.level < 100 && snapshot.timeToFullMinutes) {
+        //: Panel tooltip: the time until the battery is full; %@ is hours and minutes, "1:05".
+        return substitutePlaceholders(localizedText("%@ until full"), {{u"%@", panelDuration(*snapshot.timeToFullMinutes)}});
+    }
+    return {};
+}
+
 QString panelReservedText(const MenuBarPreferences& preferences)
 {
     // The widest texts in the locale's own form; the label's digits are all one width.
@@ -64,10 +109,19 @@ PanelTexts panelTexts(const BatterySnapshot& snapshot, bool hasBattery, const Me
         const QString noBattery = localizedText("No battery");
         const bool showsText = preferences.showsPercentage || preferences.showsPowerUsage;
         return {showsText ? std::optional<QString>(noBattery) : std::nullopt, showsText ? noBattery : QString(),
-                noBattery, QString()};
+                noBattery, QString(), QString()};
     }
     return {panelStatusText(snapshot, preferences), panelReservedText(preferences), panelAccessibilityText(snapshot),
-            localizedText(snapshot.stateLabel())};
+            localizedText(snapshot.stateLabel()), panelTimeText(snapshot)};
+}
+
+PanelToolTip panelToolTip(const std::optional<QString>& statusText, const QString& accessibilityText,
+                          const QString& stateText, const QString& timeText)
+{
+    if (!statusText || stateText.isEmpty()) {
+        return {statusText.value_or(accessibilityText), timeText};
+    }
+    return {*statusText, timeText.isEmpty() ? stateText : stateText + QStringLiteral(" \u00B7 ") + timeText};
 }
 
 } // namespace voltari

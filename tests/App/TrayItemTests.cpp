@@ -959,6 +959,46 @@ TEST(TrayLabelTests, PadsWithFigureSpacesToTheGuide)
     }
 }
 
+// The tooltip (Plasma, XFCE, XEmbed trays) says what the label leaves out: the state and the
+// time that applies to it, as H:MM.
+TEST(TrayLabelTests, TheTooltipCarriesTheTimeThatApplies)
+{
+    const auto snapshot = [](bool connected, bool charging, std::optional<std::int64_t> toFull,
+                             std::optional<std::int64_t> toEmpty) {
+        BatterySnapshot reading;
+        reading.level = 73;
+        reading.systemWatts = 9.8;
+        reading.isConnectedToPower = connected;
+        reading.isCharging = charging;
+        reading.timeToFullMinutes = toFull;
+        reading.timeToEmptyMinutes = toEmpty;
+        return reading;
+    };
+    const struct {
+        const char* name;
+        BatterySnapshot reading;
+        MenuBarPreferences preferences;
+        QString title;
+        QString description;
+    } cases[] = {
+        {"on battery", snapshot(false, false, std::nullopt, 232), {true, true, true}, "73% · 10 W", "On battery · 3:52 left"},
+        {"on battery, 1:05", snapshot(false, false, std::nullopt, 65), {true, true, true}, "73% · 10 W", "On battery · 1:05 left"},
+        {"calculating", snapshot(false, false, std::nullopt, std::nullopt), {true, true, true}, "73% · 10 W", "On battery"},
+        {"charging, 0:09", snapshot(true, true, 9, std::nullopt), {true, true, true}, "73% · 10 W", "Charging · 0:09 until full"},
+        {"on the adapter", snapshot(true, false, 30, std::nullopt), {true, true, true}, "73% · 10 W", "Power adapter"},
+        {"no label shown", snapshot(false, false, std::nullopt, 232), {false, false, true}, "Battery 73 percent, On battery",
+         "3:52 left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PanelTexts panel = panelTexts(c.reading, true, c.preferences);
+        const TrayTexts texts{panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText, panel.timeText};
+        const StatusNotifierContent content = statusNotifierContent(texts, {});
+        EXPECT_EQ(content.toolTip.title, c.title);
+        EXPECT_EQ(content.toolTip.description, c.description);
+    }
+}
+
 TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
 {
     const struct {

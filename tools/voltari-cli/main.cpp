@@ -35,9 +35,10 @@ bool writeAll(std::FILE* stream, const QByteArray& bytes)
         && std::fflush(stream) == 0;
 }
 
+// Every error names the program, as Unix tools do, so that a script's log says who failed.
 void printError(const QString& text)
 {
-    writeAll(stderr, (text + QStringLiteral("\n")).toUtf8());
+    writeAll(stderr, (QStringLiteral("voltari-cli: ") + text + QStringLiteral("\n")).toUtf8());
 }
 
 // False when standard output cannot be written. A full disk is reported on standard error; a
@@ -50,9 +51,8 @@ bool print(const QString& text)
     const int error = errno;
     if (error != EPIPE) {
         //: %@ is the system's reason, such as "No space left on device".
-        printError(QStringLiteral("voltari-cli: ")
-                   + substitutePlaceholders(localizedText("cannot write the output: %@"),
-                                            {{u"%@", QString::fromLocal8Bit(std::strerror(error))}}));
+        printError(substitutePlaceholders(localizedText("cannot write the output: %@"),
+                                          {{u"%@", QString::fromLocal8Bit(std::strerror(error))}}));
     }
     return false;
 }
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     const UserLocale locale;
     const cli::ParseResult parsed = cli::parseOptions(arguments);
     if (!parsed.options) {
-        std::fprintf(stderr, "voltari-cli: %s\n\n%s", parsed.error.c_str(), cli::usage().c_str());
+        std::fputs(cli::usageErrorLine(arguments, parsed.error).c_str(), stderr);
         return 2;
     }
     const cli::Options& options = *parsed.options;
@@ -140,8 +140,7 @@ int main(int argc, char** argv)
         return print(QString::fromStdString(cli::usage())) ? 0 : 1;
     }
     if (options.version) {
-        std::printf("%s", cli::versionText().c_str());
-        return 0;
+        return print(QString::fromStdString(cli::versionText())) ? 0 : 1;
     }
     if (options.history) {
         return cli::runHistory(*options.history);
@@ -151,7 +150,7 @@ int main(int argc, char** argv)
     if (options.format) {
         cli::PanelFormatParse format = cli::parsePanelFormat(*options.format);
         if (!format.format) {
-            std::fprintf(stderr, "voltari-cli: %s\n", format.error.c_str());
+            std::fputs(cli::usageErrorLine(arguments, format.error).c_str(), stderr);
             return 2;
         }
         panelFormat = std::move(format.format);
@@ -160,13 +159,15 @@ int main(int argc, char** argv)
         TerminationSignals termination;
         MachineRoots roots;
         roots.sysfs = options.sysfsRoot;
-        return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
+        return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots, options.interval},
+                                   print);
     }
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;
     MachineRoots roots;
     roots.sysfs = options.sysfsRoot;
     BatteryMonitor monitor(makeMachineServices(roots));
+    monitor.setRefreshInterval(options.interval);
 
     if (options.lowPowerMode) {
         return changeLowPowerMode(app, termination, monitor, *options.lowPowerMode);

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace voltari {
@@ -33,28 +34,30 @@ std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const Me
 std::optional<QString> panelFixedWidthStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences)
 {
     constexpr QChar kFigureSpace(0x2007);
-    const auto padded = [kFigureSpace](const QString& text, double value) {
-        const QString digits = formatDecimal(value, 0);
-        const qsizetype missing = 3 - digits.size();
-        return missing > 0 ? QString(text).replace(digits, QString(missing, kFigureSpace) + digits) : text;
+    constexpr QChar kFigureDash(0x2012);  // as wide as a digit, where a figure space is blank
+    // `text` with its number `digits` right-aligned in three digits' room.
+    const auto padded = [kFigureSpace](QString text, const QString& digits, const QString& shown) {
+        return text.replace(digits, QString(std::max<qsizetype>(0, 3 - shown.size()), kFigureSpace) + shown);
     };
     QStringList parts;
     if (preferences.showsPercentage) {
-        parts << padded(formatPercent(snapshot.level), static_cast<double>(snapshot.level));
+        const QString digits = formatDecimal(static_cast<double>(snapshot.level), 0);
+        parts << padded(formatPercent(snapshot.level), digits, digits);
     }
-    if (preferences.showsPowerUsage && snapshot.systemWatts && std::isfinite(*snapshot.systemWatts)) {
-        const auto watts = static_cast<double>(std::llround(*snapshot.systemWatts));
-        parts << padded(formatWatts(watts, 0), watts);
+    if (preferences.showsPowerUsage) {
+        if (snapshot.systemWatts && std::isfinite(*snapshot.systemWatts)) {
+            const auto watts = static_cast<double>(std::llround(*snapshot.systemWatts));
+            const QString digits = formatDecimal(watts, 0);
+            parts << padded(formatWatts(watts, 0), digits, digits);
+        } else {
+            // Unknown: a dash in the number's place keeps the width and says so.
+            parts << padded(formatWatts(0, 0), formatDecimal(0, 0), QString(kFigureDash));
+        }
     }
     if (parts.isEmpty()) {
         return std::nullopt;
     }
-    QString text = parts.join(QStringLiteral(" \u00B7 "));
-    const qsizetype reserved = panelReservedText(preferences).size();
-    if (text.size() < reserved) {
-        text.append(QString(reserved - text.size(), kFigureSpace));
-    }
-    return text;
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 QString panelDuration(std::int64_t minutes)

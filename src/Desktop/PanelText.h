@@ -22,9 +22,9 @@ namespace voltari {
 // nothing is to be shown. Watts rounded half away from zero, left out while unknown.
 std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
 // The same text at a constant width, for panels that size an item by its text (waybar): each
-// number padded to three digits with figure spaces (U+2007, as wide as a digit in panel fonts),
-// then the whole to the reserved text's length, so the item keeps its width while the figures
-// change or the watts are unknown.
+// number right-aligned in three digits' room with figure spaces (U+2007, as wide as a digit in
+// panel fonts), unknown watts as a figure dash (U+2012, as wide too), so the item keeps its
+// width while the figures change: " 73% ·  10 W", " 73% ·   ‒ W".
 std::optional<QString> panelFixedWidthStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
 // A time as panels show it, hours and two-digit minutes: "3:52", "0:09", "24:00".
 QString panelDuration(std::int64_t minutes);

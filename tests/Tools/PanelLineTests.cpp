@@ -73,8 +73,6 @@ TEST(PanelLine, TheStatusLineIsTheTrayLabelsTextAndTheClassFollowsTheState)
         EXPECT_EQ(waybarClass(c.reading, c.preferences), c.waybarClass) << c.line.toStdString();
         const QJsonObject json =
             QJsonDocument::fromJson(waybarLine(c.reading, c.preferences, std::nullopt).toUtf8()).object();
-        // waybar's text is the same but for the figure spaces that keep its width.
-        EXPECT_EQ(json.value("text").toString().remove(kFigureSpace), c.line);
         EXPECT_EQ(json.value("class").toString(), c.waybarClass);
         EXPECT_EQ(json.value("percentage").toInt(-1), c.reading.hasBattery ? c.reading.snapshot.level : 0);
     }
@@ -93,8 +91,9 @@ TEST(PanelLine, WaybarTextKeepsItsWidthWithFigureSpaces)
         {of(reading(100, 123, -123, false, false)), kBoth, "100% · 123 W"},
         {of(reading(87, 12.5, -12.5, false, false)), kBoth, f + "87% · " + f + "13 W"},
         {of(reading(5, 4, -4, false, false)), kBoth, f + f + "5% · " + f + f + "4 W"},
-        // The watts unknown: their room stays, as blank.
-        {of(reading(87, std::nullopt, 22, true, true)), kBoth, f + "87%" + QString(8, QChar(0x2007))},
+        // The watts unknown: a figure dash, as wide as a digit, holds their place.
+        {of(reading(87, std::nullopt, 22, true, true)), kBoth, f + "87% · " + f + f + "\u2012 W"},
+        {of(reading(87, std::nullopt, 22, true, true)), kPowerOnly, f + f + "\u2012 W"},
         {of(reading(9, 3, -3, false, false)), kPercentOnly, f + f + "9%"},
         {of(reading(9, 3, -3, false, false)), kPowerOnly, f + f + "3 W"},
         {of(reading(9, 3, -3, false, false)), kNeither, ""},

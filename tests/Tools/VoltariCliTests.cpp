@@ -363,9 +363,9 @@ TEST(VoltariCliRunTests, PanelLinesFollowTheFixtureAndThePreferenceFile)
         {"acpi-charge-charging", "showsPowerUsageInMenuBar=false", {"--waybar"},
          R"({"class":"charging","percentage":48,"text":")" FS R"(48%","timeToEmptyMinutes":null,"timeToFullMinutes":74,)"
          R"("tooltip":"48%\nCharging · 1:14 until full"})" "\n"},
-        // The watts unknown: their room stays.
+        // The watts unknown: a figure dash holds their place.
         {"draining-on-ac", nullptr, {"--waybar"},
-         R"({"class":"draining","percentage":73,"text":")" FS "73%" FS FS FS FS FS FS FS FS
+         R"({"class":"draining","percentage":73,"text":")" FS "73% · " FS FS "\xE2\x80\x92 W"
          R"(","timeToEmptyMinutes":null,"timeToFullMinutes":null,"tooltip":"73%\nPower adapter"})" "\n"},
         {"draining-on-ac", "highlightsBatteryDrainInMenuBar=false\nshowsPowerUsageInMenuBar=false", {"--waybar"},
          R"({"class":"plugged","percentage":73,"text":")" FS R"(73%","timeToEmptyMinutes":null,"timeToFullMinutes":null,)"

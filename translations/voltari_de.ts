@@ -507,7 +507,7 @@ voltari-cli --help: what --help does.</extracomment>
     <message id="the energy each application used, and the level and power, since a time back from now or an ISO 8601 date (default 24h)">
         <source></source>
         <extracomment>voltari-cli --help: the history command; keep &quot;24h&quot; and &quot;ISO 8601&quot;.</extracomment>
-        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO 8601 (Vorgabe 24h)</translation>
+        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO 8601 (Vorgabe 24h)</translation>
     </message>
     <message id="history takes --json or --csv, not both">
         <source></source>

@@ -507,7 +507,7 @@ voltari-cli --help: what --help does.</extracomment>
     <message id="the energy each application used, and the level and power, since a time back from now or an ISO 8601 date (default 24h)">
         <source></source>
         <extracomment>voltari-cli --help: the history command; keep &quot;24h&quot; and &quot;ISO 8601&quot;.</extracomment>
-        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO 8601 (Vorgabe 24h)</translation>
+        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO&#xa0;8601 (Vorgabe 24h)</translation>
     </message>
     <message id="history takes --json or --csv, not both">
         <source></source>
@@ -658,6 +658,21 @@ voltari-cli --help: what --help does.</extracomment>
         <source></source>
         <extracomment>voltari-cli: the low power mode could not be read (no power-profiles-daemon, or no answer).</extracomment>
         <translation>nicht verfügbar</translation>
+    </message>
+    <message id="--format: unknown field %1; the fields are %2">
+        <source></source>
+        <extracomment>voltari-cli: a --format field it does not know; %1 is that field, %2 the list of fields.</extracomment>
+        <translation>--format: unbekanntes Feld %1; die Felder sind %2</translation>
+    </message>
+    <message id="--format: a lone '}' (write '}}' for a brace)">
+        <source></source>
+        <extracomment>voltari-cli: a --format text holds a &apos;}&apos; that closes nothing; keep the braces as they are.</extracomment>
+        <translation>--format: ein einzelnes &apos;}&apos; (für eine Klammer &apos;}}&apos; schreiben)</translation>
+    </message>
+    <message id="--format: a '{' without its '}' (write '{{' for a brace)">
+        <source></source>
+        <extracomment>voltari-cli: a --format text opens a field with &apos;{&apos; and never closes it; keep the braces.</extracomment>
+        <translation>--format: ein &apos;{&apos; ohne sein &apos;}&apos; (für eine Klammer &apos;{{&apos; schreiben)</translation>
     </message>
 </context>
 </TS>

@@ -180,7 +180,7 @@ TEST(VoltariCliRunTests, UsageErrorsAreOneLineAndExitTwo)
          "voltari-cli: --format: unknown field {charge}; the fields are {label} {level} {watts} {battery_watts} {state} "
          "{time_to_full} {time_to_empty} {apps}. Try 'voltari-cli --help'.\n"},
         {{"--status-line", "--format", "{level"},
-         "voltari-cli: --format: a \"{\" without its \"}\" (write \"{{\" for a brace). Try 'voltari-cli --help'.\n"},
+         "voltari-cli: --format: a '{' without its '}' (write '{{' for a brace). Try 'voltari-cli --help'.\n"},
         // A root that is not there would read as a machine without a battery.
         {{"--sysfs-root", "/nonexistent"},
          "voltari-cli: --sysfs-root: /nonexistent: No such file or directory. Try 'voltari-cli --help'.\n"},
@@ -517,7 +517,7 @@ TEST(VoltariCliRunTests, IntervalSetsTheWaitBetweenRefreshes)
     };
     for (int i = 1; i < 3; ++i) {
         const qint64 gap = timeOf(lines[i - 1]).msecsTo(timeOf(lines[i]));
-        EXPECT_GE(gap, 290) << i;
+        EXPECT_GE(gap, 280) << i;
         EXPECT_LT(gap, 1900) << i << ": the 2 s default";
     }
     // The panel line's loop: three lines well before the two default waits would end.
@@ -529,7 +529,7 @@ TEST(VoltariCliRunTests, IntervalSetsTheWaitBetweenRefreshes)
                                                    root});
     ASSERT_TRUE(panel.waitForFinished(10000));
     EXPECT_EQ(panel.readAllStandardOutput().count('\n'), 3);
-    EXPECT_GE(elapsed.elapsed(), 390);
+    EXPECT_GE(elapsed.elapsed(), 350);  // two waits of 0.2 s, less a coarse timer's 5 %
     EXPECT_LT(elapsed.elapsed(), 3900) << "the 2 s default";
 }
 

@@ -101,7 +101,8 @@ PanelFormatParse parsePanelFormat(const std::string& text)
             continue;
         }
         if (c == QLatin1Char('}')) {
-            return {std::nullopt, "--format: a lone \"}\" (write \"}}\" for a brace)"};
+            //: voltari-cli: a --format text holds a '}' that closes nothing; keep the braces as they are.
+            return {std::nullopt, localizedText("--format: a lone '}' (write '}}' for a brace)").toStdString()};
         }
         if (c != QLatin1Char('{')) {
             literal += c;
@@ -109,7 +110,8 @@ PanelFormatParse parsePanelFormat(const std::string& text)
         }
         const qsizetype end = format.indexOf(QLatin1Char('}'), i + 1);
         if (end < 0) {
-            return {std::nullopt, "--format: a \"{\" without its \"}\" (write \"{{\" for a brace)"};
+            //: voltari-cli: a --format text opens a field with '{' and never closes it; keep the braces.
+            return {std::nullopt, localizedText("--format: a '{' without its '}' (write '{{' for a brace)").toStdString()};
         }
         const QString name = format.mid(i + 1, end - i - 1);
         if (!isKnownField(name)) {
@@ -118,7 +120,10 @@ PanelFormatParse parsePanelFormat(const std::string& text)
                 known.append(QStringLiteral("{%1}").arg(QLatin1String(field)));
             }
             return {std::nullopt,
-                    ("--format: unknown field {" + name + "}; the fields are " + known.join(QStringLiteral(" ")))
+                    substitutePlaceholders(
+                        //: voltari-cli: a --format field it does not know; %1 is that field, %2 the list of fields.
+                        localizedText("--format: unknown field %1; the fields are %2"),
+                        {{u"%1", QLatin1Char('{') + name + QLatin1Char('}')}, {u"%2", known.join(QLatin1Char(' '))}})
                         .toStdString()};
         }
         if (!literal.isEmpty()) {

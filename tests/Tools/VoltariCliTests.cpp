@@ -588,23 +588,30 @@ TEST(VoltariCliLowPowerModeTests, TheFirstRefreshCarriesTheModeOrSaysItIsUnknown
 TEST(VoltariCliLowPowerModeTests, TheOutcomeGoesToItsStreamWithItsStatus)
 {
     struct Case {
-        QStringList daemonOptions;
+        std::optional<QStringList> daemonOptions;  // none: no system bus at all
         int exitCode;
         const char* standardOutput;  // empty: nothing
-        const char* standardError;
+        const char* standardError;   // every error names the program
     };
     const Case cases[] = {
-        {{}, 0, "Low power mode is on\n", ""},
-        {{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Not Authorized")},
+        {QStringList{}, 0, "Low power mode is on\n", ""},
+        {QStringList{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                     QStringLiteral("Not Authorized")},
          1, "", "voltari-cli: Not allowed to change the power mode\n"},
         // A daemon that owns neither name: nothing provides the mode.
-        {{QStringLiteral("--own"), QStringLiteral("none")}, 1, "", "voltari-cli: Needs power-profiles-daemon, which is not running\n"},
+        {QStringList{QStringLiteral("--own"), QStringLiteral("none")}, 1, "",
+         "voltari-cli: Needs power-profiles-daemon, which is not running\n"},
+        {std::nullopt, 1, "", "voltari-cli: Cannot reach the system's services\n"},
     };
     for (const Case& c : cases) {
         testing::FakePowerProfilesBus bus;
-        ASSERT_TRUE(bus.startFakeDaemon(c.daemonOptions));
+        QString address = QStringLiteral("unix:path=/nonexistent/voltari-no-bus");
+        if (c.daemonOptions) {
+            ASSERT_TRUE(bus.startFakeDaemon(*c.daemonOptions));
+            address = bus.address();
+        }
         const CliRun run = runCli({QStringLiteral("--low-power-mode"), QStringLiteral("on")},
-                                  [&](QProcess& process) { useSystemBus(process, bus.address()); });
+                                  [&](QProcess& process) { useSystemBus(process, address); });
         EXPECT_EQ(run.exitCode, c.exitCode) << c.standardError;
         EXPECT_EQ(run.standardOutput.toStdString(), c.standardOutput);
         EXPECT_EQ(run.standardError.toStdString(), c.standardError);

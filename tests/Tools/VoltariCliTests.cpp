@@ -6,6 +6,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 
+#include "Desktop/Formatting.h"
 #include "Fakes/FakePowerProfilesBus.h"
 #include "Fakes/MonitorHarness.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QJsonObject>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -132,6 +134,22 @@ TEST(VoltariCliOutputTests, TextKeepsEachApplicationOnOneLineWithoutTerminalCont
     const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
     EXPECT_EQ(object.value(QLatin1String("topApplications")).toArray().at(0).toObject().value(QLatin1String("name")).toString().toStdString(),
               hostile);
+}
+
+// The JSON's watts carry the digits the text shows: checked against ICU's own rounding.
+TEST(VoltariCliOutputTests, JsonWattsRoundAsTheTextDoes)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const double values[] = {9845 / 1000.0, -9845 / 1000.0, 22.8475, 0.125, 0.135, 2.5, 250, 0.004, 29.847, 1e-7, 3.14159};
+    for (const double value : values) {
+        const double rounded = hundredthsAsShown(value);
+        EXPECT_EQ(QString::number(rounded, 'f', 2).toStdString(), formatDecimal(value, 2).remove(QLatin1Char(',')).toStdString())
+            << value;
+        EXPECT_EQ(rounded, QString::number(rounded, 'f', 2).toDouble()) << value << ": two decimals at most";
+    }
+    EXPECT_FALSE(std::signbit(hundredthsAsShown(-0.001))) << "no -0 in the JSON";
+    QLocale::setDefault(previous);
 }
 
 struct CliRun {

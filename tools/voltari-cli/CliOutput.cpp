@@ -52,9 +52,8 @@ QString watts(const std::optional<double>& value, bool signedValue = false)
     return value ? formatWatts(*value, 2, signedValue) : kAbsent;
 }
 
-// `value` to a hundredth as ICU rounds the text: the shortest decimal that reads back as the
-// double, rounded half to even. 9.845 W (9845 mW / 1000, stored a hair above) is "9.84 W" in
-// the text and 9.84 here, where round(value × 100) would say 9.85.
+} // namespace
+
 double hundredthsAsShown(double value)
 {
     const QString decimal = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
@@ -71,6 +70,8 @@ double hundredthsAsShown(double value)
     // + 0.0: a small negative reading would otherwise be -0, which JSON prints as "-0".
     return std::copysign(static_cast<double>(hundredths) / 100.0, value) + 0.0;
 }
+
+namespace {
 
 // Watts to a hundredth, the digits the text shows (an application's share is a binary fraction
 // with 16 digits otherwise).

@@ -143,6 +143,40 @@ const OptionRow kOptionRows[] = {
          options.waybar = true;
          return {};
      }},
+    //: voltari-cli --help: what --openmetrics does; Prometheus is a program's name.
+    {"--openmetrics", nullptr, VOLTARI_TEXT("the readings for Prometheus, in its text format, once per refresh"),
+     [](Options& options, const std::optional<std::string>&) -> Error {
+         options.openMetrics = true;
+         return {};
+     }},
+    //: voltari-cli --help: what --textfile FILE does; keep FILE, and node_exporter, a program's name.
+    {"--textfile", "FILE", VOLTARI_TEXT("write them into FILE on every refresh, for node_exporter"),
+     [](Options& options, const std::optional<std::string>& value) -> Error {
+         if (!value || value->empty()) {
+             //: voltari-cli: --textfile was given without its value.
+             return localizedText("--textfile needs a file");
+         }
+         options.textfile = *value;
+         options.openMetrics = true;
+         return {};
+     }},
+    //: voltari-cli --help: what --top N does; keep the N.
+    {"--top", "N", VOLTARI_TEXT("series of their own for N applications, one for the rest (default 10)"),
+     [](Options& options, const std::optional<std::string>& value) -> Error {
+         const std::optional<long long> top = value ? wholeNumber(*value) : std::nullopt;
+         if (!top || *top < 0 || *top > 1000) {
+             //: voltari-cli: the value of --top is not a whole number from 0 to 1000.
+             return localizedText("--top needs a whole number from 0 to 1000");
+         }
+         options.top = static_cast<std::size_t>(*top);
+         return {};
+     }},
+    //: voltari-cli --help: what --all-users does; root is the system's administrator account.
+    {"--all-users", nullptr, VOLTARI_TEXT("every user's applications, not only yours (as root only)"),
+     [](Options& options, const std::optional<std::string>&) -> Error {
+         options.allUsers = true;
+         return {};
+     }},
     //: voltari-cli --help: what --version does.
     {"--version", nullptr, VOLTARI_TEXT("print the version, then exit"),
      [](Options& options, const std::optional<std::string>&) -> Error {
@@ -214,6 +248,8 @@ std::string usage()
                          "                   [--sysfs-root DIR]\n"
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --status-line|--waybar [--format TEXT] [--count N]\n"
+                         "       voltari-cli --openmetrics|--textfile FILE [--top N] [--all-users]\n"
+                         "                   [--count N]\n"
                          "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv]\n"
                          "                           [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n");
@@ -321,6 +357,11 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
     }
     if (options.waybar) {
         options.statusLine = false;  // --waybar --format: the format makes the JSON's text
+    }
+    if (options.openMetrics && (options.json || options.statusLine || options.waybar || options.lowPowerMode)) {
+        //: voltari-cli: keep the options' names as they are.
+        return {std::nullopt, errorText(localizedText("--openmetrics and --textfile take no --json, --status-line, "
+                                                      "--waybar, --format or --low-power-mode"))};
     }
     return {options, {}};
 }

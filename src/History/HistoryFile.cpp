@@ -187,7 +187,9 @@ HistoryStore::~HistoryStore()
 {
     // Statements first: a database with live statements does not close.
     m_insertSample = {};
+    m_insertSampleRollup = {};
     m_insertMinute = {};
+    m_insertHour = {};
     m_insertEvent = {};
     m_insertHealth = {};
     m_upsertApplication = {};

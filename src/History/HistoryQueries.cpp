@@ -7,6 +7,7 @@
 #include "History/HistoryStoreDetail.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace voltari::history {
@@ -29,38 +30,69 @@ std::optional<double> watts(const std::optional<double>& milliwatts)
     return *milliwatts / 1000.0;
 }
 
+// Of a sample row (the `seconds` before `t`), the share inside [?1, ?2); a row without
+// seconds counts whole when its end is inside.
+constexpr std::string_view kCoveredShare =
+    "CASE WHEN seconds > 0 THEN (min(t, ?2) - max(t - seconds, ?1)) * 1.0 / seconds"
+    " ELSE (t >= ?1 AND t < ?2) * 1.0 END";
+
+std::int64_t roundedSeconds(double seconds)
+{
+    // Crafted rows can hold anything; the sums are doubles and are cut to the int64 range.
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    return seconds >= 9.2e18 ? std::numeric_limits<std::int64_t>::max() : std::llround(seconds);
+}
+
+// The first multiple of `step` at or after `time`; crafted rows near the int64 limit stay there.
+UnixSeconds ceilingTo(UnixSeconds time, UnixSeconds step)
+{
+    UnixSeconds sum = 0;
+    if (__builtin_add_overflow(time, step - 1, &sum)) {
+        return std::numeric_limits<UnixSeconds>::max();
+    }
+    return sum >= 0 ? sum / step * step : -((-sum) / step * step);
+}
+
 } // namespace
 
+// Rollups before the split, raw rows from it on. Raw rows are complete from the last
+// retention cut (older ones, dated back by a clock set back, are in the rollups too), or
+// from the oldest one while nothing has been cut.
 UnixSeconds HistoryStore::sampleSplit(UnixSeconds from)
 {
     Statement query(m_database,
-        "SELECT (SELECT min(t) FROM samples), (SELECT value FROM meta WHERE key = 'samples_rolled_until')");
+        "SELECT coalesce((SELECT value FROM meta WHERE key = 'samples_raw_from'), (SELECT min(t) FROM samples)),"
+        " (SELECT value FROM meta WHERE key = 'samples_rolled_until')");
     if (query.step() != SQLITE_ROW || query.isNull(0)) {
         return std::numeric_limits<UnixSeconds>::max();
     }
     const UnixSeconds rawStart = query.integer(0);
-    const UnixSeconds rolledUntil = query.optionalInteger(1).value_or(0);
-    if (rawStart <= from + HistoryStore::kSampleRollup / 30) {
+    const UnixSeconds rolledUntil = query.optionalInteger(1).value_or(std::numeric_limits<UnixSeconds>::min());
+    // Raw rows from (about) the range's start: no rollups needed.
+    if (rawStart <= from || static_cast<std::uint64_t>(rawStart) - static_cast<std::uint64_t>(from) <= kSampleRollup / 30) {
         return from;
     }
     // Rollups up to the first bucket boundary after the oldest raw row: that bucket's rollup
     // was made while all of its raw rows were still there.
-    return std::min(rolledUntil, (rawStart + kSampleRollup - 1) / kSampleRollup * kSampleRollup);
+    return std::min(rolledUntil, ceilingTo(rawStart, kSampleRollup));
 }
 
 UnixSeconds HistoryStore::applicationSplit(UnixSeconds from)
 {
     Statement query(m_database,
-        "SELECT (SELECT min(minute) FROM app_minutes), (SELECT value FROM meta WHERE key = 'apps_rolled_until')");
+        "SELECT coalesce((SELECT value FROM meta WHERE key = 'minutes_from'), (SELECT min(minute) FROM app_minutes)),"
+        " (SELECT value FROM meta WHERE key = 'apps_rolled_until')");
     if (query.step() != SQLITE_ROW || query.isNull(0)) {
         return std::numeric_limits<UnixSeconds>::max();
     }
     const UnixSeconds minutesStart = query.integer(0);
-    const UnixSeconds rolledUntil = query.optionalInteger(1).value_or(0);
+    const UnixSeconds rolledUntil = query.optionalInteger(1).value_or(std::numeric_limits<UnixSeconds>::min());
     if (minutesStart <= from) {
         return from;
     }
-    return std::min(rolledUntil, (minutesStart + kApplicationRollup - 1) / kApplicationRollup * kApplicationRollup);
+    return std::min(rolledUntil, ceilingTo(minutesStart, kApplicationRollup));
 }
 
 std::vector<SeriesPoint> HistoryStore::series(UnixSeconds from, UnixSeconds to, std::size_t maximumPoints)
@@ -100,46 +132,69 @@ std::vector<SeriesPoint> HistoryStore::series(UnixSeconds from, UnixSeconds to, 
 RangeSummary HistoryStore::summary(UnixSeconds from, UnixSeconds to)
 {
     RangeSummary summary;
-    const UnixSeconds split = std::clamp(sampleSplit(from), from, to);
+    if (to <= from) {
+        return summary;
+    }
+    // Not cut at `to`: rows are dated by their end, and a rollup ending after `to` can still
+    // cover part of the range.
+    const UnixSeconds split = std::max(sampleSplit(from), from);
+    double recordedSeconds = 0;
+    double batterySeconds = 0;
+    double drawnMicrowattHours = 0;
     double weightedMilliwatts = 0;
-    std::int64_t wattSeconds = 0;
-    const auto read = [&](std::string_view table, UnixSeconds lower, UnixSeconds upper) {
+    double wattSeconds = 0;
+    // Each row counts in the share of its `seconds` that lies inside [?1, ?2): a range may
+    // start or end at any second and takes only that part of the rows it cuts.
+    const auto read = [&](std::string_view table, std::string_view side, UnixSeconds lower, UnixSeconds upper) {
         if (upper <= lower) {
             return;
         }
         Statement query(m_database,
-            "SELECT sum(seconds), sum(battery_seconds), sum(drawn_uwh), sum(system_mw * seconds * 1.0),"
-            " sum(CASE WHEN system_mw IS NOT NULL THEN seconds ELSE 0 END) FROM " + std::string(table)
-                + " WHERE t >= ?1 AND t < ?2");
-        query.bind(1, lower).bind(2, upper);
+            "WITH r AS (SELECT seconds, battery_seconds, drawn_uwh, system_mw, " + std::string(kCoveredShare)
+                + " AS share FROM " + std::string(table) + " WHERE t > ?1 AND t - seconds < ?2 AND " + std::string(side)
+                + ") SELECT total(seconds * share), total(battery_seconds * share), total(drawn_uwh * share),"
+                  " total(system_mw * seconds * share), total(CASE WHEN system_mw IS NOT NULL THEN seconds * share END)"
+                  " FROM r");
+        query.bind(1, lower).bind(2, upper).bind(3, split);
         if (query.step() == SQLITE_ROW) {
-            summary.recordedSeconds += query.integer(0);
-            summary.batterySeconds += query.integer(1);
-            summary.drawnFromBatteryWh += static_cast<double>(query.integer(2)) / 1e6;
+            recordedSeconds += query.real(0);
+            batterySeconds += query.real(1);
+            drawnMicrowattHours += query.real(2);
             weightedMilliwatts += query.real(3);
-            wattSeconds += query.integer(4);
+            wattSeconds += query.real(4);
         }
     };
-    read("samples_5min", from, split);
-    read("samples", split, to);
+    read("samples_5min", "t < ?3", from, to);
+    read("samples", "t >= ?3", from, to);
+    summary.recordedSeconds = roundedSeconds(recordedSeconds);
+    summary.batterySeconds = roundedSeconds(batterySeconds);
+    summary.drawnFromBatteryWh = drawnMicrowattHours / 1e6;
     if (wattSeconds > 0) {
-        summary.averageSystemWatts = weightedMilliwatts / static_cast<double>(wattSeconds) / 1000.0;
+        summary.averageSystemWatts = weightedMilliwatts / wattSeconds / 1000.0;
     }
     return summary;
 }
 
 std::vector<ApplicationTotal> HistoryStore::applicationTotals(UnixSeconds from, UnixSeconds to)
 {
+    std::vector<ApplicationTotal> totals;
+    if (to <= from) {
+        return totals;
+    }
+    // Hours before the split, minutes from it on: every second from one resolution. A row
+    // the range cuts counts in proportion (an hour's energy taken as spread evenly over it).
     const UnixSeconds split = std::clamp(applicationSplit(from), from, to);
     Statement query(m_database,
-        "SELECT a.identity, a.name, sum(e.uwh) AS total, a.icon FROM ("
-        "  SELECT app, uwh FROM app_hours WHERE hour + 3600 > ?1 AND hour < ?2"
-        "  UNION ALL SELECT app, uwh FROM app_minutes WHERE minute >= ?2 AND minute < ?3"
-        " ) AS e JOIN applications AS a ON a.id = e.app GROUP BY e.app ORDER BY total DESC, a.name");
-    query.bind(1, from).bind(2, split).bind(3, to);
-    std::vector<ApplicationTotal> totals;
+        "SELECT a.identity, a.name, total(e.uwh) AS total, a.icon FROM ("
+        "  SELECT app, uwh * (min(hour + 3600, ?2) - max(hour, ?1)) / 3600.0 AS uwh FROM app_hours"
+        "   WHERE hour > ?1 - 3600 AND hour < ?2"
+        "  UNION ALL SELECT app, uwh * (min(minute + 60, ?3) - max(minute, ?2)) / 60.0 FROM app_minutes"
+        "   WHERE minute > ?2 - 60 AND minute >= ?4 AND minute < ?3"
+        " ) AS e JOIN applications AS a ON a.id = e.app GROUP BY e.app HAVING total > 0 ORDER BY total DESC, a.name");
+    // ?4: minutes before the split belong to an hour already counted.
+    query.bind(1, from).bind(2, split).bind(3, to).bind(4, split == from ? std::numeric_limits<UnixSeconds>::min() : split);
     while (query.step() == SQLITE_ROW) {
-        totals.push_back({query.text(0), query.text(1), static_cast<double>(query.integer(2)) / 1e6, query.text(3)});
+        totals.push_back({query.text(0), query.text(1), query.real(2) / 1e6, query.text(3)});
     }
     return totals;
 }

@@ -7,6 +7,7 @@
 #include "History/HistoryStoreDetail.h"
 
 #include <algorithm>
+#include <string>
 
 namespace voltari::history {
 
@@ -96,19 +97,36 @@ bool HistoryStore::prepareWriter()
         }
     }
 
-    m_insertSample = Statement(m_database,
-        "INSERT OR REPLACE INTO samples(t, seconds, level, state, system_mw, battery_mw, charger_mw,"
-        " battery_seconds, drawn_uwh) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    // A row dated like one already there (the wall clock was set back) adds to it: both
+    // stretches were recorded, so neither is dropped.
+    const auto mergingInsert = [](std::string_view table) {
+        return "INSERT INTO " + std::string(table)
+            + "(t, seconds, level, state, system_mw, battery_mw, charger_mw, battery_seconds, drawn_uwh)"
+              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(t) DO UPDATE SET"
+              " system_mw = CAST(round((coalesce(system_mw, 0) * seconds + coalesce(excluded.system_mw, 0) * excluded.seconds)"
+              "   * 1.0 / nullif(seconds + excluded.seconds, 0)) AS INTEGER),"
+              " battery_mw = CAST(round((coalesce(battery_mw, 0) * seconds + coalesce(excluded.battery_mw, 0) * excluded.seconds)"
+              "   * 1.0 / nullif(seconds + excluded.seconds, 0)) AS INTEGER),"
+              " charger_mw = coalesce(excluded.charger_mw, charger_mw),"
+              " seconds = seconds + excluded.seconds, level = excluded.level, state = excluded.state,"
+              " battery_seconds = battery_seconds + excluded.battery_seconds, drawn_uwh = drawn_uwh + excluded.drawn_uwh";
+    };
+    m_insertSample = Statement(m_database, mergingInsert("samples"));
+    m_insertSampleRollup = Statement(m_database, mergingInsert("samples_5min"));
     m_insertMinute = Statement(m_database,
         "INSERT INTO app_minutes(minute, app, uwh) VALUES (?1, ?2, ?3)"
         " ON CONFLICT(minute, app) DO UPDATE SET uwh = uwh + excluded.uwh");
+    m_insertHour = Statement(m_database,
+        "INSERT INTO app_hours(hour, app, uwh) VALUES (?1 / 3600 * 3600, ?2, ?3)"
+        " ON CONFLICT(hour, app) DO UPDATE SET uwh = uwh + excluded.uwh");
     m_insertEvent = Statement(m_database, "INSERT INTO events(start, kind, end) VALUES (?1, ?2, ?3)");
     m_insertHealth = Statement(m_database,
         "INSERT OR REPLACE INTO health(day, full_milli, design_milli, is_energy, cycles) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_upsertApplication = Statement(m_database,
         "INSERT INTO applications(identity, name, icon) VALUES (?1, ?2, ?3)"
         " ON CONFLICT(identity) DO UPDATE SET name = excluded.name, icon = excluded.icon RETURNING id");
-    return m_insertSample.isValid() && m_insertMinute.isValid() && m_insertEvent.isValid()
+    return m_insertSample.isValid() && m_insertSampleRollup.isValid() && m_insertMinute.isValid()
+        && m_insertHour.isValid() && m_insertEvent.isValid()
         && m_insertHealth.isValid() && m_upsertApplication.isValid();
 }
 

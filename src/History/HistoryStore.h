@@ -60,6 +60,8 @@ public:
     // One transaction: all of it or nothing. False when it could not be written.
     bool append(const Batch& batch);
     // Rolls completed intervals up, drops what is past retention and keeps the size bound.
+    // `now` is bounded by the newest row, so a wall clock far ahead drops nothing; raw rows
+    // go only once rolled up.
     bool maintain(UnixSeconds now);
 
     std::vector<SeriesPoint> series(UnixSeconds from, UnixSeconds to, std::size_t maximumPoints);
@@ -85,12 +87,16 @@ private:
     UnixSeconds sampleSplit(UnixSeconds from);
     UnixSeconds applicationSplit(UnixSeconds from);
     bool trimToSize();
+    // The newest time any row names; nullopt for an empty store.
+    std::optional<UnixSeconds> newestRow();
 
     sqlite3* m_database = nullptr;
     std::filesystem::path m_file;
     Mode m_mode;
     Statement m_insertSample;
+    Statement m_insertSampleRollup;  // rows dated before the rollups' end go there too
     Statement m_insertMinute;
+    Statement m_insertHour;
     Statement m_insertEvent;
     Statement m_insertHealth;
     Statement m_upsertApplication;

@@ -7,6 +7,8 @@
 
 // Helpers the store's files share; not for use outside src/History.
 
+#include "History/HistoryTypes.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -21,5 +23,7 @@ std::filesystem::path sibling(const std::filesystem::path& file, std::string_vie
 std::string lastError(sqlite3* database, const std::filesystem::path& file);
 // PRAGMA user_version; -1 when it cannot be read.
 int userVersion(sqlite3* database);
+// time + seconds, held at the int64 limits (crafted rows can hold any value).
+UnixSeconds saturatingAdd(UnixSeconds time, UnixSeconds seconds);
 
 } // namespace voltari::history

@@ -7,8 +7,18 @@
 #include "History/HistoryStoreDetail.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace voltari::history {
+
+UnixSeconds saturatingAdd(UnixSeconds time, UnixSeconds seconds)
+{
+    UnixSeconds sum = 0;
+    if (__builtin_add_overflow(time, seconds, &sum)) {
+        return seconds > 0 ? std::numeric_limits<UnixSeconds>::max() : std::numeric_limits<UnixSeconds>::min();
+    }
+    return sum;
+}
 
 std::string truncatedUtf8(std::string_view text, std::size_t bytes)
 {
@@ -57,19 +67,31 @@ bool HistoryStore::append(const Batch& batch)
     if (!execute(m_database, "BEGIN IMMEDIATE")) {
         return false;
     }
+    // Rows dated before the rollups' end (the wall clock was set back) go into the rollups
+    // as well: those intervals are never rolled up again.
+    const UnixSeconds samplesRolled = metaValue("samples_rolled_until").value_or(std::numeric_limits<UnixSeconds>::min());
+    const UnixSeconds hoursRolled = metaValue("apps_rolled_until").value_or(std::numeric_limits<UnixSeconds>::min());
     bool written = true;
     for (const SampleRow& row : batch.samples) {
-        written = written
-            && m_insertSample.bind(1, row.end).bind(2, row.seconds).bind(3, row.level)
-                   .bind(4, static_cast<std::int64_t>(row.state)).bind(5, row.systemMilliwatts)
-                   .bind(6, row.batteryMilliwatts).bind(7, row.chargerMilliwatts).bind(8, row.batterySeconds)
-                   .bind(9, row.drawnMicrowattHours).run();
+        for (Statement* insert : {&m_insertSample, &m_insertSampleRollup}) {
+            if (insert == &m_insertSampleRollup && row.end >= samplesRolled) {
+                continue;
+            }
+            written = written
+                && insert->bind(1, row.end).bind(2, row.seconds).bind(3, row.level)
+                       .bind(4, static_cast<std::int64_t>(row.state)).bind(5, row.systemMilliwatts)
+                       .bind(6, row.batteryMilliwatts).bind(7, row.chargerMilliwatts).bind(8, row.batterySeconds)
+                       .bind(9, row.drawnMicrowattHours).run();
+        }
     }
     for (const ApplicationMinuteRow& row : batch.applicationMinutes) {
         const std::optional<std::int64_t> id = applicationId(truncatedUtf8(row.identity, kMaximumTextBytes),
                                                              truncatedUtf8(row.name, kMaximumTextBytes),
                                                              row.icon.size() <= 1024 ? row.icon : std::string());
         written = written && id && m_insertMinute.bind(1, row.minuteStart).bind(2, *id).bind(3, row.microwattHours).run();
+        if (written && row.minuteStart < hoursRolled) {
+            written = m_insertHour.bind(1, row.minuteStart).bind(2, *id).bind(3, row.microwattHours).run();
+        }
     }
     for (const EventRow& row : batch.events) {
         written = written
@@ -105,17 +127,35 @@ bool HistoryStore::setMetaValue(std::string_view key, std::int64_t value)
     return update.bind(1, key).bind(2, value).run();
 }
 
-bool HistoryStore::maintain(UnixSeconds now)
+std::optional<UnixSeconds> HistoryStore::newestRow()
+{
+    Statement query(m_database,
+        "SELECT max(x) FROM (SELECT max(t) AS x FROM samples UNION ALL SELECT max(minute) + 60 FROM app_minutes"
+        " UNION ALL SELECT max(coalesce(end, start)) FROM events)");
+    if (query.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return query.optionalInteger(0);
+}
+
+bool HistoryStore::maintain(UnixSeconds requested)
 {
     if (m_mode != Mode::writer || !execute(m_database, "BEGIN IMMEDIATE")) {
         return false;
     }
     bool done = true;
+    // Retention never runs ahead of what was recorded: a clock days ahead at start (a bad RTC,
+    // a resumed VM) would otherwise take the week with it.
+    const std::optional<UnixSeconds> newest = newestRow();
+    const UnixSeconds now = newest ? std::min(requested, saturatingAdd(*newest, kSampleRollup)) : requested;
+    const auto floorTo = [](UnixSeconds time, UnixSeconds step) {
+        return time >= 0 ? time / step * step : -((-(time + 1)) / step + 1) * step;
+    };
 
     // Samples: every completed 5-minute bucket not yet rolled up. A row (dated by its last
     // refresh) belongs to the bucket that holds that date; the rollup keeps the date of its
     // last row, so a gap in the raw rows stays where it was.
-    const UnixSeconds samplesDone = now / kSampleRollup * kSampleRollup;
+    const UnixSeconds samplesDone = floorTo(now, kSampleRollup);
     const UnixSeconds samplesFrom = metaValue("samples_rolled_until").value_or(0);
     if (samplesDone > samplesFrom) {
         Statement rollup(m_database,
@@ -129,7 +169,7 @@ bool HistoryStore::maintain(UnixSeconds now)
     }
 
     // Applications: every completed hour, the top of each hour kept apart, the rest as one.
-    const UnixSeconds hoursDone = now / kApplicationRollup * kApplicationRollup;
+    const UnixSeconds hoursDone = floorTo(now, kApplicationRollup);
     const UnixSeconds hoursFrom = metaValue("apps_rolled_until").value_or(0);
     if (hoursDone > hoursFrom) {
         Statement rollup(m_database,
@@ -144,16 +184,31 @@ bool HistoryStore::maintain(UnixSeconds now)
             && setMetaValue("apps_rolled_until", hoursDone);
     }
 
-    // Retention.
+    // Retention: raw rows only once rolled up, in whole buckets and hours, so that the rows
+    // kept start on a boundary and a range reads each stretch from exactly one table.
+    const UnixSeconds samplesRolled = metaValue("samples_rolled_until").value_or(0);
+    const UnixSeconds hoursRolled = metaValue("apps_rolled_until").value_or(0);
+    const UnixSeconds rawCut = std::min(floorTo(saturatingAdd(now, -kRawRetention), kSampleRollup), samplesRolled);
+    const UnixSeconds minutesCut = std::min(floorTo(saturatingAdd(now, -kRawRetention), kApplicationRollup), hoursRolled);
     Statement dropSamples(m_database, "DELETE FROM samples WHERE t < ?1");
     Statement dropMinutes(m_database, "DELETE FROM app_minutes WHERE minute < ?1");
     Statement dropRollups(m_database, "DELETE FROM samples_5min WHERE t < ?1");
     Statement dropHours(m_database, "DELETE FROM app_hours WHERE hour < ?1");
     Statement dropEvents(m_database, "DELETE FROM events WHERE start < ?1");
     Statement dropHealth(m_database, "DELETE FROM health WHERE day < ?1");
-    done = done && dropSamples.bind(1, now - kRawRetention).run() && dropMinutes.bind(1, now - kRawRetention).run()
-        && dropRollups.bind(1, now - kRollupRetention).run() && dropHours.bind(1, now - kRollupRetention).run()
-        && dropEvents.bind(1, now - kRollupRetention).run() && dropHealth.bind(1, now - kHealthRetention).run();
+    done = done && dropSamples.bind(1, rawCut).run() && dropMinutes.bind(1, minutesCut).run()
+        && dropRollups.bind(1, saturatingAdd(now, -kRollupRetention)).run()
+        && dropHours.bind(1, saturatingAdd(now, -kRollupRetention)).run()
+        && dropEvents.bind(1, saturatingAdd(now, -kRollupRetention)).run()
+        && dropHealth.bind(1, saturatingAdd(now, -kHealthRetention)).run();
+    // Where the raw rows are complete from: rows dated earlier (the clock was set back) are
+    // extra and already in the rollups.
+    if (done && rawCut > metaValue("samples_raw_from").value_or(std::numeric_limits<UnixSeconds>::min())) {
+        done = setMetaValue("samples_raw_from", rawCut);
+    }
+    if (done && minutesCut > metaValue("minutes_from").value_or(std::numeric_limits<UnixSeconds>::min())) {
+        done = setMetaValue("minutes_from", minutesCut);
+    }
     // Applications no row names any more go once a day: the anti-join reads every row.
     if (done && now / 86400 != m_lastApplicationCleanupDay) {
         m_lastApplicationCleanupDay = now / 86400;

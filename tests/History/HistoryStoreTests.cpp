@@ -4,6 +4,7 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "History/HistoryTesting.h"
+#include "History/ScriptedRanges.h"
 
 #include <sqlite3.h>
 
@@ -123,8 +124,16 @@ TEST(HistoryRecorderTests, RollupsKeepTheTotalsAndRetentionDropsThem)
         EXPECT_GE(series.size(), 200u);
     }
 
-    // 30 days later: only what the last maintenance kept.
+    // A clock 31 days ahead drops nothing while no row was recorded there...
     store->maintain(end + 31 * 86400);
+    EXPECT_NEAR(store->summary(kDecemberFirst, end).drawnFromBatteryWh, 720, 2);
+    // ...and once the recorder has been there, the old rows go.
+    monitor.pause(31 * 86400);
+    for (int refresh = 0; refresh < 30; ++refresh) {
+        recorder.record(monitor.next(2));
+    }
+    recorder.flush();
+    store->maintain(monitor.now());
     EXPECT_EQ(store->summary(kDecemberFirst, end).recordedSeconds, 0);
     EXPECT_TRUE(store->applicationTotals(kDecemberFirst, end).empty());
 }
@@ -498,6 +507,46 @@ TEST(HistoryStoreTests, TruncationKeepsCharactersWhole)
     EXPECT_EQ(truncatedUtf8("abc", 5), "abc");
     EXPECT_EQ(truncatedUtf8("ab\xc3\xa4", 3), "ab");
     EXPECT_EQ(truncatedUtf8("\xe2\x82\xac\xe2\x82\xac", 5), "\xe2\x82\xac");
+}
+
+// Every range, at any start and end second, equals the script's truth: each application's
+// Wh, the energy drawn from the battery and the time on it. The rows a range cuts count in
+// proportion, so the only slack is the 2 s by which a refresh's reading trails its interval,
+// at each end. Health comes back in Wh from an energy-based battery and as a percentage only
+// from a charge-based one.
+TEST(HistoryStoreTests, RangesEqualTheScriptedTruthAtAnySecond)
+{
+    for (const bool energyBased : {true, false}) {
+        SCOPED_TRACE(energyBased ? "energy-based battery" : "charge-based battery");
+        TemporaryDirectory directory;
+        auto store = openWriter(directory.file());
+        ScriptedRanges scripted;
+        HealthInput health;
+        health.capacityIsEnergy = energyBased;
+        health.fullCapacity = energyBased ? 45.6 : 3.04;
+        health.designCapacity = energyBased ? 57.0 : 3.8;
+        scripted.record(*store, health);
+
+        for (const ScriptedRanges::Range& range : ScriptedRanges::ranges()) {
+            SCOPED_TRACE(range.name);
+            const ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
+            const std::vector<ApplicationTotal> totals = store->applicationTotals(range.from, range.to);
+            const ApplicationTotal* editor = find(totals, "org.example.Editor");
+            const ApplicationTotal* build = find(totals, "org.example.Build");
+            EXPECT_NEAR(editor ? editor->wattHours : 0.0, truth.editorWh, 0.01 + truth.editorWh * 1e-4);
+            EXPECT_NEAR(build ? build->wattHours : 0.0, truth.buildWh, 0.01 + truth.buildWh * 1e-4);
+            const RangeSummary summary = store->summary(range.from, range.to);
+            EXPECT_NEAR(summary.drawnFromBatteryWh, truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
+            EXPECT_NEAR(static_cast<double>(summary.batterySeconds), truth.batterySeconds, 4);
+            EXPECT_NEAR(static_cast<double>(summary.recordedSeconds), truth.recordedSeconds, 4);
+        }
+
+        const std::vector<HealthPoint> points = store->health(ScriptedRanges::kStart, ScriptedRanges::kEnd);
+        ASSERT_FALSE(points.empty());
+        EXPECT_NEAR(points.back().healthPercent.value_or(0), 80, 0.01);
+        EXPECT_EQ(points.back().fullCapacityWh.has_value(), energyBased);
+        EXPECT_EQ(points.back().designCapacityWh.has_value(), energyBased);
+    }
 }
 
 } // namespace

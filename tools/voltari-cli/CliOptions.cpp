@@ -33,7 +33,7 @@ std::string usage()
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
-                         "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
+                         "       voltari-cli history [--since 24h|7d|90m|DATE] [--until DATE] [--json|--csv] [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n")
         //: voltari-cli --help: what the program does.
         + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "
@@ -90,6 +90,8 @@ ParseResult parseHistoryOptions(const std::vector<std::string>& arguments)
             history.format = format;
         } else if (argument == "--since" && hasValue) {
             history.since = arguments[++i];
+        } else if (argument == "--until" && hasValue) {
+            history.until = arguments[++i];
         } else if (argument == "--history-file" && hasValue) {
             history.file = arguments[++i];
         } else if (argument == "--help" || argument == "-h") {

@@ -370,6 +370,13 @@ int runHistory(const HistoryOptions& options)
                                           {{u"%@", QLatin1Char('"') + QString::fromLocal8Bit(options.since.c_str()) + QLatin1Char('"')}}));
         return 2;
     }
+    const std::optional<history::UnixSeconds> until = options.until.empty() ? std::optional(now) : parseSince(options.until, now);
+    if (!until || *until <= *from) {
+        //: voltari-cli history: a bad --until value (%@, in quotes); the options and the examples stay as written.
+        printError(substitutePlaceholders(localizedText("--until needs 90m, 24h, 7d or an ISO 8601 date after --since, not %@"),
+                                          {{u"%@", QLatin1Char('"') + QString::fromLocal8Bit(options.until.c_str()) + QLatin1Char('"')}}));
+        return 2;
+    }
     const std::filesystem::path file = options.file.empty() ? history::defaultHistoryFile() : options.file;
     history::HistoryStore::OpenResult opened = history::HistoryStore::open(file, history::HistoryStore::Mode::reader);
     if (!opened.store) {
@@ -386,8 +393,8 @@ int runHistory(const HistoryOptions& options)
     // Text: a handful of lines; files: as fine as the history keeps it.
     const std::size_t points = options.format == HistoryFormat::text
         ? 10 * kTextPoints
-        : static_cast<std::size_t>(std::max<history::UnixSeconds>(1, (now - *from) / history::HistoryRecorder::kSampleSeconds));
-    const history::RangeReport report = opened.store->range(*from, now, points);
+        : static_cast<std::size_t>(std::max<history::UnixSeconds>(1, (*until - *from) / history::HistoryRecorder::kSampleSeconds));
+    const history::RangeReport report = opened.store->range(*from, *until, points);
     const QString text = options.format == HistoryFormat::json ? historyJson(report)
         : options.format == HistoryFormat::csv                 ? historyCsv(report)
                                                                : historyText(report);

@@ -20,6 +20,7 @@ enum class HistoryFormat { text, json, csv };
 
 struct HistoryOptions {
     std::string since = "24h";
+    std::string until;  // empty: now; else as `since`, and after it
     HistoryFormat format = HistoryFormat::text;
     std::filesystem::path file;  // empty: the user's history file
 };

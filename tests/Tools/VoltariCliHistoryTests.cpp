@@ -10,6 +10,7 @@
 
 #include "History/HistoryRecorder.h"
 #include "History/HistoryTesting.h"
+#include "History/ScriptedRanges.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -145,6 +146,38 @@ TEST(VoltariCliHistoryTests, JsonAndCsvCarryTheTableTheSeriesAndTheGaps)
     EXPECT_EQ(blank - 1, applications.size());
     EXPECT_EQ(blocks[blank + 1], QByteArray("end,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r"));
     EXPECT_EQ(blocks.size() - blank - 3, series.size());  // the header, and the empty piece after the last line
+}
+
+// The store's range table again, through the command: what --json prints equals the truth.
+TEST(VoltariCliHistoryTests, JsonRangesEqualTheScriptedTruth)
+{
+    history::testing::TemporaryDirectory directory;
+    history::testing::ScriptedRanges scripted;
+    {
+        auto store = history::testing::openWriter(directory.file());
+        scripted.record(*store, history::HealthInput{});
+    }
+    const QString file = QString::fromStdString(directory.file().string());
+    const auto iso = [](history::UnixSeconds time) {
+        return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc()).toString(Qt::ISODate);
+    };
+    for (const history::testing::ScriptedRanges::Range& range : history::testing::ScriptedRanges::ranges()) {
+        SCOPED_TRACE(range.name);
+        const CommandRun run = runHistoryCommand({QStringLiteral("--since"), iso(range.from), QStringLiteral("--until"),
+                                                  iso(range.to), QStringLiteral("--json"), QStringLiteral("--history-file"), file});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QJsonObject object = QJsonDocument::fromJson(run.standardOutput).object();
+        const history::testing::ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
+        std::map<QString, double> wattHours;
+        for (const QJsonValue& application : object.value(QLatin1String("applications")).toArray()) {
+            wattHours[application.toObject().value(QLatin1String("id")).toString()] =
+                application.toObject().value(QLatin1String("wattHours")).toDouble();
+        }
+        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Editor")], truth.editorWh, 0.01 + truth.editorWh * 1e-4);
+        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Build")], truth.buildWh, 0.01 + truth.buildWh * 1e-4);
+        EXPECT_NEAR(object.value(QLatin1String("drawnFromBatteryWattHours")).toDouble(), truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
+        EXPECT_NEAR(object.value(QLatin1String("secondsOnBattery")).toDouble(), truth.batterySeconds, 4);
+    }
 }
 
 TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)

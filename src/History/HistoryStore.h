@@ -49,9 +49,11 @@ public:
         std::unique_ptr<HistoryStore> store;  // null: not opened, `message` says why
         std::string message;                  // also set when a damaged file was moved aside
         bool absent = false;                  // reader: there is no file yet
+        bool retry = false;                   // a passing condition (locked, full, read-only): try later
     };
 
     static OpenResult open(const std::filesystem::path& file, Mode mode);
+    // Damaged means SQLite found it so; a file that cannot be read now is left where it is.
 
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;

@@ -443,10 +443,12 @@ TEST(HistoryStoreTests, OlderSchemaMigratesForwardNewerIsLeftAlone)
         sqlite3_open(directory.file().c_str(), &database);
         sqlite3_exec(database, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
         sqlite3_close(database);
-        HistoryStore::OpenResult newer = HistoryStore::open(directory.file(), HistoryStore::Mode::writer);
-        EXPECT_FALSE(newer.store);
-        HistoryStore::OpenResult reader = HistoryStore::open(directory.file(), HistoryStore::Mode::reader);
-        EXPECT_TRUE(reader.store);
+        // A newer version's file is neither written nor read as if it were ours.
+        for (const HistoryStore::Mode mode : {HistoryStore::Mode::writer, HistoryStore::Mode::reader}) {
+            HistoryStore::OpenResult newer = HistoryStore::open(directory.file(), mode);
+            EXPECT_FALSE(newer.store);
+            EXPECT_NE(newer.message.find("newer version"), std::string::npos) << newer.message;
+        }
     }
 }
 

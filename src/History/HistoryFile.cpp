@@ -40,7 +40,8 @@ FileCheck checkFile(const std::filesystem::path& path, std::string& message)
         if (errno == ENOENT) {
             return FileCheck::absent;
         }
-        message = path.string() + ": " + std::strerror(errno);
+        message = path.string() + (errno == ELOOP ? std::string(": a symbolic link; the history must be the file itself")
+                                                  : ": " + std::string(std::strerror(errno)));
         return FileCheck::refused;
     }
     struct stat status {};

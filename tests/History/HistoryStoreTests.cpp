@@ -359,12 +359,14 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
              ::mkfifo((directory / "history.sqlite-wal").c_str(), 0600);
              return directory / "history.sqlite";
          }, false},
-        {"a link to another user's file", [](const std::filesystem::path& directory) {
-             std::filesystem::create_symlink("/etc/passwd", directory / "history.sqlite");
+        {"a link as the file", [](const std::filesystem::path& directory) {
+             std::ofstream(directory / "elsewhere") << "x";
+             std::filesystem::create_symlink(directory / "elsewhere", directory / "history.sqlite");
              return directory / "history.sqlite";
          }, false},
         {"a link as its WAL", [](const std::filesystem::path& directory) {
-             std::filesystem::create_symlink("/etc/passwd", directory / "history.sqlite-wal");
+             std::ofstream(directory / "elsewhere") << "x";
+             std::filesystem::create_symlink(directory / "elsewhere", directory / "history.sqlite-wal");
              return directory / "history.sqlite";
          }, false},
         {"a file where the directory should be", [](const std::filesystem::path& directory) {
@@ -383,14 +385,15 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
             continue;  // root writes anywhere
         }
         TemporaryDirectory directory;
-        const auto passwdBefore = std::filesystem::last_write_time("/etc/passwd");
         const std::filesystem::path file = place.prepare(directory.path());
         for (const HistoryStore::Mode mode : {HistoryStore::Mode::writer, HistoryStore::Mode::reader}) {
             HistoryStore::OpenResult opened = HistoryStore::open(file, mode);
             EXPECT_FALSE(opened.store);
             EXPECT_FALSE(opened.message.empty());
         }
-        EXPECT_EQ(std::filesystem::last_write_time("/etc/passwd"), passwdBefore);
+        if (std::filesystem::exists(directory.path() / "elsewhere")) {
+            EXPECT_EQ(std::filesystem::file_size(directory.path() / "elsewhere"), 1u);
+        }
     }
 }
 

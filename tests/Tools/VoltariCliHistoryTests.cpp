@@ -12,6 +12,12 @@
 #include "History/HistoryTesting.h"
 #include "History/ScriptedRanges.h"
 
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,6 +196,132 @@ TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)
     EXPECT_FALSE(std::filesystem::exists(directory.file()));
     const CommandRun badSince = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("soon"), QStringLiteral("--history-file"), file});
     EXPECT_EQ(badSince.exitCode, 2);
+}
+
+// The file's conditions a laptop meets: for each, whether the recorder gets a store (or is
+// told to try again), whether the file is kept where it was, what the user is told, and the
+// exit status of `voltari-cli history`. Everything stays inside the temporary directory.
+TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
+{
+    struct Place {
+        std::filesystem::path file;   // what the recorder and the command are given
+        sqlite3* holder = nullptr;    // a connection holding the file, closed after the case
+    };
+    struct Case {
+        const char* name;
+        Place (*prepare)(const std::filesystem::path& directory, const std::filesystem::path& sound);
+        bool recorderOpens;   // the recorder gets a store
+        bool retry;           // else: it is told to try again
+        bool movedAside;      // a damaged file moved aside (the copy still opens)
+        int exitStatus;       // voltari-cli history on the same place, before the recorder
+        const char* told;     // in the command's error and the recorder's message
+    };
+    const auto soundWeek = [](const std::filesystem::path& file) {
+        auto store = history::testing::openWriter(file);
+        history::recordScriptedWeek(*store, history::unixSeconds(std::chrono::system_clock::now()), 2);
+    };
+    const auto overwrite = [](const std::filesystem::path& file, std::streamoff at, std::size_t bytes) {
+        sqlite3* database = nullptr;
+        sqlite3_open(file.c_str(), &database);
+        sqlite3_exec(database, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+        stream.seekp(at);
+        stream << std::string(bytes, '\x7f');
+    };
+    const Case cases[] = {
+        {"sound", [](const auto&, const auto& sound) { return Place{sound}; }, true, false, false, 0, ""},
+        {"locked at start", [](const auto&, const auto& sound) {
+             Place place{sound};
+             sqlite3_open(sound.c_str(), &place.holder);
+             sqlite3_exec(place.holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+             return place;
+         }, false, true, false, 1, "in use by another program"},
+        {"symlinked directory", [](const auto& directory, const auto& sound) {
+             std::filesystem::create_directory_symlink(sound.parent_path(), directory / "linked");
+             return Place{directory / "linked" / sound.filename()};
+         }, true, false, false, 0, ""},
+        {"a link as the file", [](const auto& directory, const auto& sound) {
+             std::filesystem::create_symlink(sound, directory / "link.sqlite");
+             return Place{directory / "link.sqlite"};
+         }, false, false, false, 1, "symbolic link"},
+        {"a FIFO", [](const auto& directory, const auto&) {
+             ::mkfifo((directory / "fifo.sqlite").c_str(), 0600);
+             return Place{directory / "fifo.sqlite"};
+         }, false, false, false, 1, "not a regular file"},
+        {"a foreign SQLite file", [](const auto& directory, const auto&) {
+             sqlite3* database = nullptr;
+             sqlite3_open((directory / "foreign.sqlite").c_str(), &database);
+             sqlite3_exec(database, "CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');", nullptr, nullptr, nullptr);
+             sqlite3_close(database);
+             return Place{directory / "foreign.sqlite"};
+         }, false, false, false, 1, "not a Voltari history"},
+        {"a newer schema", [](const auto&, const auto& sound) {
+             sqlite3* database = nullptr;
+             sqlite3_open(sound.c_str(), &database);
+             sqlite3_exec(database, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+             sqlite3_close(database);
+             return Place{sound};
+         }, false, false, false, 1, "newer version"},
+        {"damaged pages", [](const auto&, const auto& sound) { return Place{sound}; }, true, false, true, 1, "damaged"},
+        {"truncated", [](const auto&, const auto& sound) {
+             std::filesystem::resize_file(sound, std::filesystem::file_size(sound) / 2);
+             return Place{sound};
+         }, true, false, true, 1, "damaged"},
+    };
+    for (const Case& condition : cases) {
+        SCOPED_TRACE(condition.name);
+        history::testing::TemporaryDirectory directory;
+        std::filesystem::create_directory(directory.path() / "voltari");
+        const std::filesystem::path sound = directory.path() / "voltari" / "history.sqlite";
+        soundWeek(sound);
+        if (std::string_view(condition.name) == "damaged pages") {
+            overwrite(sound, 4096 * 3, 4096 * 4);
+        } else if (std::string_view(condition.name) == "truncated") {
+            overwrite(sound, 0, 0);  // the WAL checkpointed, so the cut loses pages
+        }
+        const Place place = condition.prepare(directory.path(), sound);
+        const auto before = std::filesystem::exists(sound) ? std::filesystem::file_size(sound) : 0;
+
+        const CommandRun run = runHistoryCommand({QStringLiteral("--json"), QStringLiteral("--history-file"),
+                                                  QString::fromStdString(place.file.string())});
+        EXPECT_EQ(run.exitCode, condition.exitStatus) << run.standardError.toStdString();
+        if (condition.exitStatus != 0) {
+            EXPECT_TRUE(run.standardOutput.isEmpty()) << "no half-read JSON";
+            EXPECT_TRUE(run.standardError.contains(condition.told)) << run.standardError.toStdString();
+        }
+
+        history::HistoryStore::OpenResult opened = history::HistoryStore::open(place.file, history::HistoryStore::Mode::writer);
+        EXPECT_EQ(static_cast<bool>(opened.store), condition.recorderOpens) << opened.message;
+        EXPECT_EQ(opened.retry, condition.retry) << opened.message;
+        EXPECT_NE(opened.message.find(condition.told), std::string::npos) << opened.message;
+        opened.store.reset();
+        if (place.holder) {
+            sqlite3_close(place.holder);
+        }
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "voltari")) {
+            if (entry.path().filename().string().starts_with("history.sqlite.corrupt-")
+                && !entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm")) {
+                aside.push_back(entry.path());
+            }
+        }
+        EXPECT_EQ(aside.size(), condition.movedAside ? 1u : 0u);
+        if (condition.movedAside && !aside.empty()) {
+            sqlite3* copy = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(aside[0].c_str(), &copy, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_close(copy);
+        } else if (!condition.recorderOpens || condition.exitStatus == 0) {
+            EXPECT_EQ(std::filesystem::file_size(sound), before) << "the history is kept as it was";
+        }
+        // The history stays private: the directory 0700, the file and its companions 0600.
+        if (condition.recorderOpens) {
+            EXPECT_EQ(std::filesystem::status(sound.parent_path()).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all);
+            EXPECT_EQ(std::filesystem::status(sound).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    }
 }
 
 TEST(VoltariCliHistoryTests, TerminalWidthCountsColumnsNotCodeUnits)

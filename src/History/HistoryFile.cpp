@@ -7,6 +7,7 @@
 #include "History/HistoryStoreDetail.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace voltari::history {
 
@@ -25,6 +27,22 @@ std::filesystem::path sibling(const std::filesystem::path& file, std::string_vie
 std::string lastError(sqlite3* database, const std::filesystem::path& file)
 {
     return file.string() + ": " + (database ? sqlite3_errmsg(database) : "out of memory");
+}
+
+std::string describeFailure(sqlite3* database)
+{
+    const int primary = sqlite3_errcode(database) & 0xff;
+    const std::string text = sqlite3_errmsg(database);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        return "in use by another program (" + text + ")";
+    }
+    if (primary == SQLITE_FULL) {
+        return "the disk is full";
+    }
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN) {
+        return "cannot be written here (" + text + ")";
+    }
+    return text;
 }
 
 namespace {
@@ -113,20 +131,10 @@ Verdict checkDatabase(sqlite3* database)
         return answer == "ok" ? Verdict{} : Verdict{Verdict::damaged, answer};
     }
     const int primary = code & 0xff;
-    const std::string text = sqlite3_errmsg(database);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-        return {Verdict::damaged, text};
+        return {Verdict::damaged, sqlite3_errmsg(database)};
     }
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        return {Verdict::unavailable, "in use by another program (" + text + ")"};
-    }
-    if (primary == SQLITE_FULL) {
-        return {Verdict::unavailable, "the disk is full"};
-    }
-    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN) {
-        return {Verdict::unavailable, "cannot be written here (" + text + ")"};
-    }
-    return {Verdict::unavailable, text};
+    return {Verdict::unavailable, describeFailure(database)};
 }
 
 // Ours, or a new file: a version this build knows with our tables. A foreign database is
@@ -201,6 +209,35 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
         result.message = file.string() + ": no history recorded yet";
         return result;
     }
+    // One writer per user: two sessions (the single instance is per session bus) would each
+    // record the same refreshes. The lock goes with the process, however it ends.
+    int lockFile = -1;
+    if (mode == Mode::writer) {
+        lockFile = ::open(sibling(file, ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+        if (lockFile < 0) {
+            result.message = sibling(file, ".lock").string() + ": " + std::strerror(errno);
+            result.retry = errno != ELOOP;
+            return result;
+        }
+        if (::flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+            const int lockError = errno;
+            ::close(lockFile);
+            result.otherWriter = lockError == EWOULDBLOCK;
+            result.retry = true;
+            result.message = file.string() + ": "
+                + (result.otherWriter ? std::string("recorded by another Voltari of this user") : std::strerror(lockError));
+            return result;
+        }
+    }
+    struct LockGuard {
+        int& fd;
+        ~LockGuard()
+        {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } lockGuard{lockFile};
     if (check == FileCheck::absent && !createPrivateFile(file, result.message)) {
         result.retry = true;
         return result;
@@ -255,10 +292,11 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
                 return result;
             }
             if (!store->prepareWriter()) {
-                result.message = lastError(database, file);
+                result.message = file.string() + ": " + describeFailure(database);
                 result.retry = true;
                 return result;
             }
+            store->m_lockFile = std::exchange(lockFile, -1);
             result.store = std::move(store);
             return result;
         }
@@ -289,6 +327,17 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
     return result;
 }
 
+bool HistoryStore::isRecordedElsewhere(const std::filesystem::path& file)
+{
+    const int fd = ::open(sibling(file, ".lock").c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 HistoryStore::HistoryStore(sqlite3* database, std::filesystem::path file, Mode mode)
     : m_database(database), m_file(std::move(file)), m_mode(mode)
 {
@@ -305,6 +354,9 @@ HistoryStore::~HistoryStore()
     m_insertHealth = {};
     m_upsertApplication = {};
     sqlite3_close(m_database);
+    if (m_lockFile >= 0) {
+        ::close(m_lockFile);
+    }
 }
 
 } // namespace voltari::history

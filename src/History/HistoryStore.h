@@ -50,9 +50,12 @@ public:
         std::string message;                  // also set when a damaged file was moved aside
         bool absent = false;                  // reader: there is no file yet
         bool retry = false;                   // a passing condition (locked, full, read-only): try later
+        bool otherWriter = false;             // writer: another process of this user records into it
     };
 
     static OpenResult open(const std::filesystem::path& file, Mode mode);
+    // Another process holds the writer's lock on `file` now (a cheap test before opening).
+    static bool isRecordedElsewhere(const std::filesystem::path& file);
     // Damaged means SQLite found it so; a file that cannot be read now is left where it is.
 
     ~HistoryStore();
@@ -72,6 +75,9 @@ public:
     RangeSummary summary(UnixSeconds from, UnixSeconds to);
     std::vector<HealthPoint> health(UnixSeconds from, UnixSeconds to);
     RangeReport range(UnixSeconds from, UnixSeconds to, std::size_t maximumPoints);
+
+    // Why the last append or maintain failed, in plain words.
+    const std::string& lastFailure() const { return m_lastFailure; }
 
     // Pages in use times the page size (the file itself may be larger until vacuumed).
     std::int64_t usedBytes();
@@ -93,6 +99,7 @@ private:
     std::optional<UnixSeconds> newestRow();
 
     sqlite3* m_database = nullptr;
+    int m_lockFile = -1;  // the writer's flock on <file>.lock, held while it lives
     std::filesystem::path m_file;
     Mode m_mode;
     Statement m_insertSample;
@@ -104,6 +111,9 @@ private:
     Statement m_upsertApplication;
     // identity: id, and name and icon as last written
     std::unordered_map<std::string, std::pair<std::int64_t, std::string>> m_applicationIds;
+    void noteFailure();
+
+    std::string m_lastFailure;
     UnixSeconds m_lastApplicationCleanupDay = -1;  // identity: id, name
 };
 

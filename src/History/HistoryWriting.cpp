@@ -59,12 +59,18 @@ std::optional<std::int64_t> HistoryStore::applicationId(const std::string& ident
     return id;
 }
 
+void HistoryStore::noteFailure()
+{
+    m_lastFailure = m_file.string() + ": " + describeFailure(m_database);
+}
+
 bool HistoryStore::append(const Batch& batch)
 {
     if (m_mode != Mode::writer || batch.empty()) {
         return m_mode == Mode::writer;
     }
     if (!execute(m_database, "BEGIN IMMEDIATE")) {
+        noteFailure();
         return false;
     }
     // Rows dated before the rollups' end (the wall clock was set back) go into the rollups
@@ -103,6 +109,7 @@ bool HistoryStore::append(const Batch& batch)
                    .bind(4, std::int64_t{row.isEnergy}).bind(5, row.cycleCount).run();
     }
     if (!written || !execute(m_database, "COMMIT")) {
+        noteFailure();
         execute(m_database, "ROLLBACK");
         // Ids handed out inside the rolled-back transaction are gone again.
         m_applicationIds.clear();
@@ -141,6 +148,7 @@ std::optional<UnixSeconds> HistoryStore::newestRow()
 bool HistoryStore::maintain(UnixSeconds requested)
 {
     if (m_mode != Mode::writer || !execute(m_database, "BEGIN IMMEDIATE")) {
+        noteFailure();
         return false;
     }
     bool done = true;
@@ -219,6 +227,7 @@ bool HistoryStore::maintain(UnixSeconds requested)
     }
     done = done && trimToSize();
     if (!done || !execute(m_database, "COMMIT")) {
+        noteFailure();
         execute(m_database, "ROLLBACK");
         m_applicationIds.clear();
         return false;

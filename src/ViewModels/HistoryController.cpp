@@ -10,12 +10,60 @@
 #include "ViewModels/BatteryMonitor.h"
 
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 namespace voltari {
 
 struct HistoryController::Worker {
+    std::filesystem::path file;
+    Role role = Role::recorder;
     std::unique_ptr<history::HistoryStore> store;
     std::unique_ptr<history::HistoryRecorder> recorder;
+    // Opening again after a passing failure (locked, full, read-only) or while another
+    // session records: every minute, on the refreshes.
+    bool reopen = false;
+    history::UnixSeconds reopenAt = 0;
+    Recording reported = Recording::recording;
+    std::string reportedProblem;
+
+    static constexpr history::UnixSeconds kReopenSeconds = 60;
+
+    // Opens the file; what to tell the main thread.
+    std::pair<Recording, std::string> open(history::UnixSeconds now)
+    {
+        history::HistoryStore::OpenResult opened = history::HistoryStore::open(
+            file, role == Role::recorder ? history::HistoryStore::Mode::writer : history::HistoryStore::Mode::reader);
+        reopen = opened.retry && role == Role::recorder;
+        reopenAt = now + kReopenSeconds;
+        if (opened.store) {
+            store = std::move(opened.store);
+            if (role == Role::recorder) {
+                if (recorder) {
+                    recorder->setStore(*store);
+                } else {
+                    recorder = std::make_unique<history::HistoryRecorder>(*store);
+                    recorder->start(now);
+                }
+            }
+        } else if (opened.otherWriter) {
+            // Shown from the file the other session writes; its rows are not recorded twice.
+            history::HistoryStore::OpenResult reader = history::HistoryStore::open(file, history::HistoryStore::Mode::reader);
+            store = std::move(reader.store);
+            return {Recording::otherSession, opened.message};
+        } else if (opened.retry && role == Role::recorder && !recorder) {
+            // Rows wait in memory until the file opens.
+            recorder = std::make_unique<history::HistoryRecorder>();
+            recorder->start(now);
+        }
+        if (role == Role::reader) {
+            return {Recording::off, opened.store ? std::string() : opened.message};
+        }
+        if (store) {
+            return {Recording::recording, opened.message};
+        }
+        return {opened.retry ? Recording::paused : Recording::off, opened.message};
+    }
 };
 
 HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::path file,
@@ -31,27 +79,27 @@ HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::p
 
     const history::UnixSeconds now = history::unixSeconds(m_clock->wallTime());
     QMetaObject::invokeMethod(m_context, [this, worker = m_worker, file = std::move(file), now, role] {
-        QString problem;
+        worker->file = file;
+        worker->role = role;
+        Recording recording = Recording::off;
+        std::string problem;
         if (file.empty()) {
-            problem = QStringLiteral("voltari: no place for the history (neither XDG_STATE_HOME nor HOME is set)");
+            problem = "no place for the history (neither XDG_STATE_HOME nor HOME is set)";
         } else {
-            history::HistoryStore::OpenResult opened = history::HistoryStore::open(
-                file, role == Role::recorder ? history::HistoryStore::Mode::writer : history::HistoryStore::Mode::reader);
-            if (!opened.message.empty()) {
-                std::fprintf(stderr, "voltari: history: %s\n", opened.message.c_str());
-            }
-            if (opened.store) {
-                worker->store = std::move(opened.store);
-                if (role == Role::recorder) {
-                    worker->recorder = std::make_unique<history::HistoryRecorder>(*worker->store);
-                    worker->recorder->start(now);
-                }
-            } else {
-                problem = QString::fromStdString(opened.message);
-            }
+            std::tie(recording, problem) = worker->open(now);
         }
-        if (!problem.isEmpty()) {
-            QMetaObject::invokeMethod(this, [this, problem] { setProblem(problem); }, Qt::QueuedConnection);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "voltari: history: %s\n", problem.c_str());
+        }
+        if (recording == Recording::recording) {
+            problem.clear();  // a damaged file moved aside: said on stderr, and recording goes on
+        }
+        worker->reported = recording;
+        worker->reportedProblem = problem;
+        if (recording != Recording::recording || role == Role::reader) {
+            QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
+                setRecording(recording, problem);
+            }, Qt::QueuedConnection);
         }
     }, Qt::QueuedConnection);
 
@@ -81,9 +129,6 @@ HistoryController::~HistoryController()
 
 void HistoryController::onRefresh()
 {
-    if (!m_isRecording) {
-        return;
-    }
     const BatterySnapshot& snapshot = m_monitor.snapshot();
     history::RefreshInput input;
     input.wallTime = m_clock->wallTime();
@@ -107,17 +152,40 @@ void HistoryController::onRefresh()
     const BatteryHealth& wear = m_monitor.batteryHealth();
     history::HealthInput health{wear.fullCapacity, wear.designCapacity, wear.capacityIsEnergy, wear.cycleCount};
     QMetaObject::invokeMethod(m_context, [this, worker = m_worker, input = std::move(input), health] {
-        if (!worker->recorder || !worker->recorder->isRecording()) {
+        const history::UnixSeconds now = history::unixSeconds(input.wallTime);
+        Recording recording = worker->reported;
+        std::string problem = worker->reportedProblem;
+        if (worker->reopen && (now >= worker->reopenAt || now + Worker::kReopenSeconds < worker->reopenAt)) {
+            if (recording == Recording::otherSession && history::HistoryStore::isRecordedElsewhere(worker->file)) {
+                worker->reopenAt = now + Worker::kReopenSeconds;
+            } else {
+                worker->store.reset();
+                std::tie(recording, problem) = worker->open(now);
+            }
+        }
+        if (worker->recorder) {
+            worker->recorder->record(input);
+            worker->recorder->recordHealth(health, now);
+            const std::string& reason = worker->recorder->pauseReason();
+            if (worker->store) {
+                recording = reason.empty() ? Recording::recording : Recording::paused;
+                problem = reason;
+            }
+        }
+        if (recording == worker->reported && problem == worker->reportedProblem) {
             return;
         }
-        worker->recorder->record(input);
-        worker->recorder->recordHealth(health, history::unixSeconds(input.wallTime));
-        if (!worker->recorder->isRecording()) {
-            const QString problem = QStringLiteral("%1: cannot be written; recording stopped")
-                                        .arg(QString::fromStdString(worker->store->file().string()));
-            std::fprintf(stderr, "voltari: history: %s\n", problem.toLocal8Bit().constData());
-            QMetaObject::invokeMethod(this, [this, problem] { setProblem(problem); }, Qt::QueuedConnection);
+        if (recording == Recording::recording) {
+            std::fprintf(stderr, "voltari: history: recording again\n");
+        } else {
+            std::fprintf(stderr, "voltari: history: %s%s\n", problem.c_str(),
+                         recording == Recording::paused ? "; recording paused, rows kept in memory and retried" : "");
         }
+        worker->reported = recording;
+        worker->reportedProblem = problem;
+        QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
+            setRecording(recording, problem);
+        }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
@@ -139,13 +207,14 @@ void HistoryController::requestRange(std::uint64_t request, history::UnixSeconds
     }, Qt::QueuedConnection);
 }
 
-void HistoryController::setProblem(QString problem)
+void HistoryController::setRecording(Recording recording, QString problem)
 {
-    m_problem = std::move(problem);
-    if (m_isRecording) {
-        m_isRecording = false;
-        emit recordingChanged();
+    if (recording == m_recording && problem == m_problem) {
+        return;
     }
+    m_recording = recording;
+    m_problem = std::move(problem);
+    emit recordingChanged();
 }
 
 } // namespace voltari

@@ -554,5 +554,41 @@ TEST(HistoryStoreTests, RangesEqualTheScriptedTruthAtAnySecond)
     }
 }
 
+// A write lock held for three minutes over a flush: the batch stays in memory, the recorder
+// says why it is paused, retries with backoff and writes everything once the lock is gone.
+TEST(HistoryRecorderTests, ALockHeldMidRunPausesAndLosesNothing)
+{
+    TemporaryDirectory directory;
+    auto store = openWriter(directory.file());
+    ScriptedMonitor monitor(kDecemberFirst);
+    monitor.input_ = onBattery(10, {{"org.example.Editor", "Editor", 6}});
+    HistoryRecorder recorder(*store);
+    recorder.start(monitor.now());
+    sqlite3* holder = nullptr;
+    bool paused = false;
+    for (int refresh = 1; refresh <= 600; ++refresh) {  // 20 minutes
+        if (refresh == 90) {
+            sqlite3_open(directory.file().c_str(), &holder);
+            sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO meta VALUES ('held', 1);", nullptr, nullptr, nullptr);
+        }
+        if (refresh == 180) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        recorder.record(monitor.next());
+        if (!recorder.pauseReason().empty()) {
+            paused = true;
+            EXPECT_NE(recorder.pauseReason().find("in use"), std::string::npos) << recorder.pauseReason();
+        }
+    }
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(recorder.pauseReason().empty()) << recorder.pauseReason();
+    recorder.stop(monitor.now());
+    const std::vector<ApplicationTotal> totals = store->applicationTotals(kDecemberFirst, monitor.now() + 60);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_NEAR(totals[0].wattHours, 6.0 * (1200 - 2) / 3600, 0.01);
+    EXPECT_NEAR(store->summary(kDecemberFirst, monitor.now() + 60).drawnFromBatteryWh, 10.0 * (1200 - 2) / 3600, 0.01);
+}
+
 } // namespace
 } // namespace voltari::history

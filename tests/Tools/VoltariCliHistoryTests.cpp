@@ -324,6 +324,33 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
     }
 }
 
+// A process names itself: its name reaches a spreadsheet and a terminal only as text.
+TEST(VoltariCliHistoryTests, CsvCellsAreQuotedEscapedAndDefused)
+{
+    const struct {
+        const char* name;
+        const char* cell;
+    } cases[] = {
+        {"Firefox", "Firefox"},
+        {"=HYPERLINK(\"http://x.invalid\",\"y\")", "\"'=HYPERLINK(\"\"http://x.invalid\"\",\"\"y\"\")\""},
+        {"+1", "'+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\x1b]8;;http://x.invalid\x07link", "\\x1b]8;;http://x.invalid\\x07link"},
+        {"two\nlines", "two\\nlines"},
+        {"\tTab", "\\tTab"},
+    };
+    for (const auto& c : cases) {
+        history::RangeReport report;
+        report.applications.push_back({"org.example.App", c.name, 1.0, ""});
+        const QList<QByteArray> lines = historyCsv(report).toUtf8().split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], QByteArray("org.example.App,") + c.cell + ",1.0000,1.0000\r") << c.name;
+    }
+}
+
 TEST(VoltariCliHistoryTests, TerminalWidthCountsColumnsNotCodeUnits)
 {
     const struct {

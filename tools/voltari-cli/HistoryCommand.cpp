@@ -80,15 +80,21 @@ QString applicationName(const history::ApplicationTotal& total)
     return total.identity.empty() ? QStringLiteral("Other applications") : QString::fromStdString(total.name);
 }
 
+// One text cell: control characters escaped as the text output shows them, a leading
+// = + - @ (or tab, CR) defused with ' so that a spreadsheet does not run the name as a formula,
+// quoted per RFC 4180 where it holds a comma, a quote or a line break.
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r'))) {
-        return text;
+    QString cell = QString::fromStdString(singleLineDisplayText(text.toStdString()));
+    if (!cell.isEmpty() && QStringView(u"=+-@\t\r").contains(cell.front())) {
+        cell.prepend(QLatin1Char('\''));
     }
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))
+        && !cell.contains(QLatin1Char('\r'))) {
+        return cell;
+    }
+    cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
 QString csvNumber(const std::optional<double>& value, int decimals)

@@ -114,6 +114,11 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kSidePadding, 10, kSidePadding, 12);
     column->setSpacing(8);
+    m_recordingNotice = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, body);
+    m_recordingNotice->setObjectName(QStringLiteral("historyRecordingNotice"));
+    m_recordingNotice->setWordWrap(true);
+    m_recordingNotice->hide();
+    column->addWidget(m_recordingNotice);
     m_chart = new HistoryChart(body);
     m_chart->setMinimumHeight(250);
     column->addWidget(m_chart, 1);
@@ -146,6 +151,7 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     connect(&m_history, &HistoryController::rangeReady, this, &HistoryView::showReport);
+    connect(&m_history, &HistoryController::recordingChanged, this, &HistoryView::updateRecordingNotice);
     m_reloadTimer.setInterval(std::chrono::minutes(1));
     connect(&m_reloadTimer, &QTimer::timeout, this, &HistoryView::reload);
     retranslate();
@@ -314,8 +320,39 @@ QString HistoryView::healthText() const
     return m_health->text();
 }
 
+QString HistoryView::recordingNoticeText() const
+{
+    const QString problem = m_history.problem();
+    switch (m_history.recording()) {
+    case HistoryController::Recording::recording:
+        return {};
+    case HistoryController::Recording::paused:
+        //: The history window, while the file cannot be written; %1 is the file and the reason, as the system gives them.
+        return localizedText("Recording paused: %1. What is measured meanwhile is kept and written once this clears.")
+            .replace(QStringLiteral("%1"), problem);
+    case HistoryController::Recording::otherSession:
+        //: The history window of a second session of the same user: the first one records.
+        return localizedText("Not recording here: another session of yours records the history, shown here as it records it.");
+    case HistoryController::Recording::off:
+        break;
+    }
+    if (problem.isEmpty()) {
+        return {};
+    }
+    //: The history window when nothing can be recorded; %1 is the file and the reason, as the system gives them.
+    return localizedText("Not recording: %1").replace(QStringLiteral("%1"), problem);
+}
+
+void HistoryView::updateRecordingNotice()
+{
+    const QString text = recordingNoticeText();
+    m_recordingNotice->setText(text);
+    m_recordingNotice->setVisible(!text.isEmpty());
+}
+
 void HistoryView::retranslate()
 {
+    updateRecordingNotice();
     m_title->setText(localizedText("History"));
     //: The history's ranges: the last hour, day and week.
     m_rangeButtons->button(static_cast<int>(Range::hour))->setText(localizedText("1 h"));

@@ -54,6 +54,8 @@ public:
     QStringList applicationRows() const;
     QString summaryText() const;
     QString healthText() const;
+    // Empty while recording; else why it is paused or off.
+    QString recordingNoticeText() const;
     bool isWaiting() const { return m_pendingRequest != 0; }
 
 signals:
@@ -66,6 +68,7 @@ protected:
 
 private:
     void retranslate();
+    void updateRecordingNotice();
     void showReport(std::uint64_t request, const history::RangeReport& report);
     void fillApplications(const history::RangeReport& report);
     void fillHealth(const history::RangeReport& report);
@@ -82,6 +85,7 @@ private:
 
     StyledLabel* m_title = nullptr;
     QButtonGroup* m_rangeButtons = nullptr;
+    StyledLabel* m_recordingNotice = nullptr;
     HistoryChart* m_chart = nullptr;
     StyledLabel* m_summary = nullptr;
     StyledLabel* m_applicationsTitle = nullptr;

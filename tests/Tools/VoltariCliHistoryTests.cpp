@@ -142,19 +142,30 @@ TEST(VoltariCliHistoryTests, JsonAndCsvCarryTheTableTheSeriesAndTheGaps)
     EXPECT_EQ(absences, 1);
     EXPECT_FALSE(object.value(QLatin1String("health")).toArray().isEmpty());
 
+    // One table per run: the applications, or with --series the level and power; numbers
+    // written as the JSON writes them.
     const CommandRun csv = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--csv"),
                                        QStringLiteral("--history-file"), file});
     ASSERT_EQ(csv.exitCode, 0);
-    const QList<QByteArray> blocks = csv.standardOutput.split('\n');
-    const qsizetype blank = blocks.indexOf(QByteArray("\r"));
-    ASSERT_GT(blank, 0);
-    EXPECT_EQ(blocks[0], QByteArray("id,name,wattHours,share\r"));
-    EXPECT_EQ(blank - 1, applications.size());
-    EXPECT_EQ(blocks[blank + 1], QByteArray("end,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r"));
-    EXPECT_EQ(blocks.size() - blank - 3, series.size());  // the header, and the empty piece after the last line
+    const QList<QByteArray> rows = csv.standardOutput.split('\n');
+    EXPECT_EQ(rows[0], QByteArray("id,name,wattHours,share\r"));
+    EXPECT_EQ(rows.size() - 2, applications.size());  // the header, and the empty piece after the last line
+    EXPECT_FALSE(rows.contains(QByteArray("\r")));
+    const CommandRun seriesCsv = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--csv"),
+                                             QStringLiteral("--series"), QStringLiteral("--history-file"), file});
+    ASSERT_EQ(seriesCsv.exitCode, 0);
+    const QList<QByteArray> points = seriesCsv.standardOutput.split('\n');
+    EXPECT_EQ(points[0], QByteArray("end,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r"));
+    EXPECT_EQ(points.size() - 2, series.size());
+    for (qsizetype index = 0; index < series.size(); index += 97) {
+        const QList<QByteArray> cells = points[index + 1].split(',');
+        const QJsonObject point = series[index].toObject();
+        EXPECT_EQ(QString::fromUtf8(cells[2]), QString::number(point.value(QLatin1String("level")).toDouble(), 'g', QLocale::FloatingPointShortest));
+        EXPECT_EQ(QString::fromUtf8(cells[3]), point.value(QLatin1String("state")).toString());
+        EXPECT_EQ(cells[4].toDouble(), point.value(QLatin1String("systemWatts")).toDouble());
+    }
 }
 
-// The store's range table again, through the command: what --json prints equals the truth.
 TEST(VoltariCliHistoryTests, JsonRangesEqualTheScriptedTruth)
 {
     history::testing::TemporaryDirectory directory;
@@ -347,8 +358,41 @@ TEST(VoltariCliHistoryTests, CsvCellsAreQuotedEscapedAndDefused)
         report.applications.push_back({"org.example.App", c.name, 1.0, ""});
         const QList<QByteArray> lines = historyCsv(report).toUtf8().split('\n');
         ASSERT_GE(lines.size(), 2);
-        EXPECT_EQ(lines[1], QByteArray("org.example.App,") + c.cell + ",1.0000,1.0000\r") << c.name;
+        EXPECT_EQ(lines[1], QByteArray("org.example.App,") + c.cell + ",1,1\r") << c.name;
     }
+}
+
+// The text for people: states in words, the power table headed, a gap's two dates; its own
+// --help; a full disk is an error with the reason.
+TEST(VoltariCliHistoryTests, TheTextNamesStatesHeadsColumnsAndDatesGaps)
+{
+    history::testing::TemporaryDirectory directory;
+    {
+        auto store = history::testing::openWriter(directory.file());
+        history::recordScriptedWeek(*store, history::unixSeconds(std::chrono::system_clock::now()));
+    }
+    const QString file = QString::fromStdString(directory.file().string());
+    const CommandRun run = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--history-file"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString text = QString::fromUtf8(run.standardOutput);
+    EXPECT_FALSE(text.contains(QLatin1String("onBattery")) || text.contains(QLatin1String("onPower")));
+    EXPECT_TRUE(text.contains(QLatin1String("On battery")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\n  Time +Level +Power  State\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("not running +\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d to \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\n"))))
+        << text.toStdString();
+
+    const CommandRun help = runHistoryCommand({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.standardOutput.contains("--until") && help.standardOutput.contains("--series"));
+    EXPECT_FALSE(help.standardOutput.contains("--waybar"));
+
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(VOLTARI_CLI_PATH), {QStringLiteral("history"), QStringLiteral("--history-file"), file});
+    ASSERT_TRUE(full.waitForFinished(30000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_TRUE(full.readAllStandardError().contains("No space left on device"));
 }
 
 TEST(VoltariCliHistoryTests, TerminalWidthCountsColumnsNotCodeUnits)

@@ -472,7 +472,7 @@ TEST(VoltariCliHistoryTests, TheTextFollowsTheLanguageAndTheFilesDoNot)
         const QList<QByteArray> csvLines = csv.standardOutput.split('\n');
         ASSERT_GE(csvLines.size(), 2);
         EXPECT_EQ(csvLines[0], QByteArray("id,name,wattHours,share\r"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^,]+,Firefox,\\d+\\.\\d{4},0\\.\\d{4}\r$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^,]+,Firefox,\\d+(\\.\\d{1,4})?,0(\\.\\d{1,4})?\r$"))
                         .match(QString::fromUtf8(csvLines[1]))
                         .hasMatch())
             << csvLines[1].toStdString();

@@ -48,6 +48,14 @@ HistoryRecorder::HistoryRecorder()
     m_pauseReason = "the history file is not open yet";
 }
 
+UnixSeconds HistoryRecorder::steadyNow(UnixSeconds wall, double bootSeconds) const
+{
+    if (!m_anchor) {
+        return wall;
+    }
+    return m_anchor->first + static_cast<UnixSeconds>(std::llround(bootSeconds - m_anchor->second));
+}
+
 void HistoryRecorder::setStore(HistoryStore& store)
 {
     m_store = &store;
@@ -76,6 +84,15 @@ void HistoryRecorder::record(const RefreshInput& input)
     m_lastSeen = now;
     double seconds = 0;
     if (m_previous) {
+        const double wallDelta = std::chrono::duration<double>(input.wallTime - m_previous->wallTime).count();
+        const double bootDelta = input.bootSeconds - m_previous->bootSeconds;
+        if (std::abs(wallDelta - bootDelta) > kClockStepSeconds) {
+            // Rows on either side keep their own dates; none spans the step.
+            closeSample();
+            closeMinute();
+            const UnixSeconds expected = unixSeconds(m_previous->wallTime) + static_cast<UnixSeconds>(std::llround(bootDelta));
+            m_pending.events.push_back({expected, EventKind::clockStep, now});
+        }
         const double awake = input.monotonicSeconds - m_previous->monotonicSeconds;
         const double asleep = (input.bootSeconds - m_previous->bootSeconds) - awake;
         if (asleep > kSleepThresholdSeconds) {
@@ -89,6 +106,10 @@ void HistoryRecorder::record(const RefreshInput& input)
             seconds = awake;
         }
     }
+    if (!m_anchor) {
+        m_anchor = {now, input.bootSeconds};
+    }
+    m_lastSteady = steadyNow(now, input.bootSeconds);
     m_previous = RefreshInput{};
     m_previous->wallTime = input.wallTime;
     m_previous->bootSeconds = input.bootSeconds;
@@ -241,7 +262,7 @@ void HistoryRecorder::maybeFlush(UnixSeconds now)
     }
     if (now / 3600 != m_lastMaintenance / 3600) {
         m_lastMaintenance = now;
-        m_store->maintain(now);
+        m_store->maintain(std::min(now, m_lastSteady));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "History/HistoryStore.h"
 #include "History/HistoryTypes.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     static constexpr double kSleepThresholdSeconds = 5;
     // A longer wait between refreshes is not recorded as time (a stalled main thread).
     static constexpr double kLongestRefreshSeconds = 10;
+    // The wall clock moving this much more or less than boot time between two refreshes:
+    // a step (NTP, a bad RTC, a resumed VM), recorded as an event.
+    static constexpr double kClockStepSeconds = 60;
 
     // While writes fail, rows wait in memory up to this many (about three hours), the
     // oldest going first; writes are retried after 30 s, doubling up to 5 min.
@@ -96,6 +100,11 @@ private:
     UnixSeconds m_retryAt = 0;
     UnixSeconds m_retryDelay = 0;
     UnixSeconds m_lastSeen = 0;  // the newest wall time a refresh brought
+    // Wall time as boot time carries it on from the first refresh: it cannot jump, so
+    // retention and rollups never run ahead of it.
+    std::optional<std::pair<UnixSeconds, double>> m_anchor;  // wall, boot seconds
+    UnixSeconds steadyNow(UnixSeconds wall, double bootSeconds) const;
+    UnixSeconds m_lastSteady = std::numeric_limits<UnixSeconds>::max();
 };
 
 UnixSeconds unixSeconds(std::chrono::system_clock::time_point time);

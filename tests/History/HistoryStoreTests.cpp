@@ -590,5 +590,67 @@ TEST(HistoryRecorderTests, ALockHeldMidRunPausesAndLosesNothing)
     EXPECT_NEAR(store->summary(kDecemberFirst, monitor.now() + 60).drawnFromBatteryWh, 10.0 * (1200 - 2) / 3600, 0.01);
 }
 
+// A week recorded, then the wall clock held days ahead (a bad RTC, a resumed VM, NTP) and
+// set back again: every watt-hour is still there, the steps are recorded as events, and
+// the rollups follow the real time rather than the jump.
+TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
+{
+    const struct {
+        const char* name;
+        double step;       // seconds the wall clock is ahead
+        int refreshesThere; // 2 s refreshes while it is
+    } cases[] = {{"+5 days for an hour", 5 * 86400.0, 1800}, {"+400 days for 12 s", 400 * 86400.0, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        auto store = openWriter(directory.file());
+        ScriptedMonitor monitor(kDecemberFirst);
+        monitor.input_ = onBattery(10, {{"org.example.Build", "Build", 8}});
+        HistoryRecorder recorder(*store);
+        recorder.start(monitor.now());
+        double seconds = 0;
+        const auto run = [&](int refreshes, double step) {
+            for (int refresh = 0; refresh < refreshes; ++refresh) {
+                recorder.record(monitor.next(step));
+                seconds += step;
+            }
+        };
+        run(7 * 8640, 10);  // a week
+        monitor.stepWall(c.step);
+        // The refresh across the step counts too: only a clock moved.
+        run(c.refreshesThere, 2);
+        monitor.stepWall(-c.step);
+        run(3 * 1800, 2);  // three more hours
+        recorder.flush();
+        const UnixSeconds realEnd = monitor.now();
+
+        const UnixSeconds everything = kDecemberFirst + 500 * 86400;
+        EXPECT_NEAR(store->summary(kDecemberFirst - 60, everything).drawnFromBatteryWh, 10 * (seconds - 10) / 3600, 0.1);
+        EXPECT_NEAR(totalWattHours(store->applicationTotals(kDecemberFirst - 60, everything)), 8 * (seconds - 10) / 3600, 0.1);
+
+        sqlite3* database = nullptr;
+        sqlite3_open_v2(directory.file().c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+        const auto value = [&](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+            const std::int64_t result = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+            sqlite3_finalize(statement);
+            return result;
+        };
+        EXPECT_EQ(value("SELECT count(*) FROM events WHERE kind = 4"), 2);
+        // Rolled up to within the last hour of the real time, not to the jump's.
+        const std::int64_t rolled = value("SELECT value FROM meta WHERE key = 'samples_rolled_until'");
+        EXPECT_LE(rolled, realEnd);
+        EXPECT_GE(rolled, realEnd - 3600 - HistoryStore::kSampleRollup);
+        sqlite3_close(database);
+
+        // Three days on, the week's raw rows are gone and its energy is still all there.
+        run(3 * 8640, 10);
+        recorder.flush();
+        store->maintain(monitor.now());
+        EXPECT_NEAR(store->summary(kDecemberFirst - 60, everything).drawnFromBatteryWh, 10 * (seconds - 10) / 3600, 0.1);
+    }
+}
+
 } // namespace
 } // namespace voltari::history

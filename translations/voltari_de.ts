@@ -696,10 +696,54 @@ voltari-cli history: heads the system power column.</extracomment>
         <extracomment>voltari-cli history: a bad --until value (%@, in quotes); the options and the examples stay as written.</extracomment>
         <translation>--until braucht 90m, 24h, 7d oder ein Datum nach ISO 8601 nach --since, nicht %@</translation>
     </message>
-    <message id="cannot write the history: %@">
+    <message id="Not recording: switched off in Settings. What was recorded before is shown.">
         <source></source>
-        <extracomment>voltari-cli history: the output could not be written; %@ is the system&apos;s reason (&quot;No space left on device&quot;).</extracomment>
-        <translation>der Verlauf kann nicht geschrieben werden: %@</translation>
+        <extracomment>The history window when the user switched recording off in Settings.</extracomment>
+        <translation>Keine Aufzeichnung: in den Einstellungen ausgeschaltet. Gezeigt wird, was vorher aufgezeichnet wurde.</translation>
+    </message>
+    <message id="Record History">
+        <source></source>
+        <extracomment>Switch: whether the tray application records the history (the energy each application used, the level and power).</extracomment>
+        <translation>Verlauf aufzeichnen</translation>
+    </message>
+    <message id="The level, the power and each application's energy, kept on this computer for 30 days.">
+        <source></source>
+        <extracomment>Under the Record History switch: what is kept, for how long, and that it stays on this computer.</extracomment>
+        <translation>Ladestand, Leistung und die Energie jeder Anwendung, 30 Tage lang auf diesem Computer gespeichert.</translation>
+    </message>
+    <message id="Clear History…">
+        <source></source>
+        <extracomment>Button: deletes everything the history recorded, after asking.</extracomment>
+        <translation>Verlauf löschen …</translation>
+    </message>
+    <message id="Clear History">
+        <source></source>
+        <extracomment>The confirmation&apos;s button that deletes the history.</extracomment>
+        <translation>Verlauf löschen</translation>
+    </message>
+    <message id="Delete everything the history has recorded?">
+        <source></source>
+        <extracomment>The question before the history is deleted.</extracomment>
+        <translation>Alles löschen, was der Verlauf aufgezeichnet hat?</translation>
+    </message>
+    <message id="The energy of every application, the level and the power of the last 30 days are deleted. This cannot be undone.">
+        <source></source>
+        <extracomment>The confirmation&apos;s detail: it cannot be undone.</extracomment>
+        <translation>Die Energie jeder Anwendung, Ladestand und Leistung der letzten 30 Tage werden gelöscht. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message id="Cancel">
+        <source></source>
+        <extracomment>The confirmation&apos;s button that keeps the history.</extracomment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message id="The history was cleared.">
+        <source></source>
+        <extracomment>Under the Clear History button once the history was deleted.</extracomment>
+        <translation>Der Verlauf wurde gelöscht.</translation>
+    </message>
+    <message id="The history could not be cleared: another session records it, or the file cannot be written now.">
+        <source></source>
+        <translation>Der Verlauf konnte nicht gelöscht werden: Eine andere Sitzung zeichnet ihn auf, oder die Datei lässt sich gerade nicht schreiben.</translation>
     </message>
 </context>
 </TS>

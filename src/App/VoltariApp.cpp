@@ -112,6 +112,9 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     }
     if (!m_historyFile.empty()) {
         m_history = std::make_unique<HistoryController>(*m_monitor, m_historyFile);
+        m_history->setRecordingEnabled(m_preferences->recordsHistory());
+        connect(m_preferences.get(), &PreferenceStore::recordsHistoryChanged, m_history.get(),
+                [this] { m_history->setRecordingEnabled(m_preferences->recordsHistory()); });
     }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
             [this] { showDashboard(m_lastAnchor); });
@@ -369,6 +372,10 @@ void VoltariApp::openSettings()
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);
+        if (m_history) {
+            connect(m_settingsWindow, &SettingsView::clearHistoryRequested, m_history.get(), &HistoryController::clearHistory);
+            connect(m_history.get(), &HistoryController::historyCleared, m_settingsWindow, &SettingsView::showHistoryCleared);
+        }
         // Placed by the window manager, as the desktop places its own dialogs.
         m_settingsWindow->adjustSize();
     }

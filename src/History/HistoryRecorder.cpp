@@ -291,6 +291,14 @@ bool HistoryRecorder::flush()
     return true;
 }
 
+void HistoryRecorder::discardPending()
+{
+    m_pending = Batch{};
+    m_sample.reset();
+    m_minute.reset();
+    m_minuteEnergy.clear();
+}
+
 void HistoryRecorder::trimPending()
 {
     const auto trim = [](auto& rows, std::size_t limit) {

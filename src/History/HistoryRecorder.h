@@ -50,6 +50,8 @@ public:
     void recordHealth(const HealthInput& input, UnixSeconds now);
     // Closes the open rows and writes everything with a stop event.
     void stop(UnixSeconds now);
+    // Forgets the rows not written yet (the history is being cleared).
+    void discardPending();
     // Writes the completed rows now. False when the store refused them: they are kept and
     // tried again later.
     bool flush();

@@ -64,6 +64,8 @@ public:
 
     // One transaction: all of it or nothing. False when it could not be written.
     bool append(const Batch& batch);
+    // Deletes every recorded row (the user asked to) and gives the space back.
+    bool clear();
     // Rolls completed intervals up, drops what is past retention and keeps the size bound.
     // `now` is bounded by the newest row, so a wall clock far ahead drops nothing; raw rows
     // go only once rolled up.

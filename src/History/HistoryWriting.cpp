@@ -134,6 +134,27 @@ bool HistoryStore::setMetaValue(std::string_view key, std::int64_t value)
     return update.bind(1, key).bind(2, value).run();
 }
 
+bool HistoryStore::clear()
+{
+    if (m_mode != Mode::writer || !execute(m_database, "BEGIN IMMEDIATE")) {
+        noteFailure();
+        return false;
+    }
+    if (!execute(m_database,
+                 "DELETE FROM samples; DELETE FROM samples_5min; DELETE FROM app_minutes; DELETE FROM app_hours;"
+                 " DELETE FROM events; DELETE FROM health; DELETE FROM meta; DELETE FROM applications WHERE id != 0;")
+        || !execute(m_database, "COMMIT")) {
+        noteFailure();
+        execute(m_database, "ROLLBACK");
+        return false;
+    }
+    m_applicationIds.clear();
+    // The freed pages leave the file, and the WAL's copies of the old rows with them.
+    execute(m_database, "VACUUM");
+    execute(m_database, "PRAGMA wal_checkpoint(TRUNCATE)");
+    return true;
+}
+
 std::optional<UnixSeconds> HistoryStore::newestRow()
 {
     Statement query(m_database,

@@ -9,6 +9,7 @@
 #include "History/HistoryStore.h"
 #include "ViewModels/BatteryMonitor.h"
 
+#include <atomic>
 #include <cstdio>
 #include <tuple>
 #include <utility>
@@ -24,6 +25,8 @@ struct HistoryController::Worker {
     // session records: every minute, on the refreshes.
     bool reopen = false;
     history::UnixSeconds reopenAt = 0;
+    // Set by the main thread at once, so that an open still waiting sees it.
+    std::atomic<bool> enabled = true;
     Recording reported = Recording::recording;
     std::string reportedProblem;
 
@@ -32,6 +35,13 @@ struct HistoryController::Worker {
     // Opens the file; what to tell the main thread.
     std::pair<Recording, std::string> open(history::UnixSeconds now)
     {
+        if (role == Role::recorder && !enabled) {
+            // Shown, not written: the file is left to whoever records.
+            recorder.reset();
+            reopen = false;
+            store = history::HistoryStore::open(file, history::HistoryStore::Mode::reader).store;
+            return {Recording::switchedOff, std::string()};
+        }
         history::HistoryStore::OpenResult opened = history::HistoryStore::open(
             file, role == Role::recorder ? history::HistoryStore::Mode::writer : history::HistoryStore::Mode::reader);
         reopen = opened.retry && role == Role::recorder;
@@ -186,6 +196,55 @@ void HistoryController::onRefresh()
         QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
             setRecording(recording, problem);
         }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void HistoryController::setRecordingEnabled(bool enabled)
+{
+    m_worker->enabled = enabled;
+    const history::UnixSeconds now = history::unixSeconds(m_clock->wallTime());
+    QMetaObject::invokeMethod(m_context, [this, worker = m_worker, enabled, now] {
+        const bool recordingNow = static_cast<bool>(worker->recorder);
+        if (worker->role != Role::recorder || worker->file.empty() || recordingNow == enabled
+            || (enabled && worker->reported != Recording::switchedOff)) {
+            return;
+        }
+        if (worker->recorder && !enabled) {
+            worker->recorder->stop(now);
+        }
+        worker->recorder.reset();
+        worker->store.reset();
+        auto [recording, problem] = worker->open(now);
+        worker->reported = recording;
+        worker->reportedProblem = problem;
+        QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
+            setRecording(recording, problem);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void HistoryController::clearHistory()
+{
+    QMetaObject::invokeMethod(m_context, [this, worker = m_worker] {
+        bool cleared = false;
+        if (worker->store && worker->recorder) {
+            worker->recorder->discardPending();
+            cleared = worker->store->clear();
+        } else if (!worker->file.empty() && worker->role == Role::recorder) {
+            // Not recording here: the file is opened for writing just for this, unless
+            // another session records into it.
+            worker->store.reset();
+            history::HistoryStore::OpenResult opened =
+                history::HistoryStore::open(worker->file, history::HistoryStore::Mode::writer);
+            cleared = opened.store && opened.store->clear();
+            opened.store.reset();
+            worker->store = history::HistoryStore::open(worker->file, history::HistoryStore::Mode::reader).store;
+        }
+        if (!cleared) {
+            std::fprintf(stderr, "voltari: history: could not be cleared%s%s\n", worker->store ? ": " : "",
+                         worker->store ? worker->store->lastFailure().c_str() : "");
+        }
+        QMetaObject::invokeMethod(this, [this, cleared] { emit historyCleared(cleared); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 

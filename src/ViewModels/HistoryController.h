@@ -40,6 +40,13 @@ public:
     // Writes what is still pending with a stop event, then ends the worker.
     ~HistoryController() override;
 
+    // The Settings switch: off closes the file for writing (what is pending is written first)
+    // and the window keeps showing it; on records again.
+    void setRecordingEnabled(bool enabled);
+    // Deletes everything recorded; historyCleared(true) once done, (false) when the file
+    // could not be written (another session records it, or it is locked).
+    void clearHistory();
+
     // Answers with rangeReady carrying `request`; pending rows are written first, so the
     // answer includes the last few minutes.
     void requestRange(std::uint64_t request, history::UnixSeconds from, history::UnixSeconds to, std::size_t maximumPoints);
@@ -49,6 +56,7 @@ public:
         paused,        // rows wait in memory: the file is locked, the disk full, ... (`problem` says)
         otherSession,  // another session of this user records; this one shows the history
         off,           // not recording: no place for the file, a foreign or damaged one, or a reader
+        switchedOff,   // the user switched recording off in Settings
     };
     Recording recording() const { return m_recording; }
     // Once the worker said so: false while paused or not recording.
@@ -59,6 +67,7 @@ public:
 signals:
     void rangeReady(std::uint64_t request, const voltari::history::RangeReport& report);
     void recordingChanged();
+    void historyCleared(bool cleared);
 
 private:
     struct Worker;

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -180,6 +181,59 @@ TEST(HistoryControllerTests, TwoSessionsRecordOnce)
     const auto totals = reader.store->applicationTotals(history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600);
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_NEAR(totals[0].wattHours, 5.0 * 78 / 3600, 0.002);  // as one recorder alone writes
+}
+
+// Switched off in Settings: nothing more is written and the window says why; cleared: nothing
+// recorded is left, in the file or its WAL.
+TEST(HistoryControllerTests, SwitchedOffRecordsNothingAndClearedLeavesNothing)
+{
+    history::testing::TemporaryDirectory directory;
+    testing::MonitorHarness harness;
+    harness.addApplication(100, "org.example.Editor", "Editor");
+    double seconds = 0;
+    const auto refresh = [&](int count) {
+        QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
+        for (int index = 0; index < count; ++index) {
+            seconds += 2;
+            harness.refreshAfterTwoSeconds({{100, 10.0}});
+            if (announced.count() <= index) {
+                ASSERT_TRUE(announced.wait(5000));
+            }
+        }
+    };
+    const auto recordedWattHours = [&] {
+        history::HistoryStore::OpenResult reader = history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
+        const auto totals = reader.store ? reader.store->applicationTotals(0, history::testing::kDecemberFirst + 86400)
+                                         : std::vector<history::ApplicationTotal>{};
+        return totals.empty() ? 0.0 : totals[0].wattHours;
+    };
+    HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+    refresh(40);
+    QSignalSpy changed(&controller, &HistoryController::recordingChanged);
+    controller.setRecordingEnabled(false);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(controller.recording(), HistoryController::Recording::switchedOff);
+    const double before = recordedWattHours();
+    EXPECT_NEAR(before, 5.0 * 78 / 3600, 0.002);
+    refresh(40);
+    EXPECT_EQ(recordedWattHours(), before);
+
+    QSignalSpy cleared(&controller, &HistoryController::historyCleared);
+    controller.clearHistory();
+    ASSERT_TRUE(cleared.wait(5000));
+    EXPECT_TRUE(cleared.front().front().toBool());
+    EXPECT_EQ(recordedWattHours(), 0.0);
+    QFile file(QString::fromStdString(directory.file().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("org.example.Editor"));
+    QFile wal(QString::fromStdString(directory.file().string() + "-wal"));
+    if (wal.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(wal.readAll().contains("org.example.Editor"));
+    }
+
+    controller.setRecordingEnabled(true);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(controller.isRecording());
 }
 
 } // namespace

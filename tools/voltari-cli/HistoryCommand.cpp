@@ -437,8 +437,8 @@ int runHistory(const HistoryOptions& options)
         || std::fflush(stdout) != 0) {
         // A closed pipe is the reader's choice, not an error to report.
         if (errno != EPIPE) {
-            //: voltari-cli history: the output could not be written; %@ is the system's reason ("No space left on device").
-            printError(substitutePlaceholders(localizedText("cannot write the history: %@"),
+            //: %@ is the system's reason, such as "No space left on device".
+            printError(substitutePlaceholders(localizedText("cannot write the output: %@"),
                                               {{u"%@", QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))}}));
         }
         return 1;

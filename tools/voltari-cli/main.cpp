@@ -140,8 +140,7 @@ int main(int argc, char** argv)
         return print(QString::fromStdString(options.history ? cli::historyUsage() : cli::usage())) ? 0 : 1;
     }
     if (options.version) {
-        std::printf("%s", cli::versionText().c_str());
-        return 0;
+        return print(QString::fromStdString(cli::versionText())) ? 0 : 1;
     }
     if (options.history) {
         return cli::runHistory(*options.history);

@@ -333,6 +333,9 @@ QString HistoryView::recordingNoticeText() const
     case HistoryController::Recording::otherSession:
         //: The history window of a second session of the same user: the first one records.
         return localizedText("Not recording here: another session of yours records the history, shown here as it records it.");
+    case HistoryController::Recording::switchedOff:
+        //: The history window when the user switched recording off in Settings.
+        return localizedText("Not recording: switched off in Settings. What was recorded before is shown.");
     case HistoryController::Recording::off:
         break;
     }

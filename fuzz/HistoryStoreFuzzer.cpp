@@ -63,7 +63,9 @@ struct Fixture {
 
     Fixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "voltari-fuzz-history-XXXXXX").string();
+        // In memory where there is a tmpfs: the program rewrites the file on every input.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "voltari-fuzz-history-XXXXXX").string();
         directory = ::mkdtemp(pattern.data());
         store = HistoryStore::open(directory / "history.sqlite", HistoryStore::Mode::writer).store;
         if (!store) {
@@ -108,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "INSERT OR REPLACE INTO app_hours VALUES (?1, ?2 % 3, ?3)",
         "INSERT INTO events VALUES (?1, ?2 % 5, ?3)",
         "INSERT OR REPLACE INTO health VALUES (?1, ?2, ?3, ?4 % 2, ?5)",
-        "INSERT OR REPLACE INTO meta VALUES (CASE ?1 % 4 WHEN 0 THEN 'samples_rolled_until' WHEN 1 THEN 'apps_rolled_until'"
-        " WHEN 2 THEN 'samples_raw_from' ELSE 'minutes_from' END, ?2)",
+        ("INSERT OR REPLACE INTO meta VALUES (CASE ?1 % 4 WHEN 0 THEN 'samples_rolled_until' WHEN 1 THEN 'apps_rolled_until'"
+         " WHEN 2 THEN 'samples_raw_from' ELSE 'minutes_from' END, ?2)"),
     };
     sqlite3_exec(fixture.raw, "BEGIN", nullptr, nullptr, nullptr);
     for (int row = 0; row < 64 && !input.empty(); ++row) {

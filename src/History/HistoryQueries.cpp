@@ -260,6 +260,11 @@ std::vector<HealthPoint> HistoryStore::health(UnixSeconds from, UnixSeconds to)
 
 RangeReport HistoryStore::range(UnixSeconds from, UnixSeconds to, std::size_t maximumPoints)
 {
+    // Any range a caller asks for is cut to times a clock can show (1970 to the year 36812), so
+    // that the arithmetic on it and on the rows inside it cannot overflow.
+    constexpr UnixSeconds kLatest = UnixSeconds{1} << 40;
+    from = std::clamp<UnixSeconds>(from, 0, kLatest);
+    to = std::clamp<UnixSeconds>(to, from, kLatest);
     // One read transaction: every part sees the same commits.
     execute(m_database, "BEGIN");
     RangeReport report;

@@ -214,7 +214,9 @@ void HistoryController::setRecordingEnabled(bool enabled)
         }
         worker->recorder.reset();
         worker->store.reset();
-        auto [recording, problem] = worker->open(now);
+        Recording recording = Recording::off;
+        std::string problem;
+        std::tie(recording, problem) = worker->open(now);
         worker->reported = recording;
         worker->reportedProblem = problem;
         QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {

@@ -111,7 +111,8 @@ QString csvNumber(const std::optional<double>& value, int decimals)
 
 QString duration(std::int64_t seconds)
 {
-    const std::int64_t minutes = (seconds + 30) / 60;
+    // Rounded to the minute without adding first: a crafted file can hold any count.
+    const std::int64_t minutes = seconds / 60 + (seconds % 60 >= 30 ? 1 : 0);
     if (minutes < 60) {
         return formatMinutes(minutes);
     }

@@ -193,7 +193,7 @@ void HistoryView::showReport(std::uint64_t request, const history::RangeReport& 
         QString text = localizedText("%1 from the battery · %2 on average · %3 on battery");
         text.replace(QStringLiteral("%1"), wattHours(summary.drawnFromBatteryWh));
         text.replace(QStringLiteral("%2"), summary.averageSystemWatts ? watts(*summary.averageSystemWatts) : QStringLiteral("\u2014"));
-        text.replace(QStringLiteral("%3"), formatDuration((summary.batterySeconds + 30) / 60));
+        text.replace(QStringLiteral("%3"), formatDuration(summary.batterySeconds / 60 + (summary.batterySeconds % 60 >= 30 ? 1 : 0)));
         m_summary->setText(text);
     }
     fillApplications(report);

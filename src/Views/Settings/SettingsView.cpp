@@ -255,6 +255,7 @@ QWidget* SettingsView::makeHistorySection()
     m_clearHistory = new FramedButton(localizedText("Clear History\u2026"), section);
     m_clearHistory->setObjectName(QStringLiteral("clearHistoryButton"));
     m_clearHistory->setAutoDefault(false);
+    layout->addSpacing(kListSpacing);
     layout->addWidget(m_clearHistory, 0, Qt::AlignLeft);
     return section;
 }

@@ -438,10 +438,12 @@ voltari-cli history: heads the system power column.</extracomment>
     </message>
     <message id="Asleep">
         <source></source>
-        <translation>Ruhezustand</translation>
+        <extracomment>The history chart: a sleep, in its tinted band and in the legend.</extracomment>
+        <translation>Ruhemodus</translation>
     </message>
     <message id="Not running">
         <source></source>
+        <extracomment>The history&apos;s gap while Voltari was not running.</extracomment>
         <translation>Nicht aktiv</translation>
     </message>
     <message id="System power">
@@ -500,7 +502,7 @@ voltari-cli history: heads the system power column.</extracomment>
     </message>
     <message id="1 h">
         <source></source>
-        <extracomment>The history&apos;s ranges: the last hour, day and week.</extracomment>
+        <extracomment>The history&apos;s ranges: the last hour, day, week and 30 days.</extracomment>
         <translation>1 Std.</translation>
     </message>
     <message id="24 h">
@@ -594,7 +596,7 @@ voltari-cli history: heads the system power column.</extracomment>
     <message id="asleep">
         <source></source>
         <extracomment>voltari-cli history: a gap in the recording while the computer slept.</extracomment>
-        <translation>Ruhezustand</translation>
+        <translation>Ruhemodus</translation>
     </message>
     <message id="not running">
         <source></source>
@@ -616,6 +618,60 @@ voltari-cli history: heads the system power column.</extracomment>
         <extracomment>voltari-cli history: the history file (%@) does not exist yet.</extracomment>
         <translation>%@: noch kein Verlauf aufgezeichnet</translation>
     </message>
+    <message id="Charger connected">
+        <source></source>
+        <extracomment>The history chart&apos;s legend: the charge is filled where the charger was connected.</extracomment>
+        <translation>Netzteil angeschlossen</translation>
+    </message>
+    <message id="Voltari not running">
+        <source></source>
+        <extracomment>The history chart&apos;s legend: the hatched band while Voltari was not running.</extracomment>
+        <translation>Voltari lief nicht</translation>
+    </message>
+    <message id="No charge or power readings in this range">
+        <source></source>
+        <extracomment>The history chart when the range holds no charge level and no power reading.</extracomment>
+        <translation>Keine Lade- oder Leistungswerte in diesem Zeitraum</translation>
+    </message>
+    <message id="%1 mWh">
+        <source></source>
+        <extracomment>Milliwatt-hours (a thousandth of a watt-hour), after a number.</extracomment>
+        <translation>%1 mWh</translation>
+    </message>
+    <message id="on the charger">
+        <source></source>
+        <extracomment>In place of a sleep&apos;s drain when the charger was connected around it.</extracomment>
+        <translation>am Netzteil</translation>
+    </message>
+    <message id="%1/h">
+        <source></source>
+        <extracomment>A figure per hour, as in &quot;0.3%/h&quot;.</extracomment>
+        <translation>%1/h</translation>
+    </message>
+    <message id="No battery or power readings in this range, only the applications' energy">
+        <source></source>
+        <extracomment>The history&apos;s summary when the range holds the applications&apos; energy but no charge or power reading.</extracomment>
+        <translation>Keine Akku- oder Leistungswerte in diesem Zeitraum, nur die Energie der Anwendungen</translation>
+    </message>
+    <message id="No battery · %1 on average over %2 recorded">
+        <source></source>
+        <extracomment>The history&apos;s summary without a battery: the average draw and the time recorded.</extracomment>
+        <translation>Kein Akku · %1 im Mittel über %2 aufgezeichnet</translation>
+    </message>
+    <message id="%1 on average">
+        <source></source>
+        <extracomment>The history: the mean drain over the range&apos;s sleeps, &quot;0.4%/h on average&quot;.</extracomment>
+        <translation>%1 im Mittel</translation>
+    </message>
+    <message id="30 d">
+        <source></source>
+        <translation>30 Tage</translation>
+    </message>
+    <message id="Drain while asleep">
+        <source></source>
+        <extracomment>Heads what the battery lost during each sleep in the history&apos;s range.</extracomment>
+        <translation>Entladung im Ruhemodus</translation>
+    </message>
     <message id="Recording paused: %1. What is measured meanwhile is kept and written once this clears.">
         <source></source>
         <extracomment>The history window, while the file cannot be written; %1 is the file and the reason, as the system gives them.</extracomment>
@@ -626,10 +682,59 @@ voltari-cli history: heads the system power column.</extracomment>
         <extracomment>The history window of a second session of the same user: the first one records.</extracomment>
         <translation>Hier wird nicht aufgezeichnet: Eine andere Sitzung von Ihnen zeichnet den Verlauf auf; er wird hier so gezeigt, wie sie ihn aufzeichnet.</translation>
     </message>
+    <message id="Not recording: switched off in Settings. What was recorded before is shown.">
+        <source></source>
+        <extracomment>The history window when the user switched recording off in Settings.</extracomment>
+        <translation>Keine Aufzeichnung: in den Einstellungen ausgeschaltet. Gezeigt wird, was vorher aufgezeichnet wurde.</translation>
+    </message>
     <message id="Not recording: %1">
         <source></source>
         <extracomment>The history window when nothing can be recorded; %1 is the file and the reason, as the system gives them.</extracomment>
         <translation>Keine Aufzeichnung: %1</translation>
+    </message>
+    <message id="Record History">
+        <source></source>
+        <extracomment>Switch: whether the tray application records the history (the energy each application used, the level and power).</extracomment>
+        <translation>Verlauf aufzeichnen</translation>
+    </message>
+    <message id="The level, the power and each application's energy, kept on this computer for 30 days.">
+        <source></source>
+        <extracomment>Under the Record History switch: what is kept, for how long, and that it stays on this computer.</extracomment>
+        <translation>Ladestand, Leistung und die Energie jeder Anwendung, 30 Tage lang auf diesem Computer gespeichert.</translation>
+    </message>
+    <message id="Clear History…">
+        <source></source>
+        <extracomment>Button: deletes everything the history recorded, after asking.</extracomment>
+        <translation>Verlauf löschen …</translation>
+    </message>
+    <message id="Clear History">
+        <source></source>
+        <extracomment>The confirmation&apos;s button that deletes the history.</extracomment>
+        <translation>Verlauf löschen</translation>
+    </message>
+    <message id="Delete everything the history has recorded?">
+        <source></source>
+        <extracomment>The question before the history is deleted.</extracomment>
+        <translation>Alles löschen, was der Verlauf aufgezeichnet hat?</translation>
+    </message>
+    <message id="The energy of every application, the level and the power of the last 30 days are deleted. This cannot be undone.">
+        <source></source>
+        <extracomment>The confirmation&apos;s detail: it cannot be undone.</extracomment>
+        <translation>Die Energie jeder Anwendung, Ladestand und Leistung der letzten 30 Tage werden gelöscht. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message id="Cancel">
+        <source></source>
+        <extracomment>The confirmation&apos;s button that keeps the history.</extracomment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message id="The history was cleared.">
+        <source></source>
+        <extracomment>Under the Clear History button once the history was deleted.</extracomment>
+        <translation>Der Verlauf wurde gelöscht.</translation>
+    </message>
+    <message id="The history could not be cleared: another session records it, or the file cannot be written now.">
+        <source></source>
+        <translation>Der Verlauf konnte nicht gelöscht werden: Eine andere Sitzung zeichnet ihn auf, oder die Datei lässt sich gerade nicht schreiben.</translation>
     </message>
     <message id="Prints the energy each application used, the battery level and power, the gaps and the battery's wear, from the history the tray application records. It only reads the file.">
         <source></source>
@@ -695,55 +800,6 @@ voltari-cli history: heads the system power column.</extracomment>
         <source></source>
         <extracomment>voltari-cli history: a bad --until value (%@, in quotes); the options and the examples stay as written.</extracomment>
         <translation>--until braucht 90m, 24h, 7d oder ein Datum nach ISO 8601 nach --since, nicht %@</translation>
-    </message>
-    <message id="Not recording: switched off in Settings. What was recorded before is shown.">
-        <source></source>
-        <extracomment>The history window when the user switched recording off in Settings.</extracomment>
-        <translation>Keine Aufzeichnung: in den Einstellungen ausgeschaltet. Gezeigt wird, was vorher aufgezeichnet wurde.</translation>
-    </message>
-    <message id="Record History">
-        <source></source>
-        <extracomment>Switch: whether the tray application records the history (the energy each application used, the level and power).</extracomment>
-        <translation>Verlauf aufzeichnen</translation>
-    </message>
-    <message id="The level, the power and each application's energy, kept on this computer for 30 days.">
-        <source></source>
-        <extracomment>Under the Record History switch: what is kept, for how long, and that it stays on this computer.</extracomment>
-        <translation>Ladestand, Leistung und die Energie jeder Anwendung, 30 Tage lang auf diesem Computer gespeichert.</translation>
-    </message>
-    <message id="Clear History…">
-        <source></source>
-        <extracomment>Button: deletes everything the history recorded, after asking.</extracomment>
-        <translation>Verlauf löschen …</translation>
-    </message>
-    <message id="Clear History">
-        <source></source>
-        <extracomment>The confirmation&apos;s button that deletes the history.</extracomment>
-        <translation>Verlauf löschen</translation>
-    </message>
-    <message id="Delete everything the history has recorded?">
-        <source></source>
-        <extracomment>The question before the history is deleted.</extracomment>
-        <translation>Alles löschen, was der Verlauf aufgezeichnet hat?</translation>
-    </message>
-    <message id="The energy of every application, the level and the power of the last 30 days are deleted. This cannot be undone.">
-        <source></source>
-        <extracomment>The confirmation&apos;s detail: it cannot be undone.</extracomment>
-        <translation>Die Energie jeder Anwendung, Ladestand und Leistung der letzten 30 Tage werden gelöscht. Das lässt sich nicht rückgängig machen.</translation>
-    </message>
-    <message id="Cancel">
-        <source></source>
-        <extracomment>The confirmation&apos;s button that keeps the history.</extracomment>
-        <translation>Abbrechen</translation>
-    </message>
-    <message id="The history was cleared.">
-        <source></source>
-        <extracomment>Under the Clear History button once the history was deleted.</extracomment>
-        <translation>Der Verlauf wurde gelöscht.</translation>
-    </message>
-    <message id="The history could not be cleared: another session records it, or the file cannot be written now.">
-        <source></source>
-        <translation>Der Verlauf konnte nicht gelöscht werden: Eine andere Sitzung zeichnet ihn auf, oder die Datei lässt sich gerade nicht schreiben.</translation>
     </message>
 </context>
 </TS>

@@ -188,7 +188,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
 {
     OpenResult result;
     if (requested.filename().empty()) {
-        result.message = requested.string() + ": not a file name";
+        result.message = requested.string() + ": a directory, not a file";
         return result;
     }
     // Links on the way to the file are followed (a dotfile-managed ~/.local is one); the file

@@ -33,7 +33,7 @@ std::string usage()
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
-                         "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] ... (history --help) [--history-file FILE]\n"
+                         "       voltari-cli history [--since WHEN] [--until WHEN] [--json|--csv [--series]] [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n")
         //: voltari-cli --help: what the program does.
         + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "

@@ -258,6 +258,11 @@ void HistoryRecorder::maybeFlush(UnixSeconds now)
     }
     m_lastFlush = now;
     if (!flush()) {
+        // The size bound fails a write as a full disk does: maintenance drops the oldest
+        // rollups, and the next try has room.
+        if (m_store) {
+            m_store->maintain(std::min(now, m_lastSteady));
+        }
         return;
     }
     if (now / 3600 != m_lastMaintenance / 3600) {

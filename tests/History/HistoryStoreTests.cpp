@@ -446,12 +446,23 @@ TEST(HistoryStoreTests, OlderSchemaMigratesForwardNewerIsLeftAlone)
         sqlite3_open(directory.file().c_str(), &database);
         sqlite3_exec(database, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
         sqlite3_close(database);
-        // A newer version's file is neither written nor read as if it were ours.
+        // A newer version's file is neither written nor read as if it were ours, and keeps
+        // its journal mode.
+        sqlite3_open(directory.file().c_str(), &database);
+        sqlite3_exec(database, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
         for (const HistoryStore::Mode mode : {HistoryStore::Mode::writer, HistoryStore::Mode::reader}) {
             HistoryStore::OpenResult newer = HistoryStore::open(directory.file(), mode);
             EXPECT_FALSE(newer.store);
             EXPECT_NE(newer.message.find("newer version"), std::string::npos) << newer.message;
         }
+        sqlite3_open(directory.file().c_str(), &database);
+        sqlite3_stmt* journal = nullptr;
+        sqlite3_prepare_v2(database, "PRAGMA journal_mode", -1, &journal, nullptr);
+        ASSERT_EQ(sqlite3_step(journal), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(journal, 0)), "delete");
+        sqlite3_finalize(journal);
+        sqlite3_close(database);
     }
 }
 
@@ -650,6 +661,32 @@ TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
         store->maintain(monitor.now());
         EXPECT_NEAR(store->summary(kDecemberFirst - 60, everything).drawnFromBatteryWh, 10 * (seconds - 10) / 3600, 0.1);
     }
+}
+
+// A refresh that comes late (a stalled main thread, not a sleep: both clocks moved) adds no
+// time and no energy for the wait; the refreshes around it count as usual.
+TEST(HistoryRecorderTests, ARefreshLaterThanTenSecondsCountsNoTime)
+{
+    TemporaryDirectory directory;
+    auto store = openWriter(directory.file());
+    ScriptedMonitor monitor(kDecemberFirst);
+    monitor.input_ = onBattery(10, {{"org.example.Editor", "Editor", 6}});
+    HistoryRecorder recorder(*store);
+    recorder.start(monitor.now());
+    for (int refresh = 0; refresh < 30; ++refresh) {
+        recorder.record(monitor.next());
+    }
+    recorder.record(monitor.next(40));
+    for (int refresh = 0; refresh < 30; ++refresh) {
+        recorder.record(monitor.next());
+    }
+    recorder.stop(monitor.now());
+    const RangeSummary summary = store->summary(kDecemberFirst, monitor.now() + 1);
+    // 29 intervals before the wait (the first refresh has none before it), none for it, 30 after.
+    EXPECT_EQ(summary.recordedSeconds, 2 * (29 + 30));
+    EXPECT_NEAR(summary.drawnFromBatteryWh, 10.0 * 118 / 3600, 0.001);
+    EXPECT_NEAR(totalWattHours(store->applicationTotals(kDecemberFirst, monitor.now() + 60)), 6.0 * 118 / 3600, 0.001);
+    EXPECT_TRUE(store->gaps(kDecemberFirst, monitor.now()).empty());
 }
 
 } // namespace

@@ -308,6 +308,14 @@ TrayItem::Host TrayItem::host() const
     return d->host;
 }
 
+QRect TrayItem::lastAnchor() const
+{
+    if (d->xembedIcon && d->xembedIcon->geometry().isValid()) {
+        return d->xembedIcon->geometry();
+    }
+    return d->lastAnchor;
+}
+
 bool TrayItem::drawsLabel() const
 {
     return drawsLabel(d->host, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));

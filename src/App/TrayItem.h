@@ -57,6 +57,9 @@ public:
     void hide();
 
     Host host() const;
+    // Where the item was last clicked (or, in an XEmbed tray, where its icon is); null when
+    // the host has told nothing.
+    QRect lastAnchor() const;
     // The activation token the host sent with the latest click, once: the window shown in
     // answer takes it (see showActivated).
     std::optional<QString> takeActivationToken();

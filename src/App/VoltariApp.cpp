@@ -69,6 +69,7 @@ VoltariApp::VoltariApp(Environment environment)
     connect(&m_hostGrace, &QTimer::timeout, this, [this] {
         if (!hasHost()) {
             showStandaloneWindow();
+            m_standaloneStandsIn = m_standaloneWindow != nullptr;
         }
     });
     m_busCheck.setInterval(environment.busCheckInterval);
@@ -114,7 +115,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
         m_history = std::make_unique<HistoryController>(*m_monitor, m_historyFile);
     }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
-            [this] { showDashboard(m_lastAnchor); });
+            [this] { showDashboard(itemAnchor()); });
     connect(m_singleInstance.get(), &SingleInstance::showPreviewWindowRequested, this,
             [this] { m_appDelegate->showPreviewWindow(); });
 
@@ -226,12 +227,24 @@ void VoltariApp::onHostChanged(TrayItem::Host host)
     }
     if (host != TrayItem::Host::None) {
         m_hostGrace.stop();
+        m_hasHadHost = true;
+        // The item is back or shown at last: the window that stood in for it goes.
+        if (m_standaloneWindow && m_standaloneStandsIn) {
+            m_standaloneWindow->close();
+        }
         // The item is up: its appearance starts the loop (at once when one runs already).
         QMetaObject::invokeMethod(m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
         return;
     }
-    // Nothing shows the item: after a grace period for a panel still starting, a window
-    // stands in for it, unless the preview window already keeps Voltari on screen.
+    // A host that showed the item went (xfce4-panel restarting, trayer ending): the item
+    // waits for the next one, as every other tray application's does; a window would only
+    // stay in the way.
+    if (m_hasHadHost) {
+        return;
+    }
+    // Nothing has shown the item since launch: after a grace period for a panel still
+    // starting, a window stands in for it, unless the preview window already keeps Voltari on
+    // screen.
     if (!m_standaloneWindow && !m_hostGrace.isActive()) {
         m_hostGrace.start();
     }
@@ -281,6 +294,23 @@ QRect VoltariApp::popupAnchor(const QRect& anchor) const
                   : anchor;
 }
 
+QRect VoltariApp::itemAnchor() const
+{
+    if (m_trayItem && !m_trayItem->lastAnchor().isNull()) {
+        return m_trayItem->lastAnchor();
+    }
+    if (!m_lastAnchor.isNull()) {
+        return m_lastAnchor;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return {};
+    }
+    return barEndAnchor(screen->geometry(), screen->availableGeometry(),
+                        QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        .value_or(QRect());
+}
+
 void VoltariApp::toggleDashboard(const QRect& anchor)
 {
     if (m_popup && m_popup->isVisible()) {
@@ -307,6 +337,7 @@ void VoltariApp::showDashboard(const QRect& anchor)
     if (!hasHost()) {
         m_hostGrace.stop();
         showStandaloneWindow();
+        m_standaloneStandsIn = false;  // asked for: it stays when a host appears
         return;
     }
     if (!m_popup) {
@@ -392,6 +423,9 @@ void VoltariApp::openHistory()
         m_historyWindow->setWindowTitle(localizedText("Voltari History"));
         moveToScreenCentre(*m_historyWindow, QGuiApplication::screenAt(QCursor::pos()));
     }
+    // The host's token ends the desktop's startup sequence: without it GNOME kept its busy
+    // cursor for about 16 s after "History…", though the window was open.
+    applyActivationToken(*m_historyWindow, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
     m_historyWindow->show();
     m_historyWindow->raise();
     m_historyWindow->activateWindow();

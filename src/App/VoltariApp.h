@@ -126,6 +126,9 @@ private:
     // Where the popup opens for a click at `anchor`: there, except where the host's points are
     // no use (GNOME: the status area's end of the top bar).
     QRect popupAnchor(const QRect& anchor) const;
+    // Where the item is for a request that comes with no click (a second start): the last
+    // click, the XEmbed icon, else the end of the panel's strip, where trays sit by default.
+    QRect itemAnchor() const;
     // Shows the popup at popupAnchor(anchor); on sway through XWayland first asks sway where
     // its bars are (the end of the bar, see barEndAnchor).
     void placePopup(const QRect& anchor, const std::optional<QString>& activationToken);
@@ -153,6 +156,8 @@ private:
     std::unique_ptr<SwayIpc> m_sway;  // on sway sessions through XWayland
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
+    bool m_hasHadHost = false;    // a host has shown the item since launch
+    bool m_standaloneStandsIn = false;  // the window opened because no host showed the item
     QElapsedTimer m_popupClosed;  // since the popup last closed
     QTimer m_hostGrace;
     QTimer m_busCheck;

@@ -381,7 +381,7 @@ TEST(VoltariApp, WithoutAHostTheDashboardOpensAsTheWindowVoltariAndClosingItQuit
     EXPECT_FALSE(h.monitor->isRunning());
 }
 
-TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithoutQuitting)
+TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowThatStoodInClosesWithoutQuitting)
 {
     ShellHarness h(false);
     h.launch();
@@ -389,10 +389,45 @@ TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithout
     h.watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(h.bus->connect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() != TrayItem::Host::None; }, 5000));
 
-    h.app->standaloneWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() == nullptr; }, 1000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(h.app->isQuitting());
     EXPECT_TRUE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, APanelRestartingOpensNoWindowAndASecondStartOpensThePopupByTheItem)
+{
+    ShellHarness h(true);
+    h.launch();
+    // xfce4-panel restarting: its watcher goes, for longer than the grace period, and comes back.
+    h.watcher.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() == TrayItem::Host::None; }, 5000));
+    QTest::qWait(600);  // twice the grace period
+    EXPECT_EQ(h.app->standaloneWindow(), nullptr);
+    EXPECT_FALSE(h.app->isQuitting());
+    h.watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(h.bus->connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() != TrayItem::Host::None; }, 5000));
+    EXPECT_EQ(h.app->standaloneWindow(), nullptr);
+
+    // A second start asks for the dashboard with no click: it opens where the item was last
+    // clicked, not at the pointer.
+    QCursor::setPos(QPoint(10, 10));
+    h.app->toggleDashboard(QRect(QPoint(600, 790), QSize(1, 1)));
+    ASSERT_NE(h.app->dashboardPopup(), nullptr);
+    const QRect first = h.app->dashboardPopup()->geometry();
+    h.app->dashboardPopup()->close();
+    QCoreApplication::processEvents();
+    QTest::qWait(350);  // past the click-through guard
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), h.bus->address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(VOLTARI_APP_PATH), QStringList());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->dashboardPopup() && h.app->dashboardPopup()->isVisible(); }, 2000));
+    EXPECT_EQ(h.app->dashboardPopup()->geometry(), first);
 }
 
 TEST(VoltariApp, AWatcherThatNeverAnswersTheRegistrationStillGetsTheWindowAfterTheGracePeriod)

@@ -64,7 +64,8 @@ QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRa
 // `color` is the fill a host that does not recolour shows; in the warning state every path
 // carries the class "warning", which GTK and GNOME Shell fill with their theme's warning colour.
 struct SymbolicIcon {
-    QString name;    // "voltari-battery-050-plug-warning-9a6a00-symbolic": one per picture
+    QString name;    // "voltari_battery_050_plug_warning_9a6a00-symbolic": one per picture,
+                     // no dash but the suffix's
     QByteArray svg;
 };
 SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color);

@@ -7,8 +7,13 @@
 
 #include "App/AsyncDBusCall.h"
 #include "Desktop/DesktopColors.h"
+#include "Desktop/GtkTheme.h"
 
+#include <QDBusArgument>
 #include <QDBusPendingReply>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -29,6 +34,38 @@ const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
 const QString kXfconfInterface = QStringLiteral("org.xfce.Xfconf");
 const QString kXfcePanelChannel = QStringLiteral("xfce4-panel");
 const QString kXfcePanelDarkMode = QStringLiteral("/panels/dark-mode");
+const QString kXsettingsChannel = QStringLiteral("xsettings");
+const QString kXsettingsThemeName = QStringLiteral("/Net/ThemeName");
+// The first panel, which holds the status tray in XFCE's default layout.
+const QString kXfcePanelBackgroundStyle = QStringLiteral("/panels/panel-1/background-style");
+const QString kXfcePanelBackgroundRgba = QStringLiteral("/panels/panel-1/background-rgba");
+
+// xfconf's colour: an array of four doubles from 0 to 1 (red, green, blue, alpha).
+std::optional<QColor> xfconfColor(const QVariant& value)
+{
+    QList<double> parts;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QDBusVariant part;
+            argument >> part;
+            parts.append(part.variant().toDouble());
+        }
+        argument.endArray();
+    } else {
+        for (const QVariant& part : value.toList()) {
+            parts.append(part.toDouble());
+        }
+    }
+    if (parts.size() < 3) {
+        return std::nullopt;
+    }
+    for (double& part : parts) {
+        part = std::clamp(part, 0.0, 1.0);
+    }
+    return QColor::fromRgbF(float(parts[0]), float(parts[1]), float(parts[2]));
+}
 
 // A D-Bus reply's variant, unwrapped once more where the service wraps it twice.
 QVariant replyValue(const QDBusPendingCall& call)
@@ -85,6 +122,9 @@ void PanelShadeSource::start()
         m_bus.connect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
                       SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
         readXfcePanelDarkMode();
+        readXfconf(kXsettingsChannel, kXsettingsThemeName);
+        readXfconf(kXfcePanelChannel, kXfcePanelBackgroundStyle);
+        readXfconf(kXfcePanelChannel, kXfcePanelBackgroundRgba);
     }
     readColorScheme();
     if (isPlasmaSession(m_environment.currentDesktop)) {
@@ -115,6 +155,10 @@ PanelShadeInputs PanelShadeSource::inputs() const
     inputs.colorScheme = m_colorScheme;
     inputs.windowLightness = QGuiApplication::palette().color(QPalette::Window).lightness();
     inputs.xfcePanelDarkMode = m_xfcePanelDarkMode;
+    if (m_xfcePanelBackgroundStyle == 1) {
+        inputs.xfcePanelBackground = m_xfcePanelBackgroundColor;
+    }
+    inputs.xfcePanelThemeIsDark = m_xfcePanelThemeIsDark;
     if (m_plasmaColors && m_plasmaColors->colors()) {
         inputs.plasmaPanelText = m_plasmaColors->colors()->panelText;
         inputs.plasmaPanelBackground = m_plasmaColors->colors()->panelBackground;
@@ -135,8 +179,80 @@ void PanelShadeSource::onXfconfPropertyChanged(const QString& channel, const QSt
 {
     if (channel == kXfcePanelChannel && property == kXfcePanelDarkMode) {
         m_xfcePanelDarkMode = value.variant().toBool();
+        resolveXfceTheme();
+        emit changed();
+        return;
+    }
+    takeXfconfValue(channel, property, value.variant());
+}
+
+void PanelShadeSource::readXfconf(const QString& channel, const QString& property)
+{
+    QDBusMessage read = QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface,
+                                                       QStringLiteral("GetProperty"));
+    read << channel << property;
+    callAsync(m_bus, read, this, [this, channel, property](const QDBusPendingCall& call) {
+        if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
+            takeXfconfValue(channel, property, value);
+        }
+    });
+}
+
+void PanelShadeSource::takeXfconfValue(const QString& channel, const QString& property, const QVariant& value)
+{
+    if (channel == kXsettingsChannel && property == kXsettingsThemeName) {
+        m_xsettingsThemeName = value.toString();
+        resolveXfceTheme();
+    } else if (channel == kXfcePanelChannel && property == kXfcePanelBackgroundStyle) {
+        m_xfcePanelBackgroundStyle = value.toInt();
+        emit changed();
+    } else if (channel == kXfcePanelChannel && property == kXfcePanelBackgroundRgba) {
+        m_xfcePanelBackgroundColor = xfconfColor(value);
         emit changed();
     }
+}
+
+void PanelShadeSource::resolveXfceTheme()
+{
+    if (m_resolvingTheme) {
+        m_resolveAgain = true;
+        return;
+    }
+    m_resolvingTheme = true;
+    // GTK_THEME overrides the settings for every GTK program of the session, the panel's too;
+    // without an xsettings daemon GTK's default theme is Adwaita.
+    const std::optional<GtkThemeRequest> forced = gtkThemeFromEnvironment(m_environment.gtkTheme);
+    const std::optional<QString> themeName = m_xsettingsThemeName;
+    const bool prefersDark = m_xfcePanelDarkMode == true;
+    auto promise = std::make_shared<QPromise<LoadedGtkTheme>>();
+    auto* answer = new QFutureWatcher<LoadedGtkTheme>(this);
+    connect(answer, &QFutureWatcher<LoadedGtkTheme>::finished, this, [this, answer] {
+        answer->deleteLater();
+        m_resolvingTheme = false;
+        const bool isDark = answer->future().result().isDark;
+        if (m_xfcePanelThemeIsDark != isDark) {
+            m_xfcePanelThemeIsDark = isDark;
+            if (m_isStarted) {
+                emit changed();
+            }
+        }
+        if (std::exchange(m_resolveAgain, false)) {
+            resolveXfceTheme();
+        }
+    });
+    answer->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, forced, themeName, prefersDark, dirs = gtkThemeDirs()] {
+        promise->start();
+        GtkThemeRequest request{themeName.value_or(QString()), prefersDark};
+        if (forced) {
+            request = *forced;
+        } else if (!themeName) {
+            // No xsettings daemon: GTK reads its settings file, else its default, Adwaita.
+            request.name = gtkSettingsFileTheme().value_or(QStringLiteral("Adwaita"));
+        }
+        promise->addResult(loadedGtkTheme(request, dirs));
+        promise->finish();
+    });
 }
 
 void PanelShadeSource::readColorScheme()
@@ -165,10 +281,15 @@ void PanelShadeSource::readXfcePanelDarkMode()
                                                        QStringLiteral("GetProperty"));
     read << kXfcePanelChannel << kXfcePanelDarkMode;
     callAsync(m_bus, read, this, [this](const QDBusPendingCall& call) {
-        if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
+        if (!m_isStarted) {
+            return;
+        }
+        if (const QVariant value = replyValue(call); value.isValid()) {
             m_xfcePanelDarkMode = value.toBool();
             emit changed();
         }
+        // Answered or not, the theme can be resolved now: no dark mode is the light variant.
+        resolveXfceTheme();
     });
 }
 

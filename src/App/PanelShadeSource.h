@@ -8,6 +8,7 @@
 #include "App/TrayContent.h"
 
 #include <QDBusConnection>
+#include <QColor>
 #include <QDBusVariant>
 #include <QObject>
 
@@ -48,6 +49,10 @@ private slots:
 private:
     void readColorScheme();
     void readXfcePanelDarkMode();
+    void readXfconf(const QString& channel, const QString& property);
+    void takeXfconfValue(const QString& channel, const QString& property, const QVariant& value);
+    // Which GTK theme the panel loads for the theme name and its dark mode: off the UI thread.
+    void resolveXfceTheme();
 
     QDBusConnection m_bus;
     bool m_isStarted = false;
@@ -55,6 +60,12 @@ private:
     const PanelShadeInputs m_environment;
     std::optional<uint> m_colorScheme;
     std::optional<bool> m_xfcePanelDarkMode;
+    std::optional<QString> m_xsettingsThemeName;  // xfconf xsettings /Net/ThemeName
+    std::optional<int> m_xfcePanelBackgroundStyle;
+    std::optional<QColor> m_xfcePanelBackgroundColor;
+    std::optional<bool> m_xfcePanelThemeIsDark;
+    bool m_resolvingTheme = false;
+    bool m_resolveAgain = false;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;
 };
 

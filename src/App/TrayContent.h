@@ -48,10 +48,15 @@ struct PanelShadeInputs {
     // (kdeglobals) paints it; only on Plasma sessions.
     std::optional<QColor> plasmaPanelText = std::nullopt;
     std::optional<QColor> plasmaPanelBackground = std::nullopt;
+    // What XFCE's panel paints: its own colour (background-style 1), else the GTK theme it
+    // really loads (xsettings' theme name and its dark mode, as GTK resolves them).
+    std::optional<QColor> xfcePanelBackground = std::nullopt;
+    std::optional<bool> xfcePanelThemeIsDark = std::nullopt;
 };
 
-// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is dark while
-// its own "dark mode" is on (the default since 4.14), whatever the theme. Elsewhere the panel
+// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is what it
+// paints: its own colour where the user set one, else the GTK theme it loads (its "dark mode"
+// only picks a dark variant the theme has; until the theme is known, the mode alone). Elsewhere the panel
 // follows the desktop's colour scheme (the portal's setting, then a dark GTK theme named in
 // the environment, then the palette the platform theme gave us); without any hint, light.
 // Plasma's panel colours, when read, decide before the portal: a dark Plasma style over a

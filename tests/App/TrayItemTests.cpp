@@ -8,6 +8,7 @@
 #include "App/TrayContent.h"
 #include "App/TrayItem.h"
 #include "App/TrayPresenter.h"
+#include "Desktop/TextStyles.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
@@ -1016,13 +1017,29 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
         // and a light panel although no portal or palette says so.
         {{"KDE", 2u, "", 240, std::nullopt, QColor(252, 252, 252), QColor(42, 46, 50)}, PanelShade::Dark},
         {{"KDE", 1u, "", 20, std::nullopt, QColor(35, 38, 41), QColor(239, 240, 241)}, PanelShade::Light},
+        // XFCE's panel as GTK loads its theme: Debian's stock "Xfce" (no GTK 3 theme) is
+        // Adwaita's light one though the dark mode is on; a dark theme without the mode is dark.
+        {{"XFCE", std::nullopt, "", 240, true, std::nullopt, std::nullopt, std::nullopt, false}, PanelShade::Light},
+        {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, std::nullopt, true}, PanelShade::Dark},
+        // A colour of the user's own decides over the theme, by the glyph that stands out more.
+        {{"XFCE", std::nullopt, "", 240, true, std::nullopt, std::nullopt, QColor(0xf6, 0xf5, 0xf4), true},
+         PanelShade::Light},
+        {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, QColor(0x20, 0x40, 0x80), false},
+         PanelShade::Dark},
+        {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, QColor(0x80, 0x80, 0x80), false},
+         PanelShade::Light},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelShade(c.inputs), c.shade) << c.inputs.currentDesktop.toStdString();
         // The glyph takes the panel's own text colour where it is known.
         const QPalette panel = panelPalette(c.inputs);
-        EXPECT_EQ(panel.color(QPalette::WindowText),
-                  c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
+        if (!c.inputs.xfcePanelBackground) {
+            EXPECT_EQ(panel.color(QPalette::WindowText),
+                      c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
+        } else {
+            EXPECT_GE(contrastRatio(panel.color(QPalette::WindowText), *c.inputs.xfcePanelBackground), 4.5)
+                << c.inputs.xfcePanelBackground->name().toStdString();
+        }
     }
 }
 

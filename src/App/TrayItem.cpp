@@ -143,6 +143,7 @@ public:
     // What the pixmaps show: drawn again only when the picture would differ.
     std::optional<BatterySnapshot> renderedSnapshot;
     QRgb renderedColor = 0;
+    std::optional<QRgb> renderedSliver;
     StatusNotifierPixmaps pixmaps;
     QIcon icon;
     QString iconName;  // empty where the host takes the pixmaps, or the file could not be written
@@ -240,23 +241,28 @@ void TrayItem::Private::refreshContent()
         return;
     }
     const BatterySnapshot& snapshot = presenter.snapshot();
-    const QRgb color = presenter.glyphColor(panelPalette(shade.inputs()));
-    if (!renderedSnapshot || color != renderedColor || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
+    const QPalette panel = panelPalette(shade.inputs());
+    const QRgb color = presenter.glyphColor(panel);
+    const std::optional<QRgb> sliver = presenter.sliverColor(panel);
+    if (!renderedSnapshot || color != renderedColor || sliver != renderedSliver
+        || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
         for (int side : kPixmapSides) {
-            const QImage image = TrayPresenter::renderGlyph(snapshot, color, side);
+            const QImage image = TrayPresenter::renderGlyph(snapshot, color, side, sliver);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
         }
         if (namesSymbolicIcon) {
             // The pixmap's colour is the SVG's own fill too, for a host that draws it as it is.
-            const MenuBarBatteryImage::SymbolicIcon symbolic =
-                MenuBarBatteryImage::symbolicIcon(snapshot, presenter.isDrainHighlighted(), QColor::fromRgba(color));
+            const MenuBarBatteryImage::SymbolicIcon symbolic = MenuBarBatteryImage::symbolicIcon(
+                snapshot, presenter.isDrainHighlighted(), QColor::fromRgba(color),
+                sliver ? std::optional<QColor>(QColor::fromRgba(*sliver)) : std::nullopt);
             iconName = iconTheme.ensure(symbolic.name, symbolic.svg) ? symbolic.name : QString();
         }
         renderedSnapshot = snapshot;
         renderedColor = color;
+        renderedSliver = sliver;
         if (xembedIcon) {
             xembedIcon->setIcon(icon);
         }

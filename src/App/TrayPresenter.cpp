@@ -9,6 +9,7 @@
 #include "ViewModels/BatteryMonitor.h"
 #include "ViewModels/Localization.h"
 #include "Desktop/PanelText.h"
+#include "Desktop/TextStyles.h"
 #include "Views/MenuBar/MenuBarBatteryImage.h"
 #include "Views/MenuBar/MenuBarLabel.h"
 
@@ -102,7 +103,10 @@ void drawSmallAccessory(QImage& image, const std::array<std::string_view, Rows>&
     }
 }
 
-QImage smallGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
+// The sliver of an empty battery at 16 px: two columns of the fill (kSliverRect above that).
+constexpr int kSmallSliverColumns = 2;
+
+QImage smallGlyph(const BatterySnapshot& snapshot, QRgb color, int side, std::optional<QRgb> sliver)
 {
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -124,6 +128,14 @@ QImage smallGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
     for (int y = 6; y <= 9; ++y) {
         for (int x = kSmallFillLeft; x < kSmallFillLeft + fill; ++x) {
             set(x, y);
+        }
+    }
+    if (fill == 0 && sliver) {
+        const QRgb sliverInk = qRgba(qRed(*sliver), qGreen(*sliver), qBlue(*sliver), 255);
+        for (int y = 6; y <= 9; ++y) {
+            for (int x = kSmallFillLeft; x < kSmallFillLeft + kSmallSliverColumns; ++x) {
+                image.setPixel(x, y + offset, sliverInk);
+            }
         }
     }
     switch (MenuBarBatteryImage::accessory(snapshot)) {
@@ -184,13 +196,32 @@ QRgb TrayPresenter::glyphColor(const QPalette& panel) const
     return label.statusTextColor(panel).rgba();
 }
 
-QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side)
+std::optional<QRgb> TrayPresenter::sliverColor(const QPalette& panel) const
+{
+    return sliverColor(m_monitor.snapshot(), m_monitor.hasBattery(), glyphColor(panel), panel);
+}
+
+std::optional<QRgb> TrayPresenter::sliverColor(const BatterySnapshot& snapshot, bool hasBattery, QRgb glyph,
+                                               const QPalette& panel)
+{
+    // Where the platforms warn of a low battery (upower's and Windows' 10 %), on battery.
+    constexpr std::int64_t kLowLevel = 10;
+    if (!hasBattery || MenuBarBatteryImage::bodySymbolName(snapshot.level) != "battery.0percent") {
+        return std::nullopt;
+    }
+    if (snapshot.level <= kLowLevel && !snapshot.isConnectedToPower && !snapshot.isCharging) {
+        return lowBatteryColor(panel).rgba();
+    }
+    return glyph;
+}
+
+QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side, std::optional<QRgb> sliver)
 {
     // Below the design width the glyph is drawn for its size against the square's leading
     // edge: the host sets its label right after the picture (GNOME, 16 px), and the last column
     // is the air between glyph and first digit.
     if (side >= 16 && side < int(MenuBarBatteryImage::kWidth)) {
-        return smallGlyph(snapshot, color, side);
+        return smallGlyph(snapshot, color, side, sliver);
     }
     const bool small = side < int(MenuBarBatteryImage::kWidth);
     const int glyphWidth = small ? side - 1 : side;
@@ -205,7 +236,18 @@ QImage TrayPresenter::renderGlyph(const BatterySnapshot& snapshot, QRgb color, i
     glyph.setDevicePixelRatio(1.0);
     QPainter painter(&square);
     const QSize glyphPixels = glyph.size();
-    painter.drawImage(QPoint(small ? 0 : (side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2), glyph);
+    const QPoint origin(small ? 0 : (side - glyphPixels.width()) / 2, (side - glyphPixels.height()) / 2);
+    painter.drawImage(origin, glyph);
+    if (sliver && MenuBarBatteryImage::accessory(snapshot) == MenuBarBatteryImage::Accessory::none) {
+        const double scale = double(glyphPixels.width()) / MenuBarBatteryImage::kWidth;
+        const QRectF& kSliverRect = MenuBarBatteryImage::kSliverRect;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(*sliver));
+        const QRectF rect(origin.x() + kSliverRect.x() * scale, origin.y() + kSliverRect.y() * scale,
+                          kSliverRect.width() * scale, kSliverRect.height() * scale);
+        painter.drawRoundedRect(rect, 0.8 * scale, 0.8 * scale);
+    }
     return square;
 }
 

@@ -9,6 +9,7 @@
 #include "App/TrayItem.h"
 #include "App/TrayPresenter.h"
 #include "Desktop/TextStyles.h"
+#include "Views/MenuBar/MenuBarBatteryImage.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
@@ -1114,6 +1115,87 @@ TEST(TrayGlyphTests, GnomesSixteenPixelsAreCrispWithALegiblePlugOrBoltAndAPixelO
             EXPECT_EQ(terminal, 4) << level;
         }
     }
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+// Pixels of `image` whose colour is `color` (opaque).
+int pixelsOf(const QImage& image, QRgb color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == (color | 0xff000000u);
+        }
+    }
+    return count;
+}
+
+TEST(TrayGlyphTests, ALowBatteryShowsARedSliverLegibleOnItsPanelAndAnEmptyOneIsNotNoBattery)
+{
+    struct Case {
+        std::int64_t level;
+        bool connected;
+        bool hasBattery;
+        bool red;     // the sliver is the low battery's red
+        bool sliver;  // any sliver
+    };
+    const Case cases[] = {
+        {9, false, true, true, true},    {5, false, true, true, true},   {10, false, true, true, true},
+        {0, false, true, true, true},    {11, false, true, false, true}, {12, false, true, false, true},
+        {9, true, true, false, true},    {13, false, true, false, false}, {50, false, true, false, false},
+        {0, false, false, false, false},
+    };
+    for (const PanelShade shade : {PanelShade::Light, PanelShade::Dark}) {
+        const QPalette panel = panelPalette(shade);
+        const QRgb glyph = panel.color(QPalette::WindowText).rgb();
+        for (const Case& c : cases) {
+            BatterySnapshot snapshot;
+            snapshot.level = c.level;
+            snapshot.isConnectedToPower = c.connected;
+            const std::optional<QRgb> sliver = TrayPresenter::sliverColor(snapshot, c.hasBattery, glyph, panel);
+            ASSERT_EQ(sliver.has_value(), c.sliver) << c.level;
+            if (!sliver) {
+                continue;
+            }
+            EXPECT_EQ(*sliver != glyph, c.red) << c.level;
+            if (c.red) {
+                EXPECT_GT(qRed(*sliver), 2 * qGreen(*sliver)) << "red, not a grey";
+                EXPECT_GE(contrastRatio(QColor::fromRgb(*sliver), panel.color(QPalette::Window)), 4.5);
+            }
+            if (c.connected) {
+                continue;
+            }
+            for (const int side : {16, 22, 44}) {
+                const QImage empty = TrayPresenter::renderGlyph(snapshot, glyph, side);
+                const QImage low = TrayPresenter::renderGlyph(snapshot, glyph, side, sliver);
+                EXPECT_NE(empty, low) << side;
+                // The sliver shows whole pixels of its colour, at 16 px two columns of four.
+                EXPECT_GE(pixelsOf(low, *sliver) - (c.red ? 0 : pixelsOf(empty, *sliver)), side == 16 ? 8 : 6)
+                    << c.level << " at " << side;
+            }
+        }
+    }
+    // A custom panel colour keeps the red at 4.5:1 too.
+    QPalette grey;
+    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    EXPECT_GE(contrastRatio(lowBatteryColor(grey), QColor(0x80, 0x80, 0x80)), 4.5);
+}
+
+TEST(TrayGlyphTests, ALowBatterysSymbolicIconCarriesItsSliver)
+{
+    BatterySnapshot low;
+    low.level = 7;
+    const auto plain = MenuBarBatteryImage::symbolicIcon(low, false, Qt::white);
+    const auto red = MenuBarBatteryImage::symbolicIcon(low, false, Qt::white, QColor(0xff, 0x6b, 0x60));
+    EXPECT_NE(plain.name, red.name);
+    EXPECT_TRUE(red.svg.contains("fill=\"#ff6b60\""));
+    EXPECT_FALSE(plain.svg.contains("ff6b60"));
+    EXPECT_EQ(red.name.count(QLatin1Char('-')), 1) << red.name.toStdString();
 }
 
 } // namespace

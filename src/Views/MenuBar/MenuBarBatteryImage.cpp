@@ -210,7 +210,8 @@ QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRa
     return make(snapshot).render(QSizeF(width, width * kHeight / kWidth), devicePixelRatio, tint);
 }
 
-SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color)
+SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color,
+                          std::optional<QColor> sliver)
 {
     // 64 units to the point: the path operations below flatten curves into lines, finely
     // enough at this scale; the square is 22 points.
@@ -281,7 +282,12 @@ SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const
         name += QLatin1String("_warning");
     }
     const QString rgb = color.name(QColor::HexRgb).mid(1);
-    name += QLatin1Char('_') + rgb + QLatin1String("-symbolic");
+    name += QLatin1Char('_') + rgb;
+    const bool drawsSliver = sliver && bodySymbolName(snapshot.level) == "battery.0percent" && chosen == Accessory::none;
+    if (drawsSliver) {
+        name += QLatin1String("_sliver_") + sliver->name(QColor::HexRgb).mid(1);
+    }
+    name += QLatin1String("-symbolic");
 
     const QString side = svgNumber(kSide * kUnits);
     QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"22\" height=\"22\" "
@@ -298,6 +304,15 @@ SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const
                                                                             : QStringLiteral("evenodd"),
                             svgPathData(part));
         }
+    }
+    if (drawsSliver) {
+        // The design's y-down points, the glyph's 14 centred in the square's 22.
+        const QRectF rect(kSliverRect.x() * kUnits, (kSliverRect.y() + (kSide - kHeight) / 2) * kUnits,
+                          kSliverRect.width() * kUnits, kSliverRect.height() * kUnits);
+        QPainterPath path;
+        path.addRoundedRect(rect, 0.8 * kUnits, 0.8 * kUnits);
+        svg += QStringLiteral("<path fill=\"#%1\" d=\"%2\"/>\n")
+                   .arg(sliver->name(QColor::HexRgb).mid(1), svgPathData(path));
     }
     svg += QLatin1String("</svg>\n");
     return {name, svg.toUtf8()};

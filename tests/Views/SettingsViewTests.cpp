@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 namespace voltari {
 namespace {
 
@@ -264,6 +266,22 @@ TEST(SettingsView, QuitAsksTheShellToEndTheApplication)
     QSignalSpy quit(h.view.get(), &SettingsView::quitRequested);
     h.view->findChild<QAbstractButton*>(QStringLiteral("quitButton"))->click();
     EXPECT_EQ(quit.count(), 1);
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(SettingsView, EscapeClosesIt)
+{
+    SettingsHarness h;
+    h.view->show();
+    h.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.view.get()));
+    QTest::keyClick(h.view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(h.view->isVisible());
 }
 
 } // namespace

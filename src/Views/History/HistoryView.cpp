@@ -21,6 +21,8 @@
 #include "Views/Dashboard/StyledLabel.h"
 #include "Views/History/HistoryChart.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -80,6 +82,9 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     , m_now([] { return history::unixSeconds(std::chrono::system_clock::now()); })
 {
     setObjectName(QStringLiteral("historyView"));
+    // Escape closes it, as it closes the popup and the settings window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(kWidth, kHeight);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

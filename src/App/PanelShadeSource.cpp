@@ -112,10 +112,16 @@ void PanelShadeSource::start()
         return;
     }
     m_isStarted = true;
+    // QtDBus refuses a slot whose argument types it has not met yet (false, and no signal ever).
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    if (m_environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
-            .contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+    m_isXfce = m_environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
+                   .contains(QLatin1String("XFCE"), Qt::CaseInsensitive);
+    if (!m_isXfce) {
+        resolveGtkThemes();  // XFCE's waits for the panel's dark mode
+    }
+    if (m_isXfce) {
         // From any sender: xfconfd is started on demand and a fresh session may start it twice
         // (one instance exits), and a match on its name missed changes there. A forged signal
         // could only recolour the glyph.
@@ -159,6 +165,7 @@ PanelShadeInputs PanelShadeSource::inputs() const
         inputs.xfcePanelBackground = m_xfcePanelBackgroundColor;
     }
     inputs.xfcePanelThemeIsDark = m_xfcePanelThemeIsDark;
+    inputs.gtkWindowThemeIsDark = m_gtkWindowThemeIsDark;
     if (m_plasmaColors && m_plasmaColors->colors()) {
         inputs.plasmaPanelText = m_plasmaColors->colors()->panelText;
         inputs.plasmaPanelBackground = m_plasmaColors->colors()->panelBackground;
@@ -179,7 +186,7 @@ void PanelShadeSource::onXfconfPropertyChanged(const QString& channel, const QSt
 {
     if (channel == kXfcePanelChannel && property == kXfcePanelDarkMode) {
         m_xfcePanelDarkMode = value.variant().toBool();
-        resolveXfceTheme();
+        resolveGtkThemes();
         emit changed();
         return;
     }
@@ -202,7 +209,7 @@ void PanelShadeSource::takeXfconfValue(const QString& channel, const QString& pr
 {
     if (channel == kXsettingsChannel && property == kXsettingsThemeName) {
         m_xsettingsThemeName = value.toString();
-        resolveXfceTheme();
+        resolveGtkThemes();
     } else if (channel == kXfcePanelChannel && property == kXfcePanelBackgroundStyle) {
         m_xfcePanelBackgroundStyle = value.toInt();
         emit changed();
@@ -212,7 +219,7 @@ void PanelShadeSource::takeXfconfValue(const QString& channel, const QString& pr
     }
 }
 
-void PanelShadeSource::resolveXfceTheme()
+void PanelShadeSource::resolveGtkThemes()
 {
     if (m_resolvingTheme) {
         m_resolveAgain = true;
@@ -224,33 +231,34 @@ void PanelShadeSource::resolveXfceTheme()
     const std::optional<GtkThemeRequest> forced = gtkThemeFromEnvironment(m_environment.gtkTheme);
     const std::optional<QString> themeName = m_xsettingsThemeName;
     const bool prefersDark = m_xfcePanelDarkMode == true;
-    auto promise = std::make_shared<QPromise<LoadedGtkTheme>>();
-    auto* answer = new QFutureWatcher<LoadedGtkTheme>(this);
-    connect(answer, &QFutureWatcher<LoadedGtkTheme>::finished, this, [this, answer] {
+    using Themes = std::pair<LoadedGtkTheme, LoadedGtkTheme>;  // the panel's, the windows'
+    auto promise = std::make_shared<QPromise<Themes>>();
+    auto* answer = new QFutureWatcher<Themes>(this);
+    connect(answer, &QFutureWatcher<Themes>::finished, this, [this, answer] {
         answer->deleteLater();
         m_resolvingTheme = false;
-        const bool isDark = answer->future().result().isDark;
-        if (m_xfcePanelThemeIsDark != isDark) {
-            m_xfcePanelThemeIsDark = isDark;
+        const auto [panel, windows] = answer->future().result();
+        const std::optional<bool> panelIsDark = m_isXfce ? std::optional<bool>(panel.isDark) : std::nullopt;
+        if (m_xfcePanelThemeIsDark != panelIsDark || m_gtkWindowThemeIsDark != windows.isDark) {
+            m_xfcePanelThemeIsDark = panelIsDark;
+            m_gtkWindowThemeIsDark = windows.isDark;
             if (m_isStarted) {
                 emit changed();
             }
         }
         if (std::exchange(m_resolveAgain, false)) {
-            resolveXfceTheme();
+            resolveGtkThemes();
         }
     });
     answer->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, forced, themeName, prefersDark, dirs = gtkThemeDirs()] {
         promise->start();
-        GtkThemeRequest request{themeName.value_or(QString()), prefersDark};
-        if (forced) {
-            request = *forced;
-        } else if (!themeName) {
-            // No xsettings daemon: GTK reads its settings file, else its default, Adwaita.
-            request.name = gtkSettingsFileTheme().value_or(QStringLiteral("Adwaita"));
-        }
-        promise->addResult(loadedGtkTheme(request, dirs));
+        // Without an xsettings daemon GTK reads its settings file, else takes its default, Adwaita.
+        const GtkSettingsFile file = readGtkSettingsFiles();
+        const QString name = themeName.value_or(file.themeName.value_or(QStringLiteral("Adwaita")));
+        const GtkThemeRequest panel = forced.value_or(GtkThemeRequest{name, prefersDark});
+        const GtkThemeRequest windows = forced.value_or(GtkThemeRequest{name, file.prefersDark.value_or(false)});
+        promise->addResult(Themes{loadedGtkTheme(panel, dirs), loadedGtkTheme(windows, dirs)});
         promise->finish();
     });
 }
@@ -289,7 +297,7 @@ void PanelShadeSource::readXfcePanelDarkMode()
             emit changed();
         }
         // Answered or not, the theme can be resolved now: no dark mode is the light variant.
-        resolveXfceTheme();
+        resolveGtkThemes();
     });
 }
 

@@ -51,8 +51,9 @@ private:
     void readXfcePanelDarkMode();
     void readXfconf(const QString& channel, const QString& property);
     void takeXfconfValue(const QString& channel, const QString& property, const QVariant& value);
-    // Which GTK theme the panel loads for the theme name and its dark mode: off the UI thread.
-    void resolveXfceTheme();
+    // Which GTK themes the panel (the theme name and its dark mode) and the desktop's windows
+    // (the name and settings.ini's dark preference) load: off the UI thread.
+    void resolveGtkThemes();
 
     QDBusConnection m_bus;
     bool m_isStarted = false;
@@ -64,6 +65,8 @@ private:
     std::optional<int> m_xfcePanelBackgroundStyle;
     std::optional<QColor> m_xfcePanelBackgroundColor;
     std::optional<bool> m_xfcePanelThemeIsDark;
+    std::optional<bool> m_gtkWindowThemeIsDark;
+    bool m_isXfce = false;
     bool m_resolvingTheme = false;
     bool m_resolveAgain = false;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;

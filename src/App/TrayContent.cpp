@@ -82,6 +82,23 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     return PanelShade::Light;
 }
 
+std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs)
+{
+    if (inputs.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("KDE"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    if (!inputs.gtkTheme.isEmpty() && inputs.gtkWindowThemeIsDark) {
+        return inputs.gtkWindowThemeIsDark;
+    }
+    if (inputs.colorScheme == 1u) {
+        return true;
+    }
+    if (inputs.colorScheme == 2u) {
+        return false;
+    }
+    return inputs.gtkWindowThemeIsDark;
+}
+
 QPalette panelPalette(PanelShade shade)
 {
     // Symbolic panel icons are white on dark panels and Adwaita's dark grey on light ones; the

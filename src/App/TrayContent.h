@@ -52,6 +52,9 @@ struct PanelShadeInputs {
     // really loads (xsettings' theme name and its dark mode, as GTK resolves them).
     std::optional<QColor> xfcePanelBackground = std::nullopt;
     std::optional<bool> xfcePanelThemeIsDark = std::nullopt;
+    // The GTK theme the desktop's windows load (GTK_THEME, else xsettings' or settings.ini's name
+    // with settings.ini's gtk-application-prefer-dark-theme), as GTK resolves it.
+    std::optional<bool> gtkWindowThemeIsDark = std::nullopt;
 };
 
 // GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is what it
@@ -72,5 +75,10 @@ PanelShade panelShade(const PanelShadeInputs& inputs);
 QPalette panelPalette(PanelShade shade);
 // The panel's own colours where they are known (Plasma), else those of its shade.
 QPalette panelPalette(const PanelShadeInputs& inputs);
+
+// Whether Voltari's windows are dark, as the windows beside them are: a GTK_THEME forced on the
+// session, else the portal's colour scheme (GNOME's Dark Style), else the GTK theme. Absent where
+// the desktop says nothing, and on Plasma, whose colours reach Qt's palette on their own.
+std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs);
 
 } // namespace voltari

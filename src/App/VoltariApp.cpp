@@ -12,6 +12,7 @@
 #include "App/AppDelegate.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
+#include "App/PanelShadeSource.h"
 #include "App/PopupPlacement.h"
 #include "App/SingleInstance.h"
 #include "App/SwayIpc.h"
@@ -127,6 +128,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
     followPlasmaColourScheme();
+    followDesktopStyle();
     followShellModes();
     m_trayItem = std::make_unique<TrayItem>(*m_monitor, *m_preferences, m_sessionBus);
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
@@ -169,6 +171,27 @@ void VoltariApp::followPlasmaColourScheme()
         }
     });
     m_plasmaColors->start();
+}
+
+void VoltariApp::followDesktopStyle()
+{
+    if (isPlasmaSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        return;
+    }
+    m_desktopStyle = std::make_unique<PanelShadeSource>(m_sessionBus);
+    connect(m_desktopStyle.get(), &PanelShadeSource::changed, this, [this] {
+        const std::optional<bool> dark = windowsAreDark(m_desktopStyle->inputs());
+        if (dark == m_windowsAreDark) {
+            return;
+        }
+        m_windowsAreDark = dark;
+        if (!m_startPalette) {
+            m_startPalette = QApplication::palette();
+        }
+        // Both windows and the popup repaint at once; the glyph follows its panel, not this.
+        QApplication::setPalette(dark == true ? darkGtkPalette() : *m_startPalette);
+    });
+    m_desktopStyle->start();
 }
 
 void VoltariApp::followShellModes()

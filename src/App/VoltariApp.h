@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -36,6 +37,7 @@ class AppDelegate;
 class BatteryMonitor;
 class HistoryController;
 class DashboardView;
+class PanelShadeSource;
 class PlasmaColorWatcher;
 class SingleInstance;
 class SwayIpc;
@@ -123,6 +125,8 @@ private:
     bool hasHost() const;
     DashboardView* makeDashboard();
     void followPlasmaColourScheme();
+    // Elsewhere the windows follow the desktop's dark style (the portal, the GTK theme).
+    void followDesktopStyle();
     // Where the popup opens for a click at `anchor`: there, except where the host's points are
     // no use (GNOME: the status area's end of the top bar).
     QRect popupAnchor(const QRect& anchor) const;
@@ -145,6 +149,9 @@ private:
     std::unique_ptr<AppDelegate> m_appDelegate;
     std::unique_ptr<TrayItem> m_trayItem;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;  // on Plasma sessions
+    std::unique_ptr<PanelShadeSource> m_desktopStyle;    // elsewhere
+    std::optional<QPalette> m_startPalette;              // Qt's own, for a light style again
+    std::optional<bool> m_windowsAreDark;
     bool m_hasReadPlasmaColors = false;
     std::filesystem::path m_historyFile;
     std::unique_ptr<HistoryController> m_history;

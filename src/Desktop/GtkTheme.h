@@ -57,9 +57,5 @@ GtkSettingsFile parseGtkSettingsFile(const QByteArray& text);
 // The user's settings file ($XDG_CONFIG_HOME/gtk-3.0/settings.ini) over the system's
 // (/etc/gtk-3.0/settings.ini), as GTK merges them. Reads files: off the UI thread.
 GtkSettingsFile readGtkSettingsFiles();
-inline std::optional<QString> gtkSettingsFileTheme()
-{
-    return readGtkSettingsFiles().themeName;
-}
 
 } // namespace voltari

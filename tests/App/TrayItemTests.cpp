@@ -1200,3 +1200,41 @@ TEST(TrayGlyphTests, ALowBatterysSymbolicIconCarriesItsSliver)
 
 } // namespace
 } // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(DesktopStyle, TheWindowsAreDarkWhereTheDesktopSaysSo)
+{
+    struct Case {
+        PanelShadeInputs inputs;
+        std::optional<bool> dark;
+    };
+    const auto inputs = [](const char* desktop, std::optional<uint> scheme, const char* gtkTheme,
+                           std::optional<bool> gtkDark) {
+        PanelShadeInputs in{desktop, scheme, gtkTheme, 240, std::nullopt};
+        in.gtkWindowThemeIsDark = gtkDark;
+        return in;
+    };
+    const Case cases[] = {
+        // GNOME's Dark Style and back; "no preference" is GNOME's light default.
+        {inputs("GNOME", 1u, "", false), true},
+        {inputs("GNOME", 2u, "", false), false},
+        {inputs("GNOME", 0u, "", false), false},
+        // XFCE: a dark GTK theme (a "-dark" name, or prefer-dark with a theme that has it).
+        {inputs("XFCE", std::nullopt, "", true), true},
+        {inputs("XFCE", 0u, "", true), true},
+        {inputs("XFCE", std::nullopt, "", false), false},
+        // GTK_THEME forced on the session decides over the portal.
+        {inputs("XFCE", 2u, "Adwaita:dark", true), true},
+        // Nothing known: Qt's own palette stays; Plasma's colours reach Qt by themselves.
+        {inputs("", std::nullopt, "", std::nullopt), std::nullopt},
+        {inputs("KDE", 1u, "", true), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowsAreDark(c.inputs), c.dark) << c.inputs.currentDesktop.toStdString();
+    }
+}
+
+} // namespace
+} // namespace voltari

@@ -27,11 +27,11 @@ namespace voltari {
 
 namespace {
 
-// The panel pictures: the glyph in a square of the common panel icon size (22 px: the width
-// the glyph is designed at), twice that for scaled panels, and GNOME's 16 px (it takes the
-// smallest picture at least as large as its slot and would shrink the 22 px one, blurring the
-// bolt and the plug). Hosts pick one and scale it.
-constexpr int kPixmapSides[] = {16, 22, 44};
+// The panel pictures: the small sizes hosts use at scale 1 (GNOME's 16 px, 22 and 24 px
+// elsewhere), drawn pixel for pixel, and the vector glyph for scaled panels. A host takes the
+// smallest picture at least as large as its slot and shrinks it, which blurs the outline, so
+// each common slot has its own.
+constexpr int kPixmapSides[] = {16, 22, 24, 32, 44};
 
 // A click point as a host sends it (Plasma: native pixels on X11; XFCE: root window
 // coordinates) in device-independent coordinates, or null when it lies on no screen. (0, 0)

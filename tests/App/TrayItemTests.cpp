@@ -231,10 +231,11 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     EXPECT_EQ(toolTip.description, "Charging");
 
     const auto pixmaps = demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"));
-    // GNOME's 16 px slot gets a picture of its own, the common 22 px and twice that.
-    ASSERT_EQ(pixmaps.size(), 3);
-    const int sides[] = {16, 22, 44};
-    for (int index : {0, 1, 2}) {
+    // GNOME's 16 px slot gets a picture of its own, as do the common 22 and 24 px ones, and the
+    // vector glyph at 32 and 44 px for scaled panels.
+    ASSERT_EQ(pixmaps.size(), 5);
+    const int sides[] = {16, 22, 24, 32, 44};
+    for (int index : {0, 1, 2, 3, 4}) {
         const int side = sides[index];
         EXPECT_EQ(pixmaps[index].width, side);
         EXPECT_EQ(pixmaps[index].height, side);
@@ -690,7 +691,7 @@ TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWrit
     EXPECT_TRUE(name.endsWith("-symbolic")) << name.toStdString();
     EXPECT_EQ(themePath, runtime.path() + "/voltari/icons");
     // The pixmaps stay for hosts that do not find the name.
-    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 3);
+    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5);
     const QString file = themePath + "/hicolor/scalable/status/" + name + ".svg";
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     EXPECT_TRUE(QSvgRenderer(file).isValid());
@@ -740,7 +741,7 @@ TEST_F(TrayItemTest, WaybarAndOtherBarsGetThePixmapsAlone)
     const QVariantMap properties = harness.itemProperties();
     EXPECT_EQ(properties.value("IconName").toString(), "");
     EXPECT_EQ(properties.value("IconThemePath").toString(), "");
-    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 3);
+    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5);
     EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari"));
 }
 
@@ -1233,6 +1234,40 @@ TEST(DesktopStyle, TheWindowsAreDarkWhereTheDesktopSaysSo)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(windowsAreDark(c.inputs), c.dark) << c.inputs.currentDesktop.toStdString();
+    }
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(TrayGlyphTests, TheSmallSizesAreCrispAndTheirFillShowsTheLevel)
+{
+    // 16, 22 and 24 px, the slots hosts use at scale 1: every pixel opaque or clear (the scaled
+    // design smeared its outline over two rows at 188–216 of 255), and the fill grows with the level.
+    for (const int side : {16, 22, 24}) {
+        int previousInk = -1;
+        for (const std::int64_t level : {0, 30, 50, 87, 100}) {
+            for (const auto& [connected, charging] : {std::pair{false, false}, {true, true}, {true, false}}) {
+                BatterySnapshot snapshot;
+                snapshot.level = level;
+                snapshot.isConnectedToPower = connected;
+                snapshot.isCharging = charging;
+                const QImage glyph = TrayPresenter::renderGlyph(snapshot, qRgb(0xff, 0xff, 0xff), side);
+                ASSERT_EQ(glyph.size(), QSize(side, side));
+                int ink = 0;
+                for (const std::string& row : inkRows(glyph)) {
+                    EXPECT_EQ(row.find('?'), std::string::npos) << side << " px at " << level << ": " << row;
+                    ink += int(std::count(row.begin(), row.end(), '#'));
+                }
+                if (!connected) {
+                    EXPECT_GT(ink, previousInk) << side << " px at " << level;
+                    previousInk = ink;
+                }
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "App/TrayItem.h"
 
 #include "App/PanelShadeSource.h"
+#include "App/PopupPlacement.h"
 #include "App/StatusNotifierItem.h"
 #include "App/TrayContent.h"
 #include "App/TrayMenu.h"
@@ -33,25 +34,15 @@ namespace {
 // each common slot has its own.
 constexpr int kPixmapSides[] = {16, 22, 24, 32, 44};
 
-// A click point as a host sends it (Plasma: native pixels on X11; XFCE: root window
-// coordinates) in device-independent coordinates, or null when it lies on no screen. (0, 0)
-// is what hosts without a position send.
+// A click point as a host sends it, in device-independent coordinates (see hostClickAnchor).
 QRect anchorAt(int x, int y)
 {
-    if (x == 0 && y == 0) {
-        return {};
+    QList<ScreenLayout> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append({screen->geometry(), screen->devicePixelRatio()});
     }
-    const QPoint native(x, y);
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const qreal ratio = screen->devicePixelRatio();
-        const QRect nativeGeometry(geometry.topLeft(), geometry.size() * ratio);
-        if (nativeGeometry.contains(native)) {
-            const QPointF offset = QPointF(native - geometry.topLeft()) / ratio;
-            return {geometry.topLeft() + offset.toPoint(), QSize(1, 1)};
-        }
-    }
-    return {};
+    // The pointer as X11 has it now: a host sends Activate as the click happens.
+    return hostClickAnchor(QPoint(x, y), screens, QCursor::pos());
 }
 
 // The platform's native interface as the QObject it is. Its class is only forward-declared

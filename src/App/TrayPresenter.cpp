@@ -169,8 +169,19 @@ const BatterySnapshot& TrayPresenter::snapshot() const
 
 TrayTexts TrayPresenter::texts() const
 {
-    const PanelTexts panel = panelTexts(m_monitor.snapshot(), m_monitor.hasBattery(), m_preferences.menuBarPreferences());
-    return {panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText};
+    const BatterySnapshot& snapshot = m_monitor.snapshot();
+    const MenuBarPreferences preferences = m_preferences.menuBarPreferences();
+    PanelTexts panel = panelTexts(snapshot, m_monitor.hasBattery(), preferences);
+    if (!m_monitor.hasBattery()) {
+        // No label, as GNOME's own indicator hides without a battery; the tooltip, title and
+        // spoken text still say "No battery".
+        return {std::nullopt, QString(), panel.accessibilityText, panel.stateText};
+    }
+    // The guide reserves only the fields the label shows: with no watts reading (on some
+    // chargers) "100% · 000 W" left GNOME's item about 100 px of blank beside "87%".
+    MenuBarPreferences shown = preferences;
+    shown.showsPowerUsage = preferences.showsPowerUsage && snapshot.systemWatts.has_value();
+    return {panel.statusText, panelReservedText(shown), panel.accessibilityText, panel.stateText};
 }
 
 QString TrayPresenter::plainToolTip() const

@@ -499,7 +499,27 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
 }
 
-TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
+// On a charger that gives no power reading the label is the percentage alone: its guide
+// reserves no watts, which left GNOME's item about 100 px of blank.
+TEST_F(TrayItemTest, TheLabelsGuideReservesOnlyTheFieldsItShows)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.registry->setProperties(PropertyMap{{"CurrentCapacity", std::int64_t(87)}, {"ExternalConnected", true}});
+    harness.monitor->refreshNow();
+    harness.showRegistered(watcher);
+    QVariantMap properties = harness.itemProperties();
+    EXPECT_EQ(properties.value("XAyatanaLabel").toString(), QString("87%") + kFigureSpace);
+    EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), "100%");
+    harness.registry->setProperties(batteryAt(87, 12'500, 10'000));
+    harness.monitor->refreshNow();
+    harness.settle();
+    properties = harness.itemProperties();
+    EXPECT_EQ(properties.value("XAyatanaLabel").toString(), QString("87% · 13 W") + kFigureSpace + kFigureSpace);
+    EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), "100% · 000 W");
+}
+
+TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesAndTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
 {
     FakeWatcher watcher;
     TrayHarness harness;
@@ -513,9 +533,10 @@ TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOver
         bool power;
         QString label;
     } cases[] = {
-        {true, true, "No battery"},
-        {false, true, "No battery"},
-        {false, false, ""},  // both switches off: the glyph alone, as with a battery
+        // The glyph alone, as GNOME's own indicator hides without a battery.
+        {true, true, ""},
+        {false, true, ""},
+        {false, false, ""},
     };
     for (const auto& c : cases) {
         harness.preferences->setShowsPercentageInMenuBar(c.percentage);

@@ -25,6 +25,7 @@ packages=(
   debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
   clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
+  xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
 )
 
 missing=()

@@ -29,10 +29,8 @@ namespace voltari {
 namespace {
 
 // The panel pictures: the small sizes hosts use at scale 1 (GNOME's 16 px, 22 and 24 px
-// elsewhere), drawn pixel for pixel, and the vector glyph for scaled panels. A host takes the
-// smallest picture at least as large as its slot and shrinks it, which blurs the outline, so
-// each common slot has its own.
-constexpr int kPixmapSides[] = {16, 22, 24, 32, 44};
+// elsewhere), drawn pixel for pixel, and the vector glyph for scaled panels. GNOME and Plasma
+// take the picture nearest their slot; see TrayItem::pixmapSides for XFCE.
 
 // A click point as a host sends it, in device-independent coordinates (see hostClickAnchor).
 QRect anchorAt(int x, int y)
@@ -239,7 +237,9 @@ void TrayItem::Private::refreshContent()
         || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
-        for (int side : kPixmapSides) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        for (int side : TrayItem::pixmapSides(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                              screen ? screen->devicePixelRatio() : 1.0)) {
             const QImage image = TrayPresenter::renderGlyph(snapshot, color, side, sliver);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
@@ -326,6 +326,18 @@ bool TrayItem::drawsLabel(Host host, const QString& currentDesktop)
     const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)
         || desktops.contains(QLatin1String("Unity"), Qt::CaseInsensitive);
+}
+
+QList<int> TrayItem::pixmapSides(const QString& currentDesktop, double devicePixelRatio)
+{
+    const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+        // xfce4-panel 4.18 takes the largest picture and shrinks it into its tray's slot (22 px
+        // at most by default, twice that under GDK_SCALE=2): a 44 px one blurred the outline
+        // over two rows at scale 1. So the largest is the slot at the scale we run at.
+        return devicePixelRatio >= 1.5 ? QList<int>{16, 22, 44} : QList<int>{16, 22};
+    }
+    return {16, 22, 24, 32, 44};
 }
 
 bool TrayItem::namesSymbolicIcon(const QString& currentDesktop)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QRect>
 
@@ -75,6 +76,8 @@ public:
     // of its panel's dark mode (seen in 4.18.2: it reloads the icon on our NewIcon, seemingly
     // before it restyles, and not again), so it keeps them too, as do the wlroots bars.
     static bool namesSymbolicIcon(const QString& currentDesktop);
+    // The pixmap sizes the item sends on this desktop at this device pixel ratio.
+    static QList<int> pixmapSides(const QString& currentDesktop, double devicePixelRatio);
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

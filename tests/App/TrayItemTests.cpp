@@ -1226,6 +1226,15 @@ TEST(TrayGlyphTests, ALowBatterysSymbolicIconCarriesItsSliver)
 namespace voltari {
 namespace {
 
+TEST(TrayGlyphTests, XfceGetsNoPictureLargerThanItsSlot)
+{
+    // xfce4-panel shrinks the largest picture into its slot; elsewhere hosts pick the nearest.
+    EXPECT_EQ(TrayItem::pixmapSides("XFCE", 1.0), (QList<int>{16, 22}));
+    EXPECT_EQ(TrayItem::pixmapSides("XFCE", 2.0), (QList<int>{16, 22, 44}));
+    EXPECT_EQ(TrayItem::pixmapSides("GNOME", 1.0), (QList<int>{16, 22, 24, 32, 44}));
+    EXPECT_EQ(TrayItem::pixmapSides("KDE", 2.0), (QList<int>{16, 22, 24, 32, 44}));
+}
+
 TEST(DesktopStyle, TheWindowsAreDarkWhereTheDesktopSaysSo)
 {
     struct Case {

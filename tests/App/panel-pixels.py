@@ -5,13 +5,13 @@
 # License, or (at your option) any later version.
 """What a panel screenshot shows of the tray item, from its pixels alone.
 
-  panel-pixels.py find BEFORE.png AFTER.png STRIP_HEIGHT
-      the box (x y w h) of what changed in the top STRIP_HEIGHT rows and stands out from the
-      panel: the item that appeared
+  panel-pixels.py find BEFORE.png AFTER.png TOP HEIGHT
+      the box (x y w h) of what changed in the panel's rows (HEIGHT rows from TOP) and stands
+      out from the panel: the item that appeared
   panel-pixels.py measure SHOT.png X Y W H
       the panel's colour (the box's commonest one), the glyph's (the commonest that differs from
       it), their contrast ratio, the glyph's pixel count, how many pixels are red and how many
-      are none of these (soft: a picture scaled into its slot)
+      are none of these (soft: a picture scaled into its slot), and how many are green
 The screenshots are read as raw RGB through ImageMagick's convert; the arithmetic is WCAG's.
 """
 import collections
@@ -47,9 +47,9 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-def find(before_path, after_path, strip):
+def find(before_path, after_path, top, height):
     before, after = pixels(before_path), pixels(after_path)
-    rows = range(min(strip, after[1]))
+    rows = range(top, min(top + height, after[1]))
     background = collections.Counter(at(after, x, y) for y in rows for x in range(after[0])).most_common(1)[0][0]
     xs, ys = [], []
     # Changed pixels that stand apart from the panel: the glyph, not a neighbour the panel moved
@@ -88,14 +88,16 @@ def measure(path, x0, y0, w, h):
     def is_red(c):
         return c[0] > c[1] + 80 and c[0] > c[2] + 60
     red = sum(n for c, n in counts.items() if is_red(c))
+    # Green: the application icon's colour, which Plasma once showed in place of the glyph.
+    green = sum(n for c, n in counts.items() if c[1] > c[0] + 60 and c[1] > c[2] + 30)
     # Soft pixels: neither panel, glyph nor red, the smear of a picture scaled into its slot.
     soft = sum(n for c, n in counts.items() if c not in (background, glyph) and not is_red(c))
-    print("panel #%02x%02x%02x glyph #%02x%02x%02x contrast %.2f ink %d red %d soft %d"
-          % (*background, *glyph, contrast(glyph, background), ink_count, red, soft))
+    print("panel #%02x%02x%02x glyph #%02x%02x%02x contrast %.2f ink %d red %d soft %d green %d"
+          % (*background, *glyph, contrast(glyph, background), ink_count, red, soft, green))
     return 0
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "find":
-        sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4])))
+        sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
     sys.exit(measure(sys.argv[2], *(int(v) for v in sys.argv[3:7])))

@@ -115,7 +115,7 @@ done
 [ -n "$registered" ] || fail "the item did not register"
 sleep 4
 shot level-87
-read -r box_x box_y box_w box_h < <(python3 "$here/panel-pixels.py" find "$run/before.png" "$run/level-87.png" "$strip")
+read -r box_x box_y box_w box_h < <(python3 "$here/panel-pixels.py" find "$run/before.png" "$run/level-87.png" 0 "$strip")
 echo "item: ${box_w}x${box_h} at ($box_x, $box_y)"
 # The panel around it too, for its colour.
 box_x=$((box_x - 4 * scale)) box_y=0 box_w=$((box_w + 8 * scale)) box_h=$strip

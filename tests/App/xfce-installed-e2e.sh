@@ -10,7 +10,8 @@
 # xfce4-panel in its default dark mode, under Xvfb over a fixture battery. From the pixels of the
 # panel alone: the glyph is legible on the panel GTK really paints (4.5:1 or more), its fill
 # changes between 87 % and 50 %, 9 % shows red, no battery differs from an empty one; the popup
-# opens by the item. Then the same with a dark GTK theme (Adwaita with the dark mode), and at
+# opens by the item. Then the same with a dark GTK theme (Adwaita with the panel's dark mode and
+# settings.ini's prefer-dark, so the popup is dark too), and at
 # scale 2 (GDK_SCALE=2 for the panel, QT_SCALE_FACTOR=2 for Voltari on a 2560 × 1600 screen).
 # Needs root (a mount namespace for the fixture); exits 77 (skipped) where XFCE is missing.
 # With VOLTARI_E2E_SHOTS=1 the crops go to docs/panel-xfce-installed-*.png.
@@ -89,6 +90,9 @@ pids+=($!)
 sleep 1
 if [ -n "$theme" ]; then
   xfconf-query -c xsettings -p /Net/ThemeName -n -t string -s "$theme"
+  # Dark windows too, as GTK's own settings ask for them.
+  mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+  printf '[Settings]\ngtk-application-prefer-dark-theme=1\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 fi
 echo "xsettings theme: $(xfconf-query -c xsettings -p /Net/ThemeName)"
 GDK_SCALE=$scale xfce4-panel --disable-wm-check >"$run/panel.log" 2>&1 &
@@ -178,11 +182,13 @@ sleep 1
 
 if [ "${VOLTARI_E2E_SHOTS:-}" = 1 ]; then
   name="panel-xfce-installed-${theme:-stock}-${scale}x"
-  crop="$((140 * scale))x${strip}+$((box_x - 100 * scale))+0"
+  crop="$((180 * scale))x${strip}+$((box_x - 40 * scale))+0"
   for shot_name in level-87 level-9 no-battery; do
     /usr/bin/convert "$run/$shot_name.png" -crop "$crop" +repage -scale "$((300 / scale))%" \
       "$repo/docs/$name-$shot_name.png"
   done
-  /usr/bin/convert "$run/popup.png" -scale "$((50 / scale))%" "$repo/docs/$name-popup.png"
+  # The popup under the panel, at the size a user sees it at scale 1.
+  /usr/bin/convert "$run/popup.png" -crop "$((WIDTH + 120 * scale))x$((Y + HEIGHT + 8 * scale))+$((X - 120 * scale))+0" \
+    +repage -scale "$((100 / scale))%" "$repo/docs/$name-popup.png"
 fi
 echo "OK"

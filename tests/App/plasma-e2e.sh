@@ -150,6 +150,7 @@ if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
     convert "$work/popup-$shade.png" -crop 560x660+720+140 +repage "$repo/docs/plasma-x11-popup-$shade.png"
     convert "$work/settings-$shade.png" -scale 50% "$repo/docs/plasma-x11-settings-$shade.png"
     convert "$work/item-$shade.png" -crop 260x44+1020+756 +repage -scale 200% "$repo/docs/plasma-x11-item-$shade.png"
+    convert "$work/level-9-$shade.png" -crop 260x44+1020+756 +repage -scale 200% "$repo/docs/plasma-x11-item-$shade-9.png"
   done
 fi
 echo "shots in $work"

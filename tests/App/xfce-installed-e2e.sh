@@ -12,7 +12,8 @@
 # changes between 87 % and 50 %, 9 % shows red, no battery differs from an empty one; the popup
 # opens by the item. Then the same with a dark GTK theme (Adwaita with the panel's dark mode and
 # settings.ini's prefer-dark, so the popup is dark too), and at
-# scale 2 (GDK_SCALE=2 for the panel, QT_SCALE_FACTOR=2 for Voltari on a 2560 × 1600 screen).
+# scale 2 (GDK_SCALE=2 for the panel, QT_SCALE_FACTOR=2 for Voltari on a 2560 × 1600 screen),
+# and in trayer (XEmbed, no watcher).
 # Needs root (a mount namespace for the fixture); exits 77 (skipped) where XFCE is missing.
 # With VOLTARI_E2E_SHOTS=1 the crops go to docs/panel-xfce-installed-*.png.
 #   tests/App/xfce-installed-e2e.sh [build-dir]
@@ -34,8 +35,9 @@ if [ -z "${VOLTARI_XFCE_STAGE:-}" ]; then
   [ -n "${VOLTARI_XFCE_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
   status=0
-  # Each run: screen scale, GTK theme name for xsettings (empty: Debian's stock "Xfce").
-  runs=("1 " "1 Adwaita" "2 ")
+  # Each run: screen scale, GTK theme name for xsettings (empty: Debian's stock "Xfce"), or
+  # "trayer": an XEmbed tray and no watcher, with no desktop named.
+  runs=("1 " "1 Adwaita" "2 " "1 trayer")
   [ -n "${VOLTARI_XFCE_RUNS:-}" ] && IFS=, read -r -a runs <<<"$VOLTARI_XFCE_RUNS"
   for run in "${runs[@]}"; do
     set -- $run
@@ -85,23 +87,31 @@ set_level() {  # percent: capacity and energy as the kernel gives them
 measure() { python3 "$here/panel-pixels.py" measure "$run/$1.png" "$box_x" "$box_y" "$box_w" "$box_h"; }
 field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p"; }
 
-xfsettingsd --no-daemon --replace >"$run/xfsettingsd.log" 2>&1 &
-pids+=($!)
-sleep 1
-if [ -n "$theme" ]; then
-  xfconf-query -c xsettings -p /Net/ThemeName -n -t string -s "$theme"
-  # Dark windows too, as GTK's own settings ask for them.
-  mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
-  printf '[Settings]\ngtk-application-prefer-dark-theme=1\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+if [ "$theme" = trayer ]; then
+  unset XDG_CURRENT_DESKTOP
+  command -v trayer >/dev/null || { echo "SKIP: trayer is not installed"; exit 0; }
+  trayer --edge top --align right --widthtype request --height 26 >"$run/trayer.log" 2>&1 &
+  pids+=($!)
+  sleep 2
+else
+  xfsettingsd --no-daemon --replace >"$run/xfsettingsd.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+  if [ -n "$theme" ]; then
+    xfconf-query -c xsettings -p /Net/ThemeName -n -t string -s "$theme"
+    # Dark windows too, as GTK's own settings ask for them.
+    mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+    printf '[Settings]\ngtk-application-prefer-dark-theme=1\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+  fi
+  echo "xsettings theme: $(xfconf-query -c xsettings -p /Net/ThemeName)"
+  GDK_SCALE=$scale xfce4-panel --disable-wm-check >"$run/panel.log" 2>&1 &
+  pids+=($!)
+  sleep 4
+  # The stock panel's dark mode, set explicitly: a fresh session's first xfconfd does not always
+  # keep the migrated value.
+  xfconf-query -c xfce4-panel -p /panels/dark-mode -n -t bool -s true
+  sleep 2
 fi
-echo "xsettings theme: $(xfconf-query -c xsettings -p /Net/ThemeName)"
-GDK_SCALE=$scale xfce4-panel --disable-wm-check >"$run/panel.log" 2>&1 &
-pids+=($!)
-sleep 4
-# The stock panel's dark mode, set explicitly: a fresh session's first xfconfd does not always
-# keep the migrated value.
-xfconf-query -c xfce4-panel -p /panels/dark-mode -n -t bool -s true
-sleep 2
 strip=$((26 * scale))
 set_level 87
 shot before
@@ -109,7 +119,9 @@ QT_SCALE_FACTOR=$scale "$work/prefix/bin/voltari" >"$run/voltari.log" 2>&1 &
 app=$!
 pids+=($app)
 registered=""
+[ "$theme" = trayer ] && registered=xembed
 for _ in $(seq 50); do
+  [ -n "$registered" ] && break
   registered=$(gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
     -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems \
     2>/dev/null | grep -o ':[0-9.]*' || true)
@@ -121,8 +133,13 @@ sleep 4
 shot level-87
 read -r box_x box_y box_w box_h < <(python3 "$here/panel-pixels.py" find "$run/before.png" "$run/level-87.png" 0 "$strip")
 echo "item: ${box_w}x${box_h} at ($box_x, $box_y)"
-# The panel around it too, for its colour.
-box_x=$((box_x - 4 * scale)) box_y=0 box_w=$((box_w + 8 * scale)) box_h=$strip
+# The panel around it too, for its colour (trayer is as wide as its icon: the desktop beside it
+# is no panel).
+if [ "$theme" = trayer ]; then
+  box_y=0 box_h=$strip
+else
+  box_x=$((box_x - 4 * scale)) box_y=0 box_w=$((box_w + 8 * scale)) box_h=$strip
+fi
 at87=$(measure level-87)
 echo "87 %: $at87"
 set_level 50

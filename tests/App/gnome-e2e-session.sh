@@ -159,6 +159,12 @@ read -r sx sy _ < <(echo "$settings" | sed 's/.*,false,false,\([0-9-]*\),\([0-9-
 pointer at $((sx + 100)) $((sy + 100)) click wait 600
 popup_open && fail "a click into the settings window left the popup open"
 echo "a click into another window closed it"
+# "History…": its window takes the host's token too; without it GNOME's busy cursor stayed 16 s.
+open_from_menu "History…"
+sleep 1
+echo "after History: $(windows); startup sequences pending: $(busy)"
+windows | grep -q '"Voltari History"' || fail "no history window: $(windows)"
+[ "$(busy)" = 0 ] || fail "a startup sequence (busy cursor) is still pending a second after History…"
 if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -n "${VOLTARI_GNOME_FIXTURE:-}" ]; then
   convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item-$VOLTARI_GNOME_FIXTURE.png"
 elif [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then

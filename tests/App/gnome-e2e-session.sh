@@ -103,7 +103,7 @@ popup=$(windows)
 # window over the rest of the screen that takes the clicks outside it.
 echo "$popup" | grep -q '"Voltari",false,true,[0-9-]*,[0-9-]*,[0-9]*,[0-9]*,false,7,true' ||
   fail "the dashboard is not a focused utility window that skips the taskbar: $popup"
-echo "$popup" | grep -q '"voltari",true,true,0,0,1280,800,false' || fail "nothing takes the clicks around the popup: $popup"
+echo "$popup" | grep -q '"voltari-outside-popup",true,true,0,0,1280,800,false' || fail "nothing takes the clicks around the popup: $popup"
 read -r px py pw ph < <(echo "$popup" | sed 's/.*"Voltari",false,true,\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\),false,7.*/\1 \2 \3 \4/')
 echo "popup at $px,$py ${pw}x$ph; top bar ${item_h} high; screen 1280 wide"
 [ "$((px + pw))" -eq 1280 ] && [ "$py" -ge "$item_h" ] && [ "$py" -le $((item_h + 8)) ] ||

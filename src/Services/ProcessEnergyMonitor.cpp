@@ -5,6 +5,9 @@
 // License, or (at your option) any later version.
 #include "Services/ProcessEnergyMonitor.h"
 
+#include <chrono>
+#include <span>
+
 namespace voltari {
 
 ProcessEnergyMonitor::ProcessEnergyMonitor(std::unique_ptr<KernelProcessInfo> kernel,
@@ -30,19 +33,45 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
     for (const auto& [pid, record] : records) {
         const ResourceSample first = m_sampler.updateHistory(pid, record.sample, now);
         const std::optional<double> watts = EnergyEstimator::estimatedPower(first, record.sample);
+        // The energy since the refresh before: the window's average power would count each
+        // joule in every refresh that still has it in its window.
+        double joules = 0;
+        if (const std::span<const ResourceSample> samples = m_sampler.history(pid); samples.size() >= 2) {
+            const ResourceSample& previous = samples[samples.size() - 2];
+            if (const std::optional<double> power = EnergyEstimator::estimatedPower(previous, record.sample)) {
+                joules = *power * std::chrono::duration<double>(record.sample.date - previous.date).count();
+            }
+        }
         // Only processes that used energy are charged, so only they (and their ancestors) are
         // named and resolved; one whose metadata cannot be read is left out.
-        if (watts && *watts > 0 && m_sampler.metadata(pid) != nullptr) {
-            m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), *watts);
+        if (const ProcessMetadata* metadata = watts && *watts > 0 ? m_sampler.metadata(pid) : nullptr) {
+            ApplicationIdentityRef application = m_resolver.applicationIdentity(pid, m_sampler);
+            if (m_keepsUsersApart) {
+                application = userIdentity(application, metadata->uid);
+            }
+            m_estimator.charge(std::move(application), *watts, joules);
         }
     }
     m_sampler.prune(records);
     m_resolver.prune(records);
+    // Only this map holds a user's identity once no process is charged to it.
+    std::erase_if(m_userIdentities, [](const auto& entry) { return entry.second.use_count() == 1; });
 
     Report report;
     report.applications = m_estimator.rankedApplications(m_reportsEveryApplication ? &report.everyApplication : nullptr);
     report.collectedDuration = m_estimator.collectedDuration(now);
     return report;
+}
+
+ApplicationIdentityRef ProcessEnergyMonitor::userIdentity(const ApplicationIdentityRef& application, std::uint32_t user)
+{
+    auto [entry, added] = m_userIdentities.try_emplace({application->id, user});
+    if (added || entry->second->name != application->name) {
+        ApplicationIdentity identity = *application;
+        identity.user = user;
+        entry->second = std::make_shared<const ApplicationIdentity>(std::move(identity));
+    }
+    return entry->second;
 }
 
 } // namespace voltari

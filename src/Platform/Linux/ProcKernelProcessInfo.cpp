@@ -71,8 +71,10 @@ std::uint64_t execMarkOf(const ProcStatCounters& stat)
 
 } // namespace
 
-ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses)
+ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses,
+                                             Owners owners)
     : m_procRoot(std::move(procRoot))
+    , m_owners(owners)
     , m_energyModel(::sysconf(_SC_CLK_TCK))
     , m_maximumKeptProcesses(maximumKeptProcesses)
     , m_directoryBuffer(std::make_unique<char[]>(kDirectoryBufferSize))
@@ -222,7 +224,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
             Entry entry;
             entry.pid = pid;
             entry.lastActiveScan = m_scanCount;
-            if (threads == 1 && uid == 0 && isKernelThread(pid)) {
+            if (threads == 1 && (uid == 0 || m_owners == Owners::everyone) && isKernelThread(pid)) {
                 m_spareKernelThreadPIDs.push_back(pid);
                 continue;
             }
@@ -334,7 +336,7 @@ bool ProcKernelProcessInfo::ownedBy(std::int32_t pid, std::uint32_t uid, std::ui
         std::memcpy(end, "/task", sizeof "/task");
         ++m_systemCalls;
         if (::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
-            if (status.st_uid != uid) {
+            if (status.st_uid != uid && m_owners != Owners::everyone) {
                 return false;
             }
             *threads = status.st_nlink > 2 ? static_cast<std::uint64_t>(status.st_nlink) - 2 : 0;
@@ -344,7 +346,7 @@ bool ProcKernelProcessInfo::ownedBy(std::int32_t pid, std::uint32_t uid, std::ui
     *end = '\0';
     ++m_systemCalls;
     return ::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == uid;
+        && (status.st_uid == uid || m_owners == Owners::everyone);
 }
 
 // Kernel threads are kthreadd's children, and kthreadd is pid 2 wherever kernel threads are
@@ -684,6 +686,15 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     if (pid <= 0) {
         return 0;
     }
+    // The owner: that of /proc/PID, the process's effective user (see ownedBy).
+    char name[16];
+    *std::to_chars(name, name + 12, pid).ptr = '\0';
+    struct stat status{};
+    ++m_systemCalls;
+    if (::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return 0;
+    }
+    info.uid = status.st_uid;
     if (Entry* entry = findEntry(pid)) {
         if (!entry->hasStat && entry->hasIdentity) {
             // Listed but never run: its stat is read once, here, and kept for the counters.

@@ -66,10 +66,15 @@ public:
     // Descriptors below the soft limit that kept files never take.
     static constexpr std::size_t kReservedDescriptors = 64;
 
+    // Whose processes listUserPIDs lists: the uid asked for (the port's contract), or every
+    // user's (voltari-cli --all-users, as root: a machine's metrics for a fleet).
+    enum class Owners { requested, everyone };
+
     // Keeps descriptors within the soft limit in force now (raising it is the executable's
     // decision: raiseOpenFileLimit in ProcessLimits.h).
     explicit ProcKernelProcessInfo(std::filesystem::path procRoot = "/proc",
-                                   std::size_t maximumKeptProcesses = kMaximumKeptProcesses);
+                                   std::size_t maximumKeptProcesses = kMaximumKeptProcesses,
+                                   Owners owners = Owners::requested);
     ~ProcKernelProcessInfo() override;
     ProcKernelProcessInfo(const ProcKernelProcessInfo&) = delete;
     ProcKernelProcessInfo& operator=(const ProcKernelProcessInfo&) = delete;
@@ -147,6 +152,7 @@ private:
     void closeEntry(Entry& entry);
 
     std::filesystem::path m_procRoot;
+    Owners m_owners = Owners::requested;
     int m_rootFd = -1;
     CpuTimeEnergyModel m_energyModel;
     std::size_t m_maximumKeptProcesses = 0;

@@ -48,7 +48,8 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 1
-exec dbus-run-session -- bash -c '
+# Not exec: the trap above ends Xvfb when the session is over.
+dbus-run-session -- bash -c '
 set -euo pipefail
 repo=$1 build=$2 work=$3
 fixture=$work/power_supply

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 namespace voltari {
 namespace {
 
@@ -307,6 +309,22 @@ TEST(SettingsView, RecordHistorySwitchesAndClearHistoryAsksFirst)
     h.view->showHistoryCleared(true);
     EXPECT_TRUE(clear->isEnabled());
     EXPECT_EQ(h.view->findChild<QLabel*>(QStringLiteral("historyCaption"))->text(), QStringLiteral("The history was cleared."));
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(SettingsView, EscapeClosesIt)
+{
+    SettingsHarness h;
+    h.view->show();
+    h.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.view.get()));
+    QTest::keyClick(h.view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(h.view->isVisible());
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "Views/History/HistoryChart.h"
 #include "Views/History/HistoryTexts.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QEvent>
@@ -85,6 +87,9 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     , m_now([] { return history::unixSeconds(std::chrono::system_clock::now()); })
 {
     setObjectName(QStringLiteral("historyView"));
+    // Escape closes it, as it closes the popup and the settings window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(kWidth, kHeight);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,8 @@
 #include "Views/Dashboard/ViewAccessibility.h"
 #include "Views/Settings/VersionText.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
@@ -93,6 +95,9 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     , m_preferences(preferences)
     , m_makeLoginItemService(std::move(makeLoginItemService))
 {
+    // Escape closes it, as it closes the desktop's own settings dialogs.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     installViewAccessibility();
     setWindowTitle(localizedText("Voltari Settings"));
 

@@ -45,9 +45,11 @@ struct ParseResult {
 ParseResult parseOptions(const std::vector<std::string>& arguments);
 // The --help text, within 80 columns in every language.
 std::string usage();
-// A usage error as printed, on one line: "voltari-cli: unknown option: --bogus (Try
-// 'voltari-cli --help'.)"; the history command points to its own help.
+// A usage error as printed, on one line: "voltari-cli: unknown option: --bogus. Try
+// 'voltari-cli --help'."; the history command points to its own help.
 std::string usageErrorLine(const std::vector<std::string>& arguments, const std::string& error);
+// `voltari-cli history --help`.
+std::string historyUsage();
 // "voltari-cli 0.1.0", with " (<build>)" when the build has a number; a newline ends it.
 std::string versionText();
 

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     }
     const cli::Options& options = *parsed.options;
     if (options.help) {
-        return print(QString::fromStdString(cli::usage())) ? 0 : 1;
+        return print(QString::fromStdString(options.history ? cli::historyUsage() : cli::usage())) ? 0 : 1;
     }
     if (options.version) {
         return print(QString::fromStdString(cli::versionText())) ? 0 : 1;

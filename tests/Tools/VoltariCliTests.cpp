@@ -233,14 +233,19 @@ TEST(VoltariCliRunTests, UsageErrorsAreOneLineAndExitTwo)
 TEST(VoltariCliRunTests, HelpFitsEightyColumns)
 {
     for (const char* language : {"C.UTF-8", "de_DE.UTF-8"}) {
-        const CliRun run = runCli({QStringLiteral("--help")}, [language](QProcess& process) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.remove(QStringLiteral("LANGUAGE"));
-            environment.insert(QStringLiteral("LC_ALL"), QLatin1String(language));
-            process.setProcessEnvironment(environment);
-        });
+        const auto helpOf = [language](const QStringList& arguments) {
+            return runCli(arguments, [language](QProcess& process) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.remove(QStringLiteral("LANGUAGE"));
+                environment.insert(QStringLiteral("LC_ALL"), QLatin1String(language));
+                process.setProcessEnvironment(environment);
+            });
+        };
+        const CliRun run = helpOf({QStringLiteral("--help")});
+        const CliRun history = helpOf({QStringLiteral("history"), QStringLiteral("--help")});
         ASSERT_EQ(run.exitCode, 0) << language;
-        const QStringList lines = QString::fromUtf8(run.standardOutput).split(QLatin1Char('\n'));
+        ASSERT_EQ(history.exitCode, 0) << language;
+        const QStringList lines = QString::fromUtf8(run.standardOutput + history.standardOutput).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             EXPECT_LE(terminalWidth(line), 79) << language << ": " << line.toStdString();
         }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -424,7 +425,8 @@ TEST_F(ProcFixtureTest, ANewProcessIsReadFromItsTaskDirectoryAndOneFile)
     KernelResourceUsage ran;
     ASSERT_EQ(kernel.resourceUsage(1000, ran), 0);
     EXPECT_EQ(ran.processStartTime, first.processStartTime) << "same instance once its stat is read";
-    EXPECT_EQ(ran.energyNanojoules, CpuTimeEnergyModel::energyNanojoulesOfRunTime(133456789));
+    // stat, read now that it ran, says 300 ticks for all its threads: the total catches up.
+    EXPECT_EQ(ran.energyNanojoules, 300 * kNanojoulesPerTick);
     ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);
     EXPECT_EQ(ran.processStartTime, threaded.processStartTime);
     EXPECT_EQ(ran.energyNanojoules, 20 * kNanojoulesPerTick);
@@ -797,6 +799,223 @@ TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProces
 // The machine may run more processes than keep their files by default, and which ones do is
 // not what these tests are about: here every process keeps them.
 constexpr std::size_t kEveryProcess = std::numeric_limits<std::size_t>::max();
+
+// A small /proc of single-threaded processes whose every field a test sets: stat with its CPU
+// time and its reaped children's (cutime, cstime), schedstat kept in step with the CPU time.
+class MiniProc {
+public:
+    MiniProc() : root(freshDirectory("miniproc")) {}
+    ~MiniProc() { fs::remove_all(root); }
+
+    struct Process {
+        std::int32_t parent = 1;
+        std::uint64_t ticks = 0;           // utime; stime 0
+        std::uint64_t reapedTicks = 0;     // cutime; cstime 0
+        std::uint64_t start = 500;
+        std::uint64_t runCount = 1;        // bump to show that it ran
+        std::uint64_t mainThreadTicks = 0;  // schedstat, when not the whole of `ticks`
+    };
+
+    void write(std::int32_t pid, const Process& process)
+    {
+        const fs::path directory = root / std::to_string(pid);
+        fs::create_directories(directory);
+        writeFile(directory / "stat",
+                  std::to_string(pid) + " (p" + std::to_string(pid) + ") S " + std::to_string(process.parent)
+                      + " 1 1 0 -1 4194304 0 0 0 0 " + std::to_string(process.ticks) + " 0 "
+                      + std::to_string(process.reapedTicks) + " 0 20 0 1 0 " + std::to_string(process.start)
+                      + " 9056256 1329 18446744073709551615 94000000000000 94000000100000 140700000000000 0\n");
+        const std::uint64_t mainTicks = process.mainThreadTicks != 0 ? process.mainThreadTicks : process.ticks;
+        writeFile(directory / "schedstat",
+                  std::to_string(mainTicks * 10'000'000) + " 0 " + std::to_string(process.runCount) + "\n");
+        writeFile(directory / "io", "read_bytes: 0\nwrite_bytes: 0\n");
+    }
+    void remove(std::int32_t pid) { fs::remove_all(root / std::to_string(pid)); }
+
+    fs::path root;
+};
+
+// The energy handed out, in ticks of CPU time, of every process asked for after a listing.
+std::vector<std::optional<std::uint64_t>> refreshTicks(ProcKernelProcessInfo& kernel, std::uint32_t uid,
+                                                      const std::vector<std::int32_t>& pids)
+{
+    listAll(kernel, uid);
+    std::vector<std::optional<std::uint64_t>> ticks;
+    for (const std::int32_t pid : pids) {
+        KernelResourceUsage usage;
+        ticks.push_back(kernel.resourceUsage(pid, usage) == 0
+                            ? std::optional(usage.energyNanojoules / kNanojoulesPerTick)
+                            : std::nullopt);
+    }
+    return ticks;
+}
+
+// A parent's reaped children (cutime + cstime) count for it, less what was handed out for
+// them while they were seen alive: nothing twice, nothing from before the parent was first
+// read, and nothing when another process takes the pid with smaller counters.
+TEST(ProcReapedChildren, TheParentIsChargedWhatItsChildrenUsedUnseen)
+{
+    MiniProc proc;
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process parent{.parent = 1, .ticks = 100, .reapedTicks = 50};
+    MiniProc::Process child{.parent = 3000, .ticks = 10, .reapedTicks = 0, .start = 600};
+    proc.write(3000, parent);
+    proc.write(3001, child);
+    ProcKernelProcessInfo kernel(proc.root);
+
+    using Ticks = std::optional<std::uint64_t>;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Ticks parent;  // energy in ticks handed out for pid 3000
+    };
+    const Step steps[] = {
+        {"first sight: the 50 reaped before are the base", [] {}, 100},
+        {"the child runs 20 ticks, seen alive",
+         [&] {
+             child.ticks = 30;
+             ++child.runCount;
+             proc.write(3001, child);
+         },
+         100},
+        {"reaped, with 5 ticks more than was seen: only those 5 and the 10 of before its first reading",
+         [&] {
+             proc.remove(3001);
+             parent.reapedTicks += 35;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         115},
+        {"a child never seen alive: all of it",
+         [&] {
+             parent.reapedTicks += 40;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         155},
+        {"a child seen alive 10 ticks, whose reap shows before it leaves the listing",
+         [&] {
+             child = {.parent = 3000, .ticks = 0, .start = 700};
+             proc.write(3002, child);
+         },
+         155},
+        {"", [&] {
+             child.ticks = 10;
+             ++child.runCount;
+             proc.write(3002, child);
+         },
+         155},
+        {"the reap counts at once", [&] {
+             parent.reapedTicks += 12;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         167},
+        {"and its seen 10 ticks come off the next growth", [&] {
+             proc.remove(3002);
+             parent.reapedTicks += 10;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         167},
+        {"", [&] {
+             parent.reapedTicks += 4;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         171},
+        {"another process behind the pid, with smaller counters: its own base",
+         [&] {
+             parent = {.parent = 1, .ticks = 20, .reapedTicks = 3, .start = 900};
+             proc.write(3000, parent);
+         },
+         20},
+        {"", [&] {
+             parent.reapedTicks = 13;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         30},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(refreshTicks(kernel, uid, {3000, 3001, 3002})[0], step.parent);
+    }
+}
+
+// A parent first read after its child left: its base already holds the child, so the child's
+// credit must not come off later growth; and a child of another parent credits that parent
+// only.
+TEST(ProcReapedChildren, ANewParentAndAnotherParentsChild)
+{
+    MiniProc proc;
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process other{.parent = 1, .ticks = 5, .reapedTicks = 0};
+    MiniProc::Process child{.parent = 4000, .ticks = 1, .start = 600};
+    proc.write(4000, other);
+    proc.write(4001, child);
+    ProcKernelProcessInfo kernel(proc.root);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4001}), (std::vector<std::optional<std::uint64_t>>{5, 1}));
+    child.ticks = 21;
+    ++child.runCount;
+    proc.write(4001, child);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4001}), (std::vector<std::optional<std::uint64_t>>{5, 21}));
+    // Gone, reaped by 4000 with 2 ticks unseen; a new parent 4100 appears with 500 reaped.
+    proc.remove(4001);
+    other.reapedTicks = 22;
+    ++other.runCount;
+    proc.write(4000, other);
+    MiniProc::Process fresh{.parent = 1, .ticks = 7, .reapedTicks = 500, .start = 800};
+    proc.write(4100, fresh);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4100}), (std::vector<std::optional<std::uint64_t>>{7, 7}));
+    fresh.reapedTicks = 530;
+    ++fresh.runCount;
+    proc.write(4100, fresh);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4100}), (std::vector<std::optional<std::uint64_t>>{7, 37}));
+}
+
+// While a process looks single-threaded its main thread's schedstat counts, finer than stat's
+// ticks; threads that came and went between two refreshes show only in stat, which is read
+// whenever the main thread ran, and the total catches up with it there.
+TEST(ProcThreadCatchUp, ThreadsThatCameAndWentCountOnTheNextRefresh)
+{
+    MiniProc proc;
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process process{.parent = 1, .ticks = 100};
+    proc.write(5000, process);
+    ProcKernelProcessInfo kernel(proc.root);
+    struct Step {
+        const char* what;
+        std::uint64_t ticks;            // stat: every thread, exited ones included
+        std::uint64_t mainThreadTicks;  // schedstat
+        bool ran;
+        std::uint64_t expected;
+    };
+    const Step steps[] = {
+        {"first sight", 100, 100, false, 100},
+        {"the main thread ran 1 tick, a passing thread 30", 131, 101, true, 131},
+        {"the main thread ran 1 tick more", 132, 102, true, 132},
+        {"idle: nothing read but schedstat", 132, 102, false, 132},
+        {"a thread ran while the main thread slept: seen when it next runs", 150, 102, false, 132},
+        {"", 151, 103, true, 151},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        process.ticks = step.ticks;
+        process.mainThreadTicks = step.mainThreadTicks;
+        process.runCount += step.ran ? 1 : 0;
+        proc.write(5000, process);
+        EXPECT_EQ(refreshTicks(kernel, uid, {5000})[0], step.expected);
+    }
+}
+
 
 class RealProcTest : public ::testing::Test {
 protected:

@@ -21,6 +21,17 @@ bool parseWhole(std::string_view text, Integer& value)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// A signed decimal; a negative one as 0.
+bool parseClampedAtZero(std::string_view text, std::uint64_t& value)
+{
+    std::int64_t signedValue = 0;
+    if (!parseWhole(text, signedValue)) {
+        return false;
+    }
+    value = signedValue < 0 ? 0 : static_cast<std::uint64_t>(signedValue);
+    return true;
+}
+
 // The next blank-separated token, or empty at the end. `cut` is set when the token runs
 // into the end of the text: the read may have stopped inside it.
 std::string_view nextToken(std::string_view& text, bool& cut)
@@ -65,6 +76,8 @@ std::optional<ProcStatCounters> parseProcStat(std::string_view text)
         case 9: ok = parseWhole(token, out.flags); break;
         case 14: ok = parseWhole(token, out.userTicks); break;
         case 15: ok = parseWhole(token, out.systemTicks); break;
+        case 16: ok = parseClampedAtZero(token, out.reapedChildrenUserTicks); break;
+        case 17: ok = parseClampedAtZero(token, out.reapedChildrenSystemTicks); break;
         case 20: ok = parseWhole(token, out.threads); break;
         case 22: ok = parseWhole(token, out.startTicks); break;
         case 26: ok = parseWhole(token, out.startCode); break;

@@ -25,6 +25,11 @@ struct ProcStatCounters {
     std::uint32_t flags = 0;       // field 9, the task's PF_* flags
     std::uint64_t userTicks = 0;   // field 14, all threads, exited ones included
     std::uint64_t systemTicks = 0; // field 15
+    // Fields 16 and 17, cutime and cstime: the user and system time of every child the process
+    // has waited for, those children's own waited-for children included (times(2)). Printed
+    // signed; a negative value reads as 0.
+    std::uint64_t reapedChildrenUserTicks = 0;
+    std::uint64_t reapedChildrenSystemTicks = 0;
     std::uint64_t threads = 0;     // field 20
     std::uint64_t startTicks = 0;  // field 22, clock ticks since boot
     // Fields 26 to 28: where the program's code ends and begins and where its stack starts.

@@ -165,4 +165,27 @@ void ProcKernelProcessInfo::closeEntry(Entry& entry)
     entry.recheckOwner = recheckOwner;
 }
 
+void ProcKernelProcessInfo::retireEntry(Entry& entry)
+{
+    if (entry.handedOut && entry.parentPID > 0 && entry.lastHandedOut > entry.firstHandedOut) {
+        m_pendingCredits.emplace_back(entry.parentPID, entry.lastHandedOut - entry.firstHandedOut);
+    }
+    closeEntry(entry);
+}
+
+// A parent not listed (another user's, or gone itself) has nothing to credit. One that is
+// listed but has no ledger base yet is read for the first time after the child left, so its
+// base already holds the child; the ledger ignores the credit then.
+void ProcKernelProcessInfo::applyCredits()
+{
+    for (const auto& [parentPID, nanoseconds] : m_pendingCredits) {
+        const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), parentPID,
+                                            [](const Entry& entry, std::int32_t value) { return entry.pid < value; });
+        if (found != m_entries.end() && found->pid == parentPID) {
+            found->reaped.credit(nanoseconds);
+        }
+    }
+    m_pendingCredits.clear();
+}
+
 } // namespace voltari

@@ -8,12 +8,14 @@
 #include "Platform/KernelProcessInfo.h"
 #include "Platform/Linux/CpuTimeEnergyModel.h"
 #include "Platform/Linux/FileDescriptor.h"
+#include "Platform/Linux/ReapedChildren.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace voltari {
@@ -114,6 +116,9 @@ private:
         std::uint64_t ioBaseRead = 0;         // `io` as first read, when it was first seen to run
         std::uint64_t ioBaseWritten = 0;
         std::uint64_t lastActiveScan = 0;     // the listing in which it last ran
+        ReapedChildrenLedger reaped;          // children it waited for, unseen alive
+        std::uint64_t firstHandedOut = 0;     // CPU ns handed out first, and last
+        std::uint64_t lastHandedOut = 0;
         char kernelName[16] = {};  // comm, from stat
         bool hasStat = false;
         bool hasIdentity = false;
@@ -127,6 +132,7 @@ private:
         bool schedstatAwaitsFirstRun = false;  // all zeros on first sight: asked again once
         bool recheckOwner = false;
         bool keeps = true;  // may keep its descriptor open
+        bool handedOut = false;
     };
 
     bool scan(std::uint32_t uid);
@@ -140,11 +146,16 @@ private:
     int readStat(Entry& entry, bool throughKept, bool keep);
     bool readIO(Entry& entry);
     void fillUsage(const Entry& entry, KernelResourceUsage& usage) const;
+    // The CPU time handed out for the instance: its own, and its reaped children's unseen.
+    static std::uint64_t handedOutNanoseconds(const Entry& entry);
     long readFile(int& fd, std::int32_t pid, const char* leaf, char* buffer, std::size_t size, bool keep);
     int openRelative(const char* relativePath);
     const char* exeLink(std::int32_t pid);
     void closeDescriptor(int& fd);
     void closeEntry(Entry& entry);
+    // An instance that has gone: what was handed out for it goes to its parent's ledger.
+    void retireEntry(Entry& entry);
+    void applyCredits();
 
     std::filesystem::path m_procRoot;
     int m_rootFd = -1;
@@ -172,6 +183,8 @@ private:
     bool m_checkedKernelThreadParent = false;
     bool m_haveKernelThreadParent = false;
     std::vector<std::uint64_t> m_activityScratch;
+    // Children gone since the last credit: parent pid, CPU ns handed out for them alive.
+    std::vector<std::pair<std::int32_t, std::uint64_t>> m_pendingCredits;
     std::vector<std::int32_t> m_listedPIDs;
     std::unique_ptr<char[]> m_directoryBuffer;
     // The last exe link read, raw: path() and name() of one process read it once.

@@ -38,15 +38,26 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
     if (result == kInstanceGone) {
         // The instance the kept descriptor or the counters were bound to has gone; the pid
         // may now name another, read from the start.
-        closeEntry(entry);
+        retireEntry(entry);
+        applyCredits();
         result = readCounters(entry, keep);
     }
     if (result != 0) {
-        closeEntry(entry);
+        if (result == kKernelThread) {
+            closeEntry(entry);
+        } else {
+            retireEntry(entry);  // most often gone between the listing and this read
+            applyCredits();
+        }
         entry.kernelThread = result == kKernelThread;  // not listed from the next walk on
         return -1;
     }
     fillUsage(entry, usage);
+    entry.lastHandedOut = handedOutNanoseconds(entry);
+    if (!entry.handedOut) {
+        entry.handedOut = true;
+        entry.firstHandedOut = entry.lastHandedOut;
+    }
     return 0;
 }
 
@@ -104,6 +115,10 @@ int ProcKernelProcessInfo::readCounters(Entry& entry, bool keep)
             } else {
                 entry.cpuNanoseconds = std::max(entry.statNanoseconds, sched->runNanoseconds);
             }
+            // stat, just read, counts every thread, exited ones included: threads that came
+            // and went since the last refresh are caught up with here, and the main thread's
+            // finer run time counts from there.
+            entry.cpuNanoseconds = std::max(entry.cpuNanoseconds, entry.statNanoseconds);
             entry.runNanoseconds = sched->runNanoseconds;
             entry.runCount = sched->runCount;
             if (entry.threads > 1) {
@@ -235,6 +250,8 @@ int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
     const std::uint64_t ticks = saturatingAdd(stat->userTicks, stat->systemTicks);
     const std::uint64_t perTick = m_energyModel.nanosecondsPerTick;
     entry.statNanoseconds = ticks > kMax / perTick ? kMax : ticks * perTick;
+    const std::uint64_t reapedTicks = saturatingAdd(stat->reapedChildrenUserTicks, stat->reapedChildrenSystemTicks);
+    entry.reaped.observe(reapedTicks > kMax / perTick ? kMax : reapedTicks * perTick);
     entry.hasStat = true;
     entry.statPending = true;
     return 0;
@@ -281,11 +298,16 @@ bool ProcKernelProcessInfo::readIO(Entry& entry)
     return true;
 }
 
+std::uint64_t ProcKernelProcessInfo::handedOutNanoseconds(const Entry& entry)
+{
+    return saturatingAdd(entry.cpuNanoseconds, entry.reaped.unseenNanoseconds());
+}
+
 void ProcKernelProcessInfo::fillUsage(const Entry& entry, KernelResourceUsage& usage) const
 {
     // Start ticks fit 48 bits for 89,000 years at 100 Hz; the exec count goes above them.
     usage.processStartTime = entry.identity + (entry.generation << 48);
-    usage.energyNanojoules = CpuTimeEnergyModel::energyNanojoulesOfRunTime(entry.cpuNanoseconds);
+    usage.energyNanojoules = CpuTimeEnergyModel::energyNanojoulesOfRunTime(handedOutNanoseconds(entry));
     usage.diskBytesRead = entry.readBytes;
     usage.diskBytesWritten = entry.writtenBytes;
     usage.packageIdleWakeups = 0;

@@ -91,7 +91,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
     std::size_t kernelThread = 0;
     for (const std::int32_t pid : m_listedPIDs) {
         while (old < m_entries.size() && m_entries[old].pid < pid) {
-            closeEntry(m_entries[old++]);
+            retireEntry(m_entries[old++]);
         }
         while (other < m_otherPIDs.size() && m_otherPIDs[other] < pid) {
             ++other;
@@ -158,12 +158,13 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         }
     }
     while (old < m_entries.size()) {
-        closeEntry(m_entries[old++]);
+        retireEntry(m_entries[old++]);
     }
     m_otherPIDs.swap(m_spareOtherPIDs);
     m_kernelThreadPIDs.swap(m_spareKernelThreadPIDs);
     m_entries.swap(m_spareEntries);
     m_spareEntries.clear();
+    applyCredits();
     chooseKeptProcesses();
     m_entriesUid = uid;
     m_haveEntriesUid = true;

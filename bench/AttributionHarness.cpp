@@ -307,7 +307,8 @@ int runPhase(const std::string& phase, double seconds, double settle, bool scope
         ::mkdir(workloads[index].cgroup.c_str(), 0755);
     }
 
-    ProcessEnergyMonitor monitor(std::make_unique<ProcKernelProcessInfo>("/proc"),
+    ProcessEnergyMonitor monitor(std::make_unique<ProcKernelProcessInfo>("/proc", ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                                                         ProcKernelProcessInfo::kCgroupRoot),
                                  std::make_unique<HarnessCatalog>(workloads), std::make_unique<SystemWallClock>());
     monitor.setReportsEveryApplication(true);
     monitor.sample(std::nullopt);

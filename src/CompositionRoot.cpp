@@ -30,7 +30,8 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
     BatteryMonitor::Services services;
     services.batteryReader = makeMachineBatteryReader(roots);
     services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
-        std::make_unique<ProcKernelProcessInfo>(roots.procfs),
+        std::make_unique<ProcKernelProcessInfo>(roots.procfs, ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                                roots.sysfs / "fs" / "cgroup"),
         std::make_unique<DesktopApplicationCatalog>(xdgDataDirectoriesFromEnvironment(),
                                                     executableSearchPathFromEnvironment(),
                                                     messagesLocaleFromEnvironment(), roots.procfs),

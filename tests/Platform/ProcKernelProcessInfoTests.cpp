@@ -979,6 +979,75 @@ TEST(ProcReapedChildren, ANewParentAndAnotherParentsChild)
     EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4100}), (std::vector<std::optional<std::uint64_t>>{7, 37}));
 }
 
+// An application's own cgroup (a desktop's app-*.scope) counts every task that ever ran in it:
+// what its members were not seen to use goes to one of them, the member listed longest, a
+// refresh late; a process outside the scope keeps its own figure. One cpu.stat is kept open per
+// scope, and read once a refresh.
+TEST(ProcAppCgroups, TheScopesUnseenTimeGoesToItsLeader)
+{
+    MiniProc proc;
+    const fs::path cgroups = proc.root / "cgroup";
+    const fs::path scope = cgroups / "user.slice" / "app-org.example.Editor-42.scope";
+    fs::create_directories(scope);
+    writeFile(cgroups / "cgroup.controllers", "");
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process leader{.parent = 1, .ticks = 100};
+    MiniProc::Process member{.parent = 6000, .ticks = 50, .start = 600};
+    MiniProc::Process outside{.parent = 1, .ticks = 70, .start = 700};
+    const auto usage = [&](std::uint64_t ticks) {
+        writeFile(scope / "cpu.stat", "usage_usec " + std::to_string(ticks * 10'000) + "\nuser_usec 0\nsystem_usec 0\n");
+    };
+    proc.write(6000, leader);
+    proc.write(6001, member);
+    proc.write(6002, outside);
+    writeFile(proc.root / "6000" / "cgroup", "0::/user.slice/app-org.example.Editor-42.scope\n");
+    writeFile(proc.root / "6001" / "cgroup", "0::/user.slice/app-org.example.Editor-42.scope\n");
+    writeFile(proc.root / "6002" / "cgroup", "0::/user.slice/session-2.scope\n");
+    usage(180);
+    ProcKernelProcessInfo kernel(proc.root, ProcKernelProcessInfo::kMaximumKeptProcesses, cgroups);
+
+    using Ticks = std::vector<std::optional<std::uint64_t>>;
+    struct Step {
+        const char* what;
+        std::uint64_t ran;        // ticks each of the three ran
+        std::uint64_t cgroupTicks;  // cpu.stat now
+        Ticks expected;           // 6000, 6001, 6002
+    };
+    const Step steps[] = {
+        {"first sight", 0, 180, {100, 50, 70}},
+        {"they ran: the scope found, its usage the base", 10, 250, {110, 60, 80}},
+        {"they ran again, and a child nobody saw used 30", 10, 300, {120, 70, 90}},
+        {"the 30 go to the leader, a refresh late", 0, 300, {150, 70, 90}},
+        {"nothing unseen: nothing more", 5, 310, {155, 75, 95}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (auto [pid, process] : {std::pair{6000, &leader}, std::pair{6001, &member}, std::pair{6002, &outside}}) {
+            if (step.ran != 0) {
+                process->ticks += step.ran;
+                ++process->runCount;
+                proc.write(pid, *process);
+            }
+        }
+        usage(step.cgroupTicks);
+        EXPECT_EQ(refreshTicks(kernel, uid, {6000, 6001, 6002}), step.expected);
+    }
+    EXPECT_EQ(kernel.applicationCgroupCount(), 1u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 4u) << "three schedstat, one cpu.stat";
+
+    // The leader leaves: the member leads from then on; the scope is closed with its last member.
+    proc.remove(6000);
+    usage(340);
+    EXPECT_EQ(refreshTicks(kernel, uid, {6001, 6002}), (Ticks{75, 95}));
+    EXPECT_EQ(refreshTicks(kernel, uid, {6001, 6002}), (Ticks{105, 95})) << "the next 30 unseen, to the new leader";
+    proc.remove(6001);
+    refreshTicks(kernel, uid, {6002});
+    EXPECT_EQ(kernel.applicationCgroupCount(), 0u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 1u);
+}
+
 // While a process looks single-threaded its main thread's schedstat counts, finer than stat's
 // ticks; threads that came and went between two refreshes show only in stat, which is read
 // whenever the main thread ran, and the total catches up with it there.

@@ -96,6 +96,21 @@ std::optional<ProcStatCounters> parseProcStat(std::string_view text)
     return out;
 }
 
+std::optional<std::uint64_t> parseCgroupCpuUsageMicroseconds(std::string_view text)
+{
+    constexpr std::string_view kKey = "usage_usec ";
+    while (!text.empty()) {
+        const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, lineEnd);
+        text.remove_prefix(std::min(lineEnd + 1, text.size()));
+        std::uint64_t value = 0;
+        if (line.starts_with(kKey) && parseWhole(line.substr(kKey.size()), value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<ProcIOCounters> parseProcIO(std::string_view text)
 {
     ProcIOCounters out;

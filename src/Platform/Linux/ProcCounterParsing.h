@@ -61,6 +61,11 @@ struct ProcSchedstatCounters {
 };
 std::optional<ProcSchedstatCounters> parseProcSchedstat(std::string_view text);
 
+// cpu.stat of a cgroup v2 (Documentation/admin-guide/cgroup-v2.rst): "usage_usec N", the CPU
+// time of every task that ever ran in the cgroup or below it, in microseconds. Present whether
+// or not the cpu controller is enabled. Absent without that line.
+std::optional<std::uint64_t> parseCgroupCpuUsageMicroseconds(std::string_view text);
+
 // /proc/PID/task/TID/children (fs/proc/array.c, children_seq_show): the pids of the task's
 // children, each followed by a space, in no promised order. Sorted ascending into `pids`;
 // false, with `pids` empty, when anything but pids and spaces is there.

@@ -154,6 +154,7 @@ void ProcKernelProcessInfo::closeDescriptor(int& fd)
 void ProcKernelProcessInfo::closeEntry(Entry& entry)
 {
     closeDescriptor(entry.fd);
+    leaveAppCgroup(entry);
     const std::int32_t pid = entry.pid;
     const std::uint64_t lastActiveScan = entry.lastActiveScan;
     const bool keeps = entry.keeps;

@@ -32,7 +32,8 @@ namespace voltari {
 
 using namespace procdetail;
 
-ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses)
+ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses,
+                                             const std::filesystem::path& cgroupRoot)
     : m_procRoot(std::move(procRoot))
     , m_energyModel(::sysconf(_SC_CLK_TCK))
     , m_maximumKeptProcesses(maximumKeptProcesses)
@@ -43,6 +44,14 @@ ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std
         softLimit > kReservedDescriptors ? static_cast<std::size_t>(softLimit - kReservedDescriptors) : 0;
     m_rootFd = openDirectory(AT_FDCWD, m_procRoot.c_str()).release();
     ++m_systemCalls;
+    // cgroup v2 at the root, or beside v1 in "unified" (systemd's hybrid layout).
+    for (const std::filesystem::path& candidate : {cgroupRoot, cgroupRoot / "unified"}) {
+        struct stat status{};
+        if (!cgroupRoot.empty() && ::stat((candidate / "cgroup.controllers").c_str(), &status) == 0) {
+            m_cgroupRootFd = openDirectory(AT_FDCWD, candidate.c_str()).release();
+            break;
+        }
+    }
     registerDescriptorCache(this);
 }
 
@@ -54,6 +63,9 @@ ProcKernelProcessInfo::~ProcKernelProcessInfo()
     }
     if (m_rootFd >= 0) {
         ::close(m_rootFd);
+    }
+    if (m_cgroupRootFd >= 0) {
+        ::close(m_cgroupRootFd);
     }
 }
 

@@ -53,10 +53,22 @@ int ProcKernelProcessInfo::readUsage(Entry& entry, KernelResourceUsage& usage, b
         return -1;
     }
     fillUsage(entry, usage);
-    entry.lastHandedOut = handedOutNanoseconds(entry);
-    if (!entry.handedOut) {
+    const std::uint64_t own = handedOutNanoseconds(entry);
+    const std::uint64_t previous = entry.lastHandedOut;
+    const bool before = entry.handedOut;
+    entry.lastHandedOut = own;
+    if (!before) {
         entry.handedOut = true;
-        entry.firstHandedOut = entry.lastHandedOut;
+        entry.firstHandedOut = own;
+    }
+    if (entry.appCgroup >= 0) {
+        AppCgroup& cgroup = m_appCgroups[static_cast<std::size_t>(entry.appCgroup)];
+        if (cgroup.createdScan != m_scanCount && own > previous) {
+            cgroup.seen = saturatingAdd(cgroup.seen, own - previous);
+        }
+    }
+    if (!entry.cgroupChecked && before && entry.lastActiveScan == m_scanCount) {
+        classifyCgroup(entry);
     }
     return 0;
 }
@@ -233,6 +245,7 @@ int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
     if (entry.hasStat && entry.execMark != 0 && mark != 0 && mark != entry.execMark) {
         ++entry.generation;         // another program: its metadata and history start again
         entry.recheckOwner = true;  // and a set-user-ID one has another owner
+        entry.cgroupChecked = false;  // and systemd-run's is moved to its unit before it
     }
     if (mark != 0) {
         entry.execMark = mark;
@@ -307,7 +320,8 @@ void ProcKernelProcessInfo::fillUsage(const Entry& entry, KernelResourceUsage& u
 {
     // Start ticks fit 48 bits for 89,000 years at 100 Hz; the exec count goes above them.
     usage.processStartTime = entry.identity + (entry.generation << 48);
-    usage.energyNanojoules = CpuTimeEnergyModel::energyNanojoulesOfRunTime(handedOutNanoseconds(entry));
+    usage.energyNanojoules =
+        CpuTimeEnergyModel::energyNanojoulesOfRunTime(saturatingAdd(handedOutNanoseconds(entry), entry.cgroupRemainder));
     usage.diskBytesRead = entry.readBytes;
     usage.diskBytesWritten = entry.writtenBytes;
     usage.packageIdleWakeups = 0;

@@ -165,6 +165,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
     m_entries.swap(m_spareEntries);
     m_spareEntries.clear();
     applyCredits();
+    updateAppCgroups();
     chooseKeptProcesses();
     m_entriesUid = uid;
     m_haveEntriesUid = true;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -536,32 +537,53 @@ TEST_F(ProcFixtureTest, AnExecIsANewInstance)
     }
 }
 
-// io readable before and refused now: the process changed credentials (a set-user-ID program
-// is not dumpable). It is left out once, so that no counter seems to run backwards, and the
-// next listing looks up its owner again.
-TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsSkippedOnceAndItsOwnerCheckedAgain)
+// io readable before and refused now. Still the user's: the process made itself non-dumpable,
+// and stays the same instance with its disk bytes as last read. Another user's (a set-user-ID
+// program): it is left out once, so that no counter seems to run backwards, and the next
+// listing looks up its owner again.
+TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsTheSameProcessUnlessItsOwnerChanged)
 {
     ProcKernelProcessInfo kernel(root);
     listAll(kernel, owner);
-    KernelResourceUsage usage;
-    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
-    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "5500000 100000 43");
+    KernelResourceUsage first;
+    ASSERT_EQ(kernel.resourceUsage(1001, first), 0);
+    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "5400000 100000 43");
     listAll(kernel, owner);
-    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // ran: io readable
+    KernelResourceUsage ran;
+    ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);  // ran: io readable, its base
+    replaceInFile(root / "1001" / "schedstat", "5400000 100000 43", "5500000 100000 43");
+    replaceInFile(root / "1001" / "io", "read_bytes: 0", "read_bytes: 4096");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);
+    ASSERT_EQ(ran.diskBytesRead, 4096u);
 
     replaceInFile(root / "1001" / "schedstat", "5500000 100000 43", "6000000 100000 44");
     fs::remove(root / "1001" / "io");
     fs::create_directory(root / "1001" / "io");  // opens, but every read fails
-    EXPECT_EQ(kernel.resourceUsage(1001, usage), -1);
+    listAll(kernel, owner);
+    KernelResourceUsage refused;
+    ASSERT_EQ(kernel.resourceUsage(1001, refused), 0);
+    EXPECT_EQ(refused.processStartTime, first.processStartTime);
+    EXPECT_EQ(refused.diskBytesRead, ran.diskBytesRead);
+    EXPECT_GT(refused.energyNanojoules, ran.energyNanojoules);
 
     if (::geteuid() == 0) {
+        // Another instance behind the pid, whose io is read, then a set-user-ID exec.
+        fs::remove(root / "1001" / "io");
+        writeFile(root / "1001" / "io", "read_bytes: 5\nwrite_bytes: 6\n");
+        replaceInFile(root / "1001" / "stat", " 200000 ", " 300000 ");
+        for (const char* schedstat : {"1000 1 1", "2000 1 2", "3000 1 3"}) {  // seen, then its io read
+            writeFile(root / "1001" / "schedstat", schedstat);
+            listAll(kernel, owner);
+            ASSERT_EQ(kernel.resourceUsage(1001, first), 0);
+        }
+        writeFile(root / "1001" / "schedstat", "4000 1 4");
+        fs::remove(root / "1001" / "io");
+        fs::create_directory(root / "1001" / "io");
         ASSERT_EQ(::lchown((root / "1001").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(kernel.resourceUsage(1001, first), -1);
         const std::vector<std::int32_t> pids = listAll(kernel, owner);
         EXPECT_EQ(std::count(pids.begin(), pids.end(), 1001), 0);
-    } else {
-        listAll(kernel, owner);
-        ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // a new reading, without disk bytes
-        EXPECT_EQ(usage.diskBytesWritten, 0u);
     }
 }
 
@@ -1258,6 +1280,62 @@ TEST_F(RealProcTest, EnergyGrowsWhileOnlyAnotherThreadRuns)
     EXPECT_GT(later.energyNanojoules, first.energyNanojoules + 2 * kNanojoulesPerTick);
 }
 
+
+// A process that makes itself non-dumpable after it was first read (its exe, io and some other
+// files then refuse an unprivileged reader) stays the one instance it was, and goes on being
+// counted. Run as an ordinary user: root reads everything regardless.
+TEST(ProcNonDumpable, AProcessThatTurnsNonDumpableStaysOneProcess)
+{
+    EXPECT_TRUE(testing::inChildProcess([] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return false;
+        }
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return false;
+        }
+        const pid_t target = ::fork();
+        if (target == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::prctl(PR_SET_DUMPABLE, 1);  // a change of user left it non-dumpable
+            volatile std::uint64_t spin = 0;
+            for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+                 std::chrono::steady_clock::now() < end;) {
+                spin = spin + 1;
+            }
+            char byte = 0;
+            if (::read(ready[0], &byte, 1) == 1) {
+                ::prctl(PR_SET_DUMPABLE, 0);
+            }
+            for (;;) {
+                spin = spin + 1;
+            }
+        }
+        ProcKernelProcessInfo kernel("/proc", kEveryProcess);
+        const auto read = [&]() -> std::optional<KernelResourceUsage> {
+            listAll(kernel, kernel.userID());
+            KernelResourceUsage usage;
+            return kernel.resourceUsage(target, usage) == 0 ? std::optional(usage) : std::nullopt;
+        };
+        const std::optional<KernelResourceUsage> first = read();
+        ::usleep(100'000);
+        const std::optional<KernelResourceUsage> ran = read();  // it ran: io read for the first time
+        bool same = first && ran && ran->processStartTime == first->processStartTime;
+        if (::write(ready[1], "x", 1) != 1) {
+            same = false;
+        }
+        std::uint64_t energy = ran ? ran->energyNanojoules : 0;
+        for (int refresh = 0; refresh < 6 && same; ++refresh) {
+            ::usleep(50'000);
+            const std::optional<KernelResourceUsage> later = read();
+            same = later && later->processStartTime == first->processStartTime && later->energyNanojoules > energy;
+            energy = later ? later->energyNanojoules : energy;
+        }
+        ::kill(target, SIGKILL);
+        ::waitpid(target, nullptr, 0);
+        return same;
+    }));
+}
 
 } // namespace
 } // namespace voltari

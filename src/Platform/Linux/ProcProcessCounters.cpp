@@ -278,9 +278,10 @@ int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
 // A file that cannot be read although the process lives: `io` is refused for processes that
 // are not dumpable (PTRACE_MODE_READ), or absent without task I/O accounting. Its counters are
 // then 0 for the whole instance, so the process still counts by its CPU time. One that was
-// readable and is refused now means the process changed credentials (a set-user-ID exec): it
-// is skipped this time, so that no counter seems to run backwards, and the next listing
-// checks its owner.
+// readable and is refused now either made itself non-dumpable (its owner is still the user:
+// its disk bytes stay as last read) or changed credentials (a set-user-ID exec: another owner):
+// that one is skipped this time, so that no counter seems to run backwards, and the next
+// listing checks its owner.
 bool ProcKernelProcessInfo::readIO(Entry& entry)
 {
     if (entry.ioUnreadable) {
@@ -292,6 +293,12 @@ bool ProcKernelProcessInfo::readIO(Entry& entry)
     if (length < 0) {
         entry.ioUnreadable = true;
         if (entry.ioSeen) {
+            // Still the user's: it made itself non-dumpable (prctl), which closes io, exe and
+            // a few more to its own user. The same process: its disk bytes stay where they
+            // were and its CPU time goes on counting.
+            if (m_haveEntriesUid && ownedBy(entry.pid, m_entriesUid)) {
+                return true;
+            }
             entry.recheckOwner = true;
             return false;
         }

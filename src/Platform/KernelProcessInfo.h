@@ -12,6 +12,9 @@ namespace voltari {
 // Cumulative counters of one process instance since it started.
 struct KernelResourceUsage {
     std::uint64_t processStartTime = 0;   // kernel time units; compared only for equality
+    // The process across the programs it runs: equal before and after an exec where
+    // processStartTime tells the programs apart; 0 where the kernel does not say.
+    std::uint64_t processLifetime = 0;
     std::uint64_t energyNanojoules = 0;
     std::uint64_t diskBytesRead = 0;
     std::uint64_t diskBytesWritten = 0;

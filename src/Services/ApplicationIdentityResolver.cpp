@@ -192,6 +192,15 @@ void ApplicationIdentityResolver::prune(const ProcessRecordMap& records)
     });
 }
 
+ApplicationIdentityRef ApplicationIdentityResolver::cachedIdentity(std::int32_t pid,
+                                                                  std::uint64_t processStartTime) const
+{
+    const auto found = m_identityCache.find(pid);
+    return found == m_identityCache.end() || found->second.processStartTime != processStartTime
+        ? nullptr
+        : found->second.identity;
+}
+
 const ApplicationIdentity* ApplicationIdentityResolver::cachedIdentity(std::int32_t pid) const
 {
     const auto found = m_identityCache.find(pid);

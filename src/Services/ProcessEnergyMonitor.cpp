@@ -5,6 +5,9 @@
 // License, or (at your option) any later version.
 #include "Services/ProcessEnergyMonitor.h"
 
+#include "Models/PlausibilityLimits.h"
+#include "Services/RollingWindow.h"
+
 namespace voltari {
 
 ProcessEnergyMonitor::ProcessEnergyMonitor(std::unique_ptr<KernelProcessInfo> kernel,
@@ -28,6 +31,16 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
 
     const ProcessRecordMap& records = m_sampler.processRecords(now);
     for (const auto& [pid, record] : records) {
+        if (std::optional<std::vector<ResourceSample>> replaced = m_sampler.takeReplacedProgram(pid, record.sample)) {
+            if (ApplicationIdentityRef identity = m_resolver.cachedIdentity(pid, replaced->back().processStartTime)) {
+                m_replacedPrograms.push_back({std::move(identity), std::move(*replaced)});
+            } else {
+                // Never charged, so never named: the interval goes to the new program.
+                ResourceSample bridge = (*replaced)[replaced->size() - 2];
+                bridge.processStartTime = record.sample.processStartTime;
+                m_sampler.updateHistory(pid, bridge, now);
+            }
+        }
         const ResourceSample first = m_sampler.updateHistory(pid, record.sample, now);
         const std::optional<double> watts = EnergyEstimator::estimatedPower(first, record.sample);
         // Only processes that used energy are charged, so only they (and their ancestors) are
@@ -36,6 +49,7 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
             m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), *watts);
         }
     }
+    chargeReplacedPrograms(now);
     m_sampler.prune(records);
     m_resolver.prune(records);
 
@@ -43,6 +57,24 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
     report.applications = m_estimator.rankedApplications(m_reportsEveryApplication ? &report.everyApplication : nullptr);
     report.collectedDuration = m_estimator.collectedDuration(now);
     return report;
+}
+
+void ProcessEnergyMonitor::chargeReplacedPrograms(EnergyEstimator::Timestamp now)
+{
+    std::erase_if(m_replacedPrograms, [&](ReplacedProgram& program) {
+        if (program.samples.back().date < now) {
+            ResourceSample still = program.samples.back();  // no program counts on after an exec
+            still.date = now;
+            program.samples.push_back(still);
+        }
+        dropExpired(program.samples, now - plausibility::kWindowDuration);
+        const std::optional<double> watts = EnergyEstimator::estimatedPower(program.samples.front(), program.samples.back());
+        if (!watts || *watts <= 0) {
+            return true;  // aged out
+        }
+        m_estimator.charge(program.identity, *watts);
+        return false;
+    });
 }
 
 } // namespace voltari

@@ -51,7 +51,16 @@ public:
     const EnergyEstimator& energyEstimator() const { return m_estimator; }
 
 private:
+    // A program replaced by an exec: its history, ending with the interval across the exec,
+    // goes on being charged to it until it has aged out of the window, as a live one's would.
+    struct ReplacedProgram {
+        ApplicationIdentityRef identity;
+        std::vector<ResourceSample> samples;
+    };
+    void chargeReplacedPrograms(EnergyEstimator::Timestamp now);
+
     std::unique_ptr<WallClock> m_clock;
+    std::vector<ReplacedProgram> m_replacedPrograms;
     bool m_reportsEveryApplication = false;
     // One pool for the parts' per-refresh maps: cleared maps give their nodes back, so a
     // steady refresh allocates nothing per process. Declared before the parts, it outlives them.

@@ -139,6 +139,7 @@ const ProcessRecordMap& ProcessSampler::processRecords(Timestamp now)
             .diskBytesWritten = usage.diskBytesWritten,
             .wakeups = saturatingSum(usage.packageIdleWakeups, usage.interruptWakeups),
             .date = now,
+            .processLifetime = usage.processLifetime,
         };
 
         const ProcessMetadata* metadata = nullptr;
@@ -187,6 +188,26 @@ ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSam
     history.push_back(sample);
     dropExpired(history, now - plausibility::kWindowDuration);
     return history.front();
+}
+
+std::optional<std::vector<ResourceSample>> ProcessSampler::takeReplacedProgram(std::int32_t pid,
+                                                                             const ResourceSample& sample)
+{
+    const auto found = m_sampleHistory.find(pid);
+    if (found == m_sampleHistory.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    const ResourceSample& last = found->second.back();
+    if (last.processLifetime == 0 || last.processLifetime != sample.processLifetime
+        || last.processStartTime == sample.processStartTime) {
+        return std::nullopt;
+    }
+    std::vector<ResourceSample> old = std::move(found->second);
+    found->second.clear();
+    ResourceSample bridge = sample;
+    bridge.processStartTime = old.back().processStartTime;
+    old.push_back(bridge);
+    return old;
 }
 
 void ProcessSampler::prune(const ProcessRecordMap& records)

@@ -28,6 +28,7 @@ struct ResourceSample {
     std::uint64_t diskBytesWritten = 0;
     std::uint64_t wakeups = 0;           // saturates at all ones
     std::chrono::system_clock::time_point date{};  // the refresh that took it
+    std::uint64_t processLifetime = 0;   // the same across an exec; 0 when unknown
 };
 
 // What the ranking needs to know of a process besides its counters.
@@ -86,6 +87,11 @@ public:
     // Appends `sample` to the process's history (starting it again for a new instance), drops
     // what left the window, keeping at least two samples, and returns the oldest one left.
     ResourceSample updateHistory(std::int32_t pid, const ResourceSample& sample, Timestamp now);
+
+    // After an exec (the same process lifetime, another program) the old program's history,
+    // with `sample` as its last (so the interval across the exec is the old program's), taken
+    // out: the process's history starts again. Absent for anything else.
+    std::optional<std::vector<ResourceSample>> takeReplacedProgram(std::int32_t pid, const ResourceSample& sample);
 
     // Forgets the histories and metadata of processes not in `records`, or left out of them.
     void prune(const ProcessRecordMap& records);

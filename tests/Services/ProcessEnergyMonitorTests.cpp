@@ -130,6 +130,67 @@ TEST(ProcessEnergyMonitorTests, ReusedIdentifierIsNeverEstimatedAcrossInstances)
     EXPECT_NEAR(report.applications[0].watts, 2, 1e-9);
 }
 
+// An exec (the same process lifetime, another program): the interval across it is the old
+// program's, whose energy then ages out of the 20-s window as a live one's would, while the new
+// program counts from its first sample on. A new instance behind a reused identifier (another
+// lifetime) is not an exec.
+TEST(ProcessEnergyMonitorTests, AnExecLeavesNoGapAndTheOldProgramAgesOut)
+{
+    MonitorHarness harness;
+    auto& process = harness.kernel->addProcess(60, "/usr/bin/first", 1, 1000);
+    process.usage.processLifetime = 1000;
+    harness.sample();
+    harness.burn(60, 3);
+    ASSERT_TRUE(findApplication(harness.sampleAfter(2), "process:/usr/bin/first"));
+
+    auto& exec = harness.kernel->addProcess(60, "/usr/bin/second", 1, 1000 + (1ull << 48));
+    exec.usage.processLifetime = 1000;
+    harness.burn(60, 3);  // across the exec
+    struct Step {
+        const char* what;
+        double watts;  // the new program burns, over the 2 s before
+        std::optional<double> first;
+        std::optional<double> second;
+    };
+    const Step steps[] = {
+        {"the exec: the interval is the old program's", 0, 3, std::nullopt},
+        {"the old program's 12 J over its window", 1, 12.0 / 6, 1},
+        {"", 1, 12.0 / 8, 1},
+        {"", 1, 12.0 / 10, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        harness.burn(60, step.watts);
+        const auto report = harness.sampleAfter(2);
+        const auto* first = findApplication(report, "process:/usr/bin/first");
+        const auto* second = findApplication(report, "process:/usr/bin/second");
+        ASSERT_EQ(first != nullptr, step.first.has_value());
+        ASSERT_EQ(second != nullptr, step.second.has_value());
+        if (first) {
+            EXPECT_NEAR(first->watts, *step.first, 1e-9);
+        }
+        if (second) {
+            EXPECT_NEAR(second->watts, *step.second, 1e-9);
+        }
+    }
+    // 20 s after its last growth the old program has left the window.
+    for (int refresh = 0; refresh < 8; ++refresh) {
+        harness.burn(60, 1);
+        harness.sampleAfter(2);
+    }
+    const auto late = harness.sampleAfter(2);
+    EXPECT_FALSE(findApplication(late, "process:/usr/bin/first"));
+    EXPECT_TRUE(findApplication(late, "process:/usr/bin/second"));
+
+    // Another lifetime behind the identifier: no interval bridged.
+    auto& reused = harness.kernel->addProcess(60, "/usr/bin/third", 1, 5000);
+    reused.usage.processLifetime = 5000;
+    harness.burn(60, 5);
+    const auto afterReuse = harness.sampleAfter(2);
+    EXPECT_FALSE(findApplication(afterReuse, "process:/usr/bin/third"));
+    EXPECT_FALSE(findApplication(afterReuse, "process:/usr/bin/second"));
+}
+
 TEST(ProcessEnergyMonitorTests, EstimatesSpanTheWholeRetainedWindow)
 {
     MonitorHarness harness;

@@ -327,6 +327,7 @@ void ProcKernelProcessInfo::fillUsage(const Entry& entry, KernelResourceUsage& u
 {
     // Start ticks fit 48 bits for 89,000 years at 100 Hz; the exec count goes above them.
     usage.processStartTime = entry.identity + (entry.generation << 48);
+    usage.processLifetime = entry.identity;
     usage.energyNanojoules =
         CpuTimeEnergyModel::energyNanojoulesOfRunTime(saturatingAdd(handedOutNanoseconds(entry), entry.cgroupRemainder));
     usage.diskBytesRead = entry.readBytes;

@@ -5,8 +5,8 @@
 // License, or (at your option) any later version.
 #include "Services/ProcessEnergyMonitor.h"
 
-#include "Models/PlausibilityLimits.h"
-#include "Services/RollingWindow.h"
+#include <algorithm>
+#include <span>
 
 namespace voltari {
 
@@ -31,17 +31,14 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
 
     const ProcessRecordMap& records = m_sampler.processRecords(now);
     for (const auto& [pid, record] : records) {
-        if (std::optional<std::vector<ResourceSample>> replaced = m_sampler.takeReplacedProgram(pid, record.sample)) {
-            if (ApplicationIdentityRef identity = m_resolver.cachedIdentity(pid, replaced->back().processStartTime)) {
-                m_replacedPrograms.push_back({std::move(identity), std::move(*replaced)});
-            } else {
-                // Never charged, so never named: the interval goes to the new program.
-                ResourceSample bridge = (*replaced)[replaced->size() - 2];
-                bridge.processStartTime = record.sample.processStartTime;
-                m_sampler.updateHistory(pid, bridge, now);
-            }
+        if (const std::optional<std::uint64_t> replaced = m_sampler.replacedProgram(pid, record.sample)) {
+            m_previousPrograms[pid].push_back({*replaced, m_resolver.cachedIdentity(pid, *replaced)});
         }
         const ResourceSample first = m_sampler.updateHistory(pid, record.sample, now);
+        if (first.processStartTime != record.sample.processStartTime) {
+            chargeAcrossExec(pid, record.sample);
+            continue;
+        }
         const std::optional<double> watts = EnergyEstimator::estimatedPower(first, record.sample);
         // Only processes that used energy are charged, so only they (and their ancestors) are
         // named and resolved; one whose metadata cannot be read is left out.
@@ -49,7 +46,7 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
             m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), *watts);
         }
     }
-    chargeReplacedPrograms(now);
+    prunePreviousPrograms(records);
     m_sampler.prune(records);
     m_resolver.prune(records);
 
@@ -59,22 +56,60 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
     return report;
 }
 
-void ProcessEnergyMonitor::chargeReplacedPrograms(EnergyEstimator::Timestamp now)
+// Each interval of the window is charged to the program of its earlier sample: the interval
+// across an exec to the program that ran the exec. As the window moves on, the old program's
+// intervals leave it, and with them its share, as any process's energy ages out.
+void ProcessEnergyMonitor::chargeAcrossExec(std::int32_t pid, const ResourceSample& sample)
 {
-    std::erase_if(m_replacedPrograms, [&](ReplacedProgram& program) {
-        if (program.samples.back().date < now) {
-            ResourceSample still = program.samples.back();  // no program counts on after an exec
-            still.date = now;
-            program.samples.push_back(still);
+    const std::span<const ResourceSample> history = m_sampler.history(pid);
+    ResourceSample from = history.front();
+    from.processStartTime = sample.processStartTime;
+    const std::optional<double> watts = EnergyEstimator::estimatedPower(from, sample);
+    if (!watts || *watts <= 0) {
+        return;
+    }
+    const std::vector<PreviousProgram>& previous = m_previousPrograms[pid];
+    const auto identityOf = [&previous](std::uint64_t startTime) -> ApplicationIdentityRef {
+        for (const PreviousProgram& program : previous) {
+            if (program.processStartTime == startTime) {
+                return program.identity;
+            }
         }
-        dropExpired(program.samples, now - plausibility::kWindowDuration);
-        const std::optional<double> watts = EnergyEstimator::estimatedPower(program.samples.front(), program.samples.back());
-        if (!watts || *watts <= 0) {
-            return true;  // aged out
+        return nullptr;
+    };
+    const double total = static_cast<double>(sample.energyNanojoules - history.front().energyNanojoules);
+    double current = total;
+    for (std::size_t index = 0; total > 0 && index + 1 < history.size(); ++index) {
+        if (history[index].processStartTime == sample.processStartTime) {
+            continue;
         }
-        m_estimator.charge(program.identity, *watts);
-        return false;
-    });
+        ApplicationIdentityRef identity = identityOf(history[index].processStartTime);
+        const double used =
+            static_cast<double>(history[index + 1].energyNanojoules - history[index].energyNanojoules);
+        if (identity && used > 0) {
+            m_estimator.charge(std::move(identity), *watts * used / total);
+            current -= used;
+        }
+    }
+    if ((current > 0 || total <= 0) && m_sampler.metadata(pid) != nullptr) {
+        m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), total > 0 ? *watts * current / total : *watts);
+    }
+}
+
+void ProcessEnergyMonitor::prunePreviousPrograms(const ProcessRecordMap& records)
+{
+    for (auto entry = m_previousPrograms.begin(); entry != m_previousPrograms.end();) {
+        if (records.contains(entry->first)) {
+            const std::span<const ResourceSample> history = m_sampler.history(entry->first);
+            std::erase_if(entry->second, [&history](const PreviousProgram& program) {
+                return std::none_of(history.begin(), history.end(), [&program](const ResourceSample& sample) {
+                    return sample.processStartTime == program.processStartTime;
+                });
+            });
+        }
+        entry = !records.contains(entry->first) || entry->second.empty() ? m_previousPrograms.erase(entry)
+                                                                          : std::next(entry);
+    }
 }
 
 } // namespace voltari

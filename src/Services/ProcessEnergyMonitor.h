@@ -16,6 +16,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace voltari {
@@ -51,16 +52,18 @@ public:
     const EnergyEstimator& energyEstimator() const { return m_estimator; }
 
 private:
-    // A program replaced by an exec: its history, ending with the interval across the exec,
-    // goes on being charged to it until it has aged out of the window, as a live one's would.
-    struct ReplacedProgram {
-        ApplicationIdentityRef identity;
-        std::vector<ResourceSample> samples;
+    // A program a process ran before an exec, while its samples are in the process's window.
+    struct PreviousProgram {
+        std::uint64_t processStartTime = 0;
+        ApplicationIdentityRef identity;  // null when it was never charged, so never named
     };
-    void chargeReplacedPrograms(EnergyEstimator::Timestamp now);
+    // A process whose window holds more than one program: its estimate, over the whole window,
+    // shared among them by the energy each used there.
+    void chargeAcrossExec(std::int32_t pid, const ResourceSample& sample);
+    void prunePreviousPrograms(const ProcessRecordMap& records);
 
     std::unique_ptr<WallClock> m_clock;
-    std::vector<ReplacedProgram> m_replacedPrograms;
+    std::unordered_map<std::int32_t, std::vector<PreviousProgram>> m_previousPrograms;
     bool m_reportsEveryApplication = false;
     // One pool for the parts' per-refresh maps: cleared maps give their nodes back, so a
     // steady refresh allocates nothing per process. Declared before the parts, it outlives them.

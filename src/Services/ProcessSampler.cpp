@@ -121,6 +121,10 @@ std::optional<ProcessMetadata> ProcessSampler::processMetadata(std::int32_t pid)
     } else {
         metadata.name = "PID " + std::to_string(pid);
     }
+    m_pathBuffer.fill('\0');
+    if (m_kernel->script(pid, m_pathBuffer.data(), static_cast<std::uint32_t>(m_pathBuffer.size())) > 0) {
+        metadata.script = string(m_pathBuffer);
+    }
     return metadata;
 }
 
@@ -182,7 +186,8 @@ ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSam
     if (history.capacity() == 0) {
         history.reserve(12);  // 11 samples at the 2 s cadence before the trim
     }
-    if (!history.empty() && history.back().processStartTime != sample.processStartTime) {
+    if (!history.empty() && history.back().processStartTime != sample.processStartTime
+        && (sample.processLifetime == 0 || history.back().processLifetime != sample.processLifetime)) {
         history.clear();  // the identifier now names another process
     }
     history.push_back(sample);
@@ -190,8 +195,7 @@ ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSam
     return history.front();
 }
 
-std::optional<std::vector<ResourceSample>> ProcessSampler::takeReplacedProgram(std::int32_t pid,
-                                                                             const ResourceSample& sample)
+std::optional<std::uint64_t> ProcessSampler::replacedProgram(std::int32_t pid, const ResourceSample& sample) const
 {
     const auto found = m_sampleHistory.find(pid);
     if (found == m_sampleHistory.end() || found->second.empty()) {
@@ -202,12 +206,7 @@ std::optional<std::vector<ResourceSample>> ProcessSampler::takeReplacedProgram(s
         || last.processStartTime == sample.processStartTime) {
         return std::nullopt;
     }
-    std::vector<ResourceSample> old = std::move(found->second);
-    found->second.clear();
-    ResourceSample bridge = sample;
-    bridge.processStartTime = old.back().processStartTime;
-    old.push_back(bridge);
-    return old;
+    return last.processStartTime;
 }
 
 void ProcessSampler::prune(const ProcessRecordMap& records)

@@ -130,10 +130,10 @@ TEST(ProcessEnergyMonitorTests, ReusedIdentifierIsNeverEstimatedAcrossInstances)
     EXPECT_NEAR(report.applications[0].watts, 2, 1e-9);
 }
 
-// An exec (the same process lifetime, another program): the interval across it is the old
-// program's, whose energy then ages out of the 20-s window as a live one's would, while the new
-// program counts from its first sample on. A new instance behind a reused identifier (another
-// lifetime) is not an exec.
+// An exec (the same process lifetime, another program): the process's window goes on, shared
+// among its programs by the energy each used there; the interval across the exec is the old
+// program's, whose share then ages out of the 20-s window as any energy does. A new instance
+// behind a reused identifier (another lifetime) is not an exec.
 TEST(ProcessEnergyMonitorTests, AnExecLeavesNoGapAndTheOldProgramAgesOut)
 {
     MonitorHarness harness;
@@ -154,9 +154,9 @@ TEST(ProcessEnergyMonitorTests, AnExecLeavesNoGapAndTheOldProgramAgesOut)
     };
     const Step steps[] = {
         {"the exec: the interval is the old program's", 0, 3, std::nullopt},
-        {"the old program's 12 J over its window", 1, 12.0 / 6, 1},
-        {"", 1, 12.0 / 8, 1},
-        {"", 1, 12.0 / 10, 1},
+        {"the old program's 12 J and the new one's 2 J over 6 s", 1, 12.0 / 6, 2.0 / 6},
+        {"", 1, 12.0 / 8, 4.0 / 8},
+        {"", 1, 12.0 / 10, 6.0 / 10},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -52,6 +52,17 @@ public:
 
     // Greater than 0 on success, `buffer` holding a NUL-terminated short name.
     virtual int name(std::int32_t pid, char* buffer, std::uint32_t bufferSize) = 0;
+
+    // For a process that is an interpreter running a script: greater than 0, `buffer` holding
+    // a NUL-terminated text that tells the script apart (its absolute path). 0 for any other
+    // process, and where the platform does not say.
+    virtual int script(std::int32_t pid, char* buffer, std::uint32_t bufferSize)
+    {
+        (void)pid;
+        (void)buffer;
+        (void)bufferSize;
+        return 0;
+    }
 };
 
 } // namespace voltari

@@ -174,7 +174,10 @@ ApplicationIdentityRef ApplicationIdentityResolver::standaloneIdentity(std::int3
     ApplicationIdentity standalone;
     if (const ProcessMetadata* read = sampler.metadata(pid)) {
         const ProcessMetadata& metadata = *read;
-        standalone.id = "process:" + (metadata.executablePath ? *metadata.executablePath : metadata.name);
+        // A script is its own application, not its interpreter's: two scripts of one python3
+        // are two entries, one script run twice is one.
+        standalone.id = "process:"
+            + (metadata.script ? *metadata.script : metadata.executablePath ? *metadata.executablePath : metadata.name);
         standalone.name = metadata.name;
         standalone.icon = m_catalog->runningApplicationIcon(pid);
     } else {

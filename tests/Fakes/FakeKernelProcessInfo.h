@@ -27,6 +27,7 @@ public:
         std::uint32_t parentPID = 1;
         std::optional<std::string> path;  // raw bytes; absent makes path() fail
         std::optional<std::string> name;  // raw bytes; absent makes name() fail
+        std::optional<std::string> script;  // what script() answers; absent: 0
         bool resourceUsageFails = false;
         bool bsdInfoFails = false;
     };
@@ -138,6 +139,11 @@ public:
     {
         ++nameCalls[pid];
         return copyText(pid, &Process::name, buffer, bufferSize);
+    }
+
+    int script(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override
+    {
+        return copyText(pid, &Process::script, buffer, bufferSize);
     }
 
 private:

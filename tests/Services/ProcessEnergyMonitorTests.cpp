@@ -191,6 +191,33 @@ TEST(ProcessEnergyMonitorTests, AnExecLeavesNoGapAndTheOldProgramAgesOut)
     EXPECT_FALSE(findApplication(afterReuse, "process:/usr/bin/second"));
 }
 
+// Scripts of one interpreter are applications of their own, named after the script: two
+// scripts are two entries, one script run twice is one.
+TEST(ProcessEnergyMonitorTests, ScriptsOfOneInterpreterAreTheirOwnApplications)
+{
+    MonitorHarness harness;
+    for (const auto& [pid, script] : {std::pair{70, "/home/ana/bin/sync_photos.py"},
+                                      std::pair{71, "/home/ana/bin/backup_mail.py"},
+                                      std::pair{72, "/home/ana/bin/sync_photos.py"}}) {
+        auto& process = harness.kernel->addProcess(pid, "/usr/bin/python3.11", 1, 100 + pid);
+        process.script = script;
+        process.name = std::string(script).substr(std::string(script).rfind('/') + 1);
+    }
+    harness.sample();
+    harness.burn(70, 1);
+    harness.burn(71, 2);
+    harness.burn(72, 0.5);
+    const auto report = harness.sampleAfter(2);
+    ASSERT_EQ(report.applications.size(), 2u);
+    const auto* photos = findApplication(report, "process:/home/ana/bin/sync_photos.py");
+    const auto* mail = findApplication(report, "process:/home/ana/bin/backup_mail.py");
+    ASSERT_TRUE(photos && mail);
+    EXPECT_EQ(photos->name, "sync_photos.py");
+    EXPECT_NEAR(photos->watts, 1.5, 1e-9);
+    EXPECT_EQ(mail->name, "backup_mail.py");
+    EXPECT_NEAR(mail->watts, 2, 1e-9);
+}
+
 TEST(ProcessEnergyMonitorTests, EstimatesSpanTheWholeRetainedWindow)
 {
     MonitorHarness harness;

@@ -90,6 +90,7 @@ public:
     int bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info) override;
     int path(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override;
     int name(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override;
+    int script(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override;
 
     // For benchmarks and tests: system calls made so far, descriptors held open now, and
     // processes tracked since the last listing.

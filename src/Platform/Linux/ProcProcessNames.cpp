@@ -123,4 +123,48 @@ int ProcKernelProcessInfo::name(std::int32_t pid, char* buffer, std::uint32_t bu
     return static_cast<int>(shown->size());
 }
 
+// The script an interpreter runs (scriptIdentity): its command line, and where it is relative,
+// the process's working directory. Read once per instance, for processes the rules name.
+int ProcKernelProcessInfo::script(std::int32_t pid, char* buffer, std::uint32_t bufferSize)
+{
+    if (buffer == nullptr || bufferSize < 2 || pid <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    const char* linkText = exeLink(pid);
+    if (linkText == nullptr) {
+        return 0;
+    }
+    const std::string link(linkText, static_cast<std::size_t>(m_exeLinkLength));
+    if (!processNameNeedsCommandLine(link)) {
+        return 0;
+    }
+    char arguments[4096];
+    int fd = -1;
+    const long length = readFile(fd, pid, "cmdline", arguments, sizeof arguments, false);
+    if (length <= 0) {
+        return 0;
+    }
+    const std::string_view commandLine(arguments, static_cast<std::size_t>(length));
+    char directory[4096];
+    std::optional<std::string_view> workingDirectory;
+    const ProcessFilePath cwd(pid, "cwd");
+    ++m_systemCalls;
+    if (const ssize_t got = ::readlinkat(m_rootFd, cwd.c_str(), directory, sizeof directory - 1);
+        got > 0 && static_cast<std::size_t>(got) < sizeof directory - 1) {
+        workingDirectory.emplace(directory, static_cast<std::size_t>(got));
+    }
+    std::string_view target(link);
+    if (target.ends_with(kDeletedSuffix)) {
+        target.remove_suffix(kDeletedSuffix.size());
+    }
+    const std::optional<std::string> identity = scriptIdentity(target, commandLine, workingDirectory);
+    if (!identity || identity->size() >= bufferSize) {
+        return 0;
+    }
+    std::memcpy(buffer, identity->data(), identity->size());
+    buffer[identity->size()] = '\0';
+    return static_cast<int>(identity->size());
+}
+
 } // namespace voltari

@@ -60,6 +60,9 @@ public:
     // refresh's sums empty. With `everyApplication`, also every application charged in this
     // refresh, calibrated alike, in no order (for the history).
     std::vector<AppEnergy> rankedApplications(std::vector<AppEnergy>* everyApplication = nullptr);
+    // What the last ranking could not place: the averaged measured system power less the
+    // calibrated sum of every application, at least 0; absent when nothing was measured.
+    std::optional<double> unplacedWatts() const { return m_unplacedWatts; }
 
 private:
     struct SystemPowerSample {
@@ -83,6 +86,7 @@ private:
     std::optional<Timestamp> m_observationStartedAt;
     std::pmr::unordered_map<std::string_view, Aggregate> m_aggregates;  // this refresh's sums
     std::vector<RankedAggregate> m_ranking;
+    std::optional<double> m_unplacedWatts;
 };
 
 } // namespace voltari

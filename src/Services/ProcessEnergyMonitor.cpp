@@ -53,6 +53,7 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
     Report report;
     report.applications = m_estimator.rankedApplications(m_reportsEveryApplication ? &report.everyApplication : nullptr);
     report.collectedDuration = m_estimator.collectedDuration(now);
+    report.unattributedWatts = m_estimator.unplacedWatts();
     return report;
 }
 

@@ -30,6 +30,9 @@ public:
     struct Report {
         std::vector<AppEnergy> applications;  // at most 5, highest first
         double collectedDuration = 0;         // seconds, 0...20
+        // Measured system power (averaged over the window) the ranking could not place on any
+        // application, watts; absent without a measurement.
+        std::optional<double> unattributedWatts;
         // Every application charged in the refresh, when asked for; else empty.
         std::vector<AppEnergy> everyApplication;
     };

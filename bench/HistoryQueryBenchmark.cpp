@@ -4,10 +4,12 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 // The history's queries as the window and the command line run them, over a scripted week
-// (the per-application table, the whole range report) and over a month of 5,000 distinct
-// applications a day (the size bound's worst case); and one five-minute batch written.
+// (the per-application table, the whole range report), a scripted month (30 days and their
+// sleeps' drains) and over a month of 5,000 distinct applications a day (the size bound's
+// worst case); and one five-minute batch written.
 #include "History/HistoryRecorder.h"
 #include "History/HistoryStore.h"
+#include "History/SleepDrain.h"
 #include "ScriptedWeek.h"
 
 #include <benchmark/benchmark.h>
@@ -28,14 +30,14 @@ struct Fixture {
     std::unique_ptr<HistoryStore> store;
     UnixSeconds end = 0;
 
-    explicit Fixture(bool crowded)
+    explicit Fixture(bool crowded, int days = 7)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "voltari-history-bench-XXXXXX").string();
         directory = ::mkdtemp(pattern.data());
         store = std::move(HistoryStore::open(directory / "history.sqlite", HistoryStore::Mode::writer).store);
         end = unixSeconds(std::chrono::system_clock::now()) / 3600 * 3600;
         if (!crowded) {
-            recordScriptedWeek(*store, end);
+            recordScriptedWeek(*store, end, days);
             return;
         }
         std::uint32_t random = 12345;
@@ -72,6 +74,12 @@ Fixture& week()
     return fixture;
 }
 
+Fixture& scriptedMonth()
+{
+    static Fixture fixture(false, 30);
+    return fixture;
+}
+
 Fixture& crowdedMonth()
 {
     static Fixture fixture(true);
@@ -98,6 +106,20 @@ void BM_WindowRange(benchmark::State& state)
 BENCHMARK(BM_WindowRange)
     ->Args({0, 3600})->Args({0, 86400})->Args({0, 7 * 86400})->Args({1, 7 * 86400})
     ->Unit(benchmark::kMillisecond);
+
+// The window's 30 days: the range report, then each sleep's drain from the rows around it.
+void BM_MonthWithSleepDrains(benchmark::State& state)
+{
+    Fixture& fixture = scriptedMonth();
+    for (auto _ : state) {
+        RangeReport report = fixture.store->range(fixture.end - 30 * 86400, fixture.end, 250);
+        if (state.range(0) != 0) {
+            report.sleepDrains = querySleepDrains(*fixture.store, report.gaps);
+        }
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_MonthWithSleepDrains)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,7 +28,8 @@ print(f"{usage.ru_utime + usage.ru_stime:.4f}")' "$@"
 sleepers=()
 cleanup() { [ ${#sleepers[@]} -eq 0 ] || kill "${sleepers[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
-count_processes() { find /proc -maxdepth 1 -name "[0-9]*" 2>/dev/null | wc -l; }
+# find fails when a process ends while it lists /proc; the count stands all the same.
+count_processes() { (find /proc -maxdepth 1 -name "[0-9]*" 2>/dev/null || true) | wc -l; }
 have=$(count_processes)
 for ((i = have; i < wanted; i++)); do
   sleep 3600 &

@@ -4,28 +4,48 @@
 # Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
 # General Public License as published by the Free Software Foundation, either version 3 of the
 # License, or (at your option) any later version.
-# Installs every Debian package the build, the tests and the app need; skips what is present.
-# Idempotent: a second run installs nothing.
+# Installs the Debian 12 packages of the groups named; skips what is present, so a second run
+# installs nothing.
+#   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
+#   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
 set -euo pipefail
 
-# What the programs need to build: debian/control's Build-Depends, but build-essential, which
-# Debian's build tools always have (DebianPackageFields checks that the two agree).
+# build: what the programs need to build and run: debian/control's Build-Depends, but
+# build-essential, which Debian's build tools always have (DebianPackageFields checks that the
+# two agree). The -dev packages bring the libraries the programs run with.
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libicu-dev libxcb1-dev libsqlite3-dev
 )
-packages=(
-  "${build_packages[@]}"
+# test: the unit tests and benchmarks, and what the end-to-end tests run them in.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream file
   python3-pyatspi python3-gi at-spi2-core  # the accessibility tests over AT-SPI (gi: their fake watcher)
-  debhelper devscripts lintian licensecheck man-db  # the Debian package, licence and manual page tests
-  clang-14 libfuzzer-14-dev  # the fuzz preset: scripts/fuzz.sh
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
 )
+# package: the Debian package, licence and manual page tests.
+package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
+# fuzz: the fuzz preset, scripts/fuzz.sh.
+fuzz_packages=(clang-14 libfuzzer-14-dev)
+
+say() { echo "setup.sh: $*" >&2; }
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(build test package fuzz)
+packages=()
+for group in "${groups[@]}"; do
+  case $group in
+    build) packages+=("${build_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    package) packages+=("${package_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,6 +60,40 @@ fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/voltari-setup.XXXXXX")
+
+# apt's own output is hundreds of lines; it goes to the log, and its status messages (APT's
+# Status-Fd: "pmstatus:PACKAGE:PERCENT:WHAT") become one line, rewritten in place on a terminal.
+progress() {
+  local kind percent what line shown="" last=""
+  while IFS=: read -r kind _ percent what; do
+    case $kind in dlstatus | pmstatus) ;; *) continue ;; esac
+    if [ -t 2 ]; then
+      line="${percent%%.*}% ${what}"
+      line=${line:0:$(( ${COLUMNS:-80} - 11 ))}
+      [ "$line" = "$shown" ] || printf '\r\033[Ksetup.sh: %s' "$line" >&2
+      shown=$line
+    elif [ "$kind" != "$last" ]; then
+      say "$([ "$kind" = dlstatus ] && echo downloading || echo installing)…"
+    fi
+    last=$kind
+  done
+  if [ -t 2 ]; then printf '\r\033[K' >&2; fi
+}
+
+run_apt() {
+  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Status-Fd=3 "$@" \
+      3> >(progress) >>"$log" 2>&1; then
+    sleep 0.1
+    say "apt-get $1 failed; its last lines (all of them in $log):"
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+}
+
+say "installing ${#missing[@]} packages (${groups[*]}): ${missing[*]}"
+say "updating the package lists"
+run_apt update
+run_apt install -y --no-install-recommends "${missing[@]}"
+sleep 0.1  # lets the progress line clear before the next message
+say "installed; apt's output is in $log"

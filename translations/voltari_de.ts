@@ -432,10 +432,12 @@
     </message>
     <message id="Asleep">
         <source></source>
-        <translation>Ruhezustand</translation>
+        <extracomment>The history chart: a sleep, in its tinted band and in the legend.</extracomment>
+        <translation>Ruhemodus</translation>
     </message>
     <message id="Not running">
         <source></source>
+        <extracomment>The history&apos;s gap while Voltari was not running.</extracomment>
         <translation>Nicht aktiv</translation>
     </message>
     <message id="System power">
@@ -494,7 +496,7 @@
     </message>
     <message id="1 h">
         <source></source>
-        <extracomment>The history&apos;s ranges: the last hour, day and week.</extracomment>
+        <extracomment>The history&apos;s ranges: the last hour, day, week and 30 days.</extracomment>
         <translation>1 Std.</translation>
     </message>
     <message id="24 h">
@@ -603,7 +605,7 @@
     <message id="asleep">
         <source></source>
         <extracomment>voltari-cli history: a gap in the recording while the computer slept.</extracomment>
-        <translation>Ruhezustand</translation>
+        <translation>Ruhemodus</translation>
     </message>
     <message id="not running">
         <source></source>
@@ -624,6 +626,60 @@
         <source></source>
         <extracomment>voltari-cli history: the history file (%@) does not exist yet.</extracomment>
         <translation>%@: noch kein Verlauf aufgezeichnet</translation>
+    </message>
+    <message id="Charger connected">
+        <source></source>
+        <extracomment>The history chart&apos;s legend: the charge is filled where the charger was connected.</extracomment>
+        <translation>Netzteil angeschlossen</translation>
+    </message>
+    <message id="Voltari not running">
+        <source></source>
+        <extracomment>The history chart&apos;s legend: the hatched band while Voltari was not running.</extracomment>
+        <translation>Voltari lief nicht</translation>
+    </message>
+    <message id="No charge or power readings in this range">
+        <source></source>
+        <extracomment>The history chart when the range holds no charge level and no power reading.</extracomment>
+        <translation>Keine Lade- oder Leistungswerte in diesem Zeitraum</translation>
+    </message>
+    <message id="%1 mWh">
+        <source></source>
+        <extracomment>Milliwatt-hours (a thousandth of a watt-hour), after a number.</extracomment>
+        <translation>%1 mWh</translation>
+    </message>
+    <message id="on the charger">
+        <source></source>
+        <extracomment>In place of a sleep&apos;s drain when the charger was connected around it.</extracomment>
+        <translation>am Netzteil</translation>
+    </message>
+    <message id="%1/h">
+        <source></source>
+        <extracomment>A figure per hour, as in &quot;0.3%/h&quot;.</extracomment>
+        <translation>%1/h</translation>
+    </message>
+    <message id="No battery or power readings in this range, only the applications' energy">
+        <source></source>
+        <extracomment>The history&apos;s summary when the range holds the applications&apos; energy but no charge or power reading.</extracomment>
+        <translation>Keine Akku- oder Leistungswerte in diesem Zeitraum, nur die Energie der Anwendungen</translation>
+    </message>
+    <message id="No battery · %1 on average over %2 recorded">
+        <source></source>
+        <extracomment>The history&apos;s summary without a battery: the average draw and the time recorded.</extracomment>
+        <translation>Kein Akku · %1 im Mittel über %2 aufgezeichnet</translation>
+    </message>
+    <message id="%1 on average">
+        <source></source>
+        <extracomment>The history: the mean drain over the range&apos;s sleeps, &quot;0.4%/h on average&quot;.</extracomment>
+        <translation>%1 im Mittel</translation>
+    </message>
+    <message id="30 d">
+        <source></source>
+        <translation>30 Tage</translation>
+    </message>
+    <message id="Drain while asleep">
+        <source></source>
+        <extracomment>Heads what the battery lost during each sleep in the history&apos;s range.</extracomment>
+        <translation>Entladung im Ruhemodus</translation>
     </message>
 </context>
 </TS>

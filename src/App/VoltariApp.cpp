@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -390,7 +391,14 @@ void VoltariApp::openHistory()
         m_historyWindow = new HistoryView(*m_history, *m_monitor, m_icons);
         m_historyWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_historyWindow->setWindowTitle(localizedText("Voltari History"));
-        moveToScreenCentre(*m_historyWindow, QGuiApplication::screenAt(QCursor::pos()));
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (QScreen* shown = screen ? screen : QGuiApplication::primaryScreen()) {
+            // No taller than the screen leaves with room for the title bar (a 1366 × 768
+            // laptop): the chart gives up the height.
+            const int height = std::min(HistoryView::kHeight, shown->availableGeometry().height() - 48);
+            m_historyWindow->resize(HistoryView::kWidth, std::max(height, m_historyWindow->minimumSizeHint().height()));
+        }
+        moveToScreenCentre(*m_historyWindow, screen);
     }
     m_historyWindow->show();
     m_historyWindow->raise();

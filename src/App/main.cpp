@@ -61,7 +61,9 @@ int main(int argc, char** argv)
         QCoreApplication information(argc, argv);
         const voltari::UserLocale locale;
         const QString text = voltari::informationText(arguments).value_or(QString());
-        return std::printf("%s", text.toLocal8Bit().constData()) < 0 ? 1 : 0;
+        // Flushed here: a full disk shows only then, and would otherwise end the process with 0.
+        const bool written = std::printf("%s", text.toLocal8Bit().constData()) >= 0 && std::fflush(stdout) == 0;
+        return written ? 0 : 1;
     }
     // The process sampler keeps descriptors open, within the limit it finds.
     voltari::raiseOpenFileLimit();

@@ -12,7 +12,10 @@
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
+#include <unicode/dtptngen.h>
 #include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 #include <map>
 #include <memory>
@@ -34,6 +37,8 @@ struct FormatterCache {
     std::map<std::pair<int, int>, icu::number::LocalizedNumberFormatter> numbers;
     std::unique_ptr<icu::MeasureFormat> durations;
     bool durationsBuilt = false;
+    std::unique_ptr<icu::SimpleDateFormat> monthDay;  // a date without its year, in UTC
+    bool monthDayBuilt = false;
 };
 
 FormatterCache& formatterCache()
@@ -46,6 +51,8 @@ FormatterCache& formatterCache()
         cache.numbers.clear();
         cache.durations.reset();
         cache.durationsBuilt = false;
+        cache.monthDay.reset();
+        cache.monthDayBuilt = false;
     }
     return cache;
 }
@@ -185,6 +192,34 @@ QString formatDuration(std::int64_t minutes)
                               .unitWidth(UNUM_UNIT_WIDTH_FULL_NAME)
                               .precision(icu::number::Precision::integer());
     return formatted(fallback, static_cast<double>(minutes));
+}
+
+QString formatMonthDay(const QDate& date)
+{
+    FormatterCache& cache = formatterCache();
+    if (!cache.monthDayBuilt) {
+        cache.monthDayBuilt = true;
+        UErrorCode status = U_ZERO_ERROR;
+        // The locale's own order and punctuation for "MMMd": "Jan 4", "4. Jan.".
+        const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(cache.icu, status));
+        if (U_SUCCESS(status)) {
+            const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMd"), status);
+            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, cache.icu, status);
+            if (U_SUCCESS(status)) {
+                format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+                cache.monthDay = std::move(format);
+            }
+        }
+    }
+    if (!cache.monthDay || !date.isValid()) {
+        return QLocale().toString(date, QLocale::ShortFormat);
+    }
+    // Noon UTC of the date, formatted in UTC: the same day whatever the zone.
+    const double milliseconds = (static_cast<double>(date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400.0 + 43200.0) * 1000.0;
+    icu::UnicodeString text;
+    cache.monthDay->format(milliseconds, text);
+    return toQString(text);
 }
 
 } // namespace voltari

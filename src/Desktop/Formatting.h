@@ -7,6 +7,7 @@
 
 #include "Models/Preferences.h"
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -39,5 +40,8 @@ QString formatMinutes(std::int64_t minutes);
 // Hours and minutes with spelled-out units, zero units dropped, at most two units:
 // "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours"; 0 gives "0 minutes".
 QString formatDuration(std::int64_t minutes);
+
+// A day of the month and its month, without the year, in the locale's order: "Jan 4", "4. Jan.".
+QString formatMonthDay(const QDate& date);
 
 } // namespace voltari

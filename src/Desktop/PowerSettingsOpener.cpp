@@ -58,11 +58,25 @@ std::optional<LaunchCommand> powerSettingsCommand(const QString& currentDesktops
     return std::nullopt;
 }
 
+namespace {
+
+// A look along PATH: a few stat calls, cheap enough for each time the dashboard is shown.
+std::optional<LaunchCommand> sessionCommand()
+{
+    return powerSettingsCommand(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                [](const QString& name) { return QStandardPaths::findExecutable(name); });
+}
+
+} // namespace
+
+bool DesktopPowerSettingsOpener::isAvailable() const
+{
+    return sessionCommand().has_value();
+}
+
 void DesktopPowerSettingsOpener::openPowerSettings()
 {
-    const std::optional<LaunchCommand> command = powerSettingsCommand(
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-        [](const QString& name) { return QStandardPaths::findExecutable(name); });
+    const std::optional<LaunchCommand> command = sessionCommand();
     if (command) {
         QProcess::startDetached(command->program, command->arguments);
     }

@@ -28,10 +28,13 @@ struct LaunchCommand {
 std::optional<LaunchCommand> powerSettingsCommand(const QString& currentDesktops,
                                                   const std::function<QString(const QString&)>& findExecutable);
 
-// Opens the desktop's power settings; the dashboard's "Battery Settings" button.
+// Opens the desktop's power settings; the dashboard's "Battery Settings" button, shown only
+// where there is a page to open.
 class PowerSettingsOpener {
 public:
     virtual ~PowerSettingsOpener() = default;
+    // Whether this desktop has a power settings page that is installed.
+    virtual bool isAvailable() const { return true; }
     // Silently does nothing where the desktop has no such page or it cannot be started.
     virtual void openPowerSettings() = 0;
 };
@@ -40,6 +43,7 @@ public:
 // is never waited for.
 class DesktopPowerSettingsOpener final : public PowerSettingsOpener {
 public:
+    bool isAvailable() const override;
     void openPowerSettings() override;
 };
 

@@ -148,6 +148,19 @@ struct HealthPoint {
     std::optional<std::int64_t> cycleCount;
 };
 
+// What the battery lost over one sleep (History/SleepDrain.h works it out).
+struct SleepDrain {
+    UnixSeconds start = 0;
+    UnixSeconds end = 0;
+    std::optional<double> levelBefore;  // %, the last reading before the sleep
+    std::optional<double> levelAfter;   // %, at waking
+    // On the charger before or after, or the level rose: nothing to tell of a drain.
+    bool charged = false;
+    std::optional<double> percent;         // points of charge lost
+    std::optional<double> wattHours;       // needs the capacity in Wh
+    std::optional<double> percentPerHour;  // for sleeps long enough to tell
+};
+
 struct RangeReport {
     UnixSeconds from = 0;
     UnixSeconds to = 0;
@@ -156,6 +169,8 @@ struct RangeReport {
     std::vector<ApplicationTotal> applications;  // highest first
     RangeSummary summary;
     std::vector<HealthPoint> health;  // oldest first
+    // Each sleep's drain, oldest first: not the store's range(), but sleepDrains() over it.
+    std::vector<SleepDrain> sleepDrains;
 };
 
 } // namespace voltari::history

@@ -7,6 +7,7 @@
 
 #include "History/HistoryRecorder.h"
 #include "History/HistoryStore.h"
+#include "History/SleepDrain.h"
 #include "ViewModels/BatteryMonitor.h"
 
 #include <cstdio>
@@ -133,6 +134,7 @@ void HistoryController::requestRange(std::uint64_t request, history::UnixSeconds
                 worker->recorder->flush();
             }
             report = worker->store->range(from, to, maximumPoints);
+            report.sleepDrains = history::querySleepDrains(*worker->store, report.gaps);
         }
         QMetaObject::invokeMethod(this, [this, request, report = std::move(report)] { emit rangeReady(request, report); },
                                   Qt::QueuedConnection);

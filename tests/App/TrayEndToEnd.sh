@@ -35,6 +35,18 @@ panel_crop=240x26+1040+0
 # The menu the panel draws under it: four entries, y 26 to 133.
 menu_crop=300x140+980+0
 
+# The README's first picture: the item with its tooltip and its menu (twice the size), beside the
+# dashboard it opened, each cut from the screenshots above.
+front_page() {
+  local bg='#202020'
+  /usr/bin/convert "$work/xfce-tooltip.png" -crop 320x90+960+0 +repage -scale 200% \
+    \( -size 640x20 "xc:$bg" \) \( "$work/xfce-menu.png" -crop "$menu_crop" +repage -scale 200% \) \
+    -background "$bg" -gravity west -append "$work/front-left.png"
+  /usr/bin/convert "$work/front-left.png" \( -size 20x600 "xc:$bg" \) \
+    \( "$work/xfce-dashboard.png" -crop 400x600+880+0 +repage \) \
+    -background "$bg" -gravity north +append +repage "$repo/docs/front-page.png"
+}
+
 stage_xfce() {
   export XFCE_PANEL_MIGRATE_DEFAULT=1 XDG_CURRENT_DESKTOP=XFCE
   xfce4-panel --disable-wm-check >"$work/panel.log" 2>&1 &
@@ -78,6 +90,7 @@ stage_xfce() {
   sleep 2
   shot xfce-menu
   crop xfce-menu "$menu_crop" 200% tray-xfce-menu
+  front_page
   xdotool key Escape
   sleep 1
 
@@ -150,7 +163,7 @@ echo "work files in $work"
 for next in xfce trayer; do
   echo "== $next"
   run="VOLTARI_E2E_STAGE=$next VOLTARI_E2E_DIR=$work"
-  inner="xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- env $run bash '$0' '$build'"
+  inner="bash '$repo/tests/Packaging/with-xvfb.sh' dbus-run-session -- env $run bash '$0' '$build'"
   if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
     rm -rf "$work/sys"
     cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/sys"

@@ -488,6 +488,32 @@ TEST(VoltariApp, ASecondStartHandsItsRequestToTheFirstAndEnds)
     EXPECT_TRUE(h.app->appDelegate().previewWindow()->isVisible());
 }
 
+// The real executable: --help and --version print without a display, and a text that cannot be
+// written (a full disk, here /dev/full) is status 1, not a silent 0.
+TEST(VoltariApp, HelpAndVersionExitOneWhenTheirTextCannotBeWritten)
+{
+    for (const char* option : {"--help", "--version"}) {
+        for (const bool full : {false, true}) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            process.setProcessEnvironment(environment);
+            if (full) {
+                process.setStandardOutputFile(QStringLiteral("/dev/full"));
+            }
+            process.start(QStringLiteral(VOLTARI_APP_PATH), {QString::fromLatin1(option)});
+            ASSERT_TRUE(process.waitForFinished(10000)) << option;
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << option;
+            EXPECT_EQ(process.exitCode(), full ? 1 : 0) << option << (full ? " to /dev/full" : "");
+            if (!full) {
+                EXPECT_TRUE(process.readAllStandardOutput().startsWith(std::string_view(option) == "--help" ? "Usage: voltari" : "voltari "))
+                    << option;
+            }
+        }
+    }
+}
+
 // The real executable, on a private bus with a panel: a 4 MB menu request (a million ids) is
 // refused, and the app stays on the bus with its name, its memory and its answers.
 TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)

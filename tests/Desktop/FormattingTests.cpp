@@ -38,19 +38,20 @@ struct FormattingCase {
     QString watts;         // 12.6 W with none and with two fraction digits, the second signed
     QString signedWatts;
     QString minutes45;     // formatMinutes(45)
+    QString monthDay;      // formatMonthDay of 2027-01-04
 };
 
 TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
 {
     const FormattingCase cases[] = {
         {"en_US", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
-         "87%", "7.3%", "13 W", "+12.60 W", "45 min"},
+         "87%", "7.3%", "13 W", "+12.60 W", "45 min", "Jan 4"},
         {"C", "1,234.5", "1.23", "31.2°C", "88.2°F", "1 hour, 5 minutes", "2 hours", "45 minutes", "25 hours",
-         "87%", "7.3%", "13 W", "+12.60 W", "45 min"},
+         "87%", "7.3%", "13 W", "+12.60 W", "45 min", "Jan 4"},
         {"de_DE", "1.234,5", "1,23", "31,2 °C", "88,2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden", "87\u00A0%", "7,3\u00A0%", "13 W", "+12,60 W", "45 Min."},
+         "25 Stunden", "87\u00A0%", "7,3\u00A0%", "13 W", "+12,60 W", "45 Min.", "4. Jan."},
         {"de_CH", "1’234.5", "1.23", "31.2 °C", "88.2 °F", "1 Stunde, 5 Minuten", "2 Stunden", "45 Minuten",
-         "25 Stunden", "87%", "7.3%", "13 W", "+12.60 W", "45 Min."},
+         "25 Stunden", "87%", "7.3%", "13 W", "+12.60 W", "45 Min.", "4. Jan."},
     };
     for (const FormattingCase& expected : cases) {
         SCOPED_TRACE(expected.locale);
@@ -68,6 +69,7 @@ TEST_F(FormattingTest, NumbersTemperaturesAndDurationsFollowTheLocale)
         EXPECT_EQ(formatWatts(12.6, 0), expected.watts);
         EXPECT_EQ(formatWatts(12.6, 2, true), expected.signedWatts);
         EXPECT_EQ(formatMinutes(45), expected.minutes45);
+        EXPECT_EQ(formatMonthDay(QDate(2027, 1, 4)), expected.monthDay);
     }
     // A negative value keeps its sign either way, and zero is never "+0".
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));

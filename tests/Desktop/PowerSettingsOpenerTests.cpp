@@ -54,7 +54,7 @@ TEST(PowerSettingsOpenerTests, TheDesktopsOwnPowerPageWhereOneIsInstalled)
     }
 }
 
-TEST(PowerSettingsOpenerTests, StartsTheProgramDetachedWithItsFixedArguments)
+TEST(PowerSettingsOpenerTests, StartsTheProgramDetachedWithItsFixedArgumentsWhereThereIsOne)
 {
     testing::ensureGuiApplication();
     QTemporaryDir directory;
@@ -71,7 +71,11 @@ TEST(PowerSettingsOpenerTests, StartsTheProgramDetachedWithItsFixedArguments)
     qputenv("PATH", directory.path().toUtf8());
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     DesktopPowerSettingsOpener opener;
+    EXPECT_TRUE(opener.isAvailable());
     opener.openPowerSettings();
+    // A desktop without a page of its own: nothing to offer.
+    qputenv("XDG_CURRENT_DESKTOP", "sway");
+    EXPECT_FALSE(opener.isAvailable());
     qputenv("PATH", path);
     qputenv("XDG_CURRENT_DESKTOP", desktop);
 

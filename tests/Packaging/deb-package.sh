@@ -61,9 +61,9 @@ fi
 echo "== lintian"
 lintian -I --pedantic --fail-on error,warning "$work"/voltari_*.changes | tee "$work/lintian.txt" \
   || fail "lintian reports an error or a warning"
-# Every informational tag that remains is explained in the README.
+# Every informational tag that remains is explained in docs/packaging.md.
 for tag in $(awk '/^I: /{print $3}' "$work/lintian.txt" | sort -u); do
-  grep -q -- "\`$tag\`" "$source_dir/README.md" || fail "lintian's $tag is not explained in README.md"
+  grep -q -- "\`$tag\`" "$source_dir/docs/packaging.md" || fail "lintian's $tag is not explained in docs/packaging.md"
 done
 
 dpkg-deb -x "$deb" "$work/root"

@@ -36,7 +36,36 @@ $(diff <(echo "$help") <(echo "$accepted") || true)"
   echo "$(basename "$page"): $(echo $help)"
 }
 
+# The examples of voltari-cli(1) that end by themselves work as printed: run from a shell in a
+# throwaway home under LANG=C.UTF-8 (as a fresh login has it) on this machine's battery, each
+# exits 0 and prints something; one that sets a language prints other words than without it.
+# Not run: the endless monitor, the low power mode switch (it changes the machine) and the
+# history (it needs a recorded file).
+examples() {
+  local home line plain reading status=0 bin
+  home=$(mktemp -d)
+  bin=$(cd "$(dirname "$cli")" && pwd)
+  while IFS= read -r line; do
+    case $line in *--low-power-mode* | *history*) continue ;; esac
+    case $line in *--count* | *--version* | *--help*) ;; *) continue ;; esac
+    if [[ $line == *"| jq "* ]] && ! command -v jq >/dev/null; then continue; fi
+    reading=$(cd "$home" && env -i PATH="$bin:/usr/bin:/bin" HOME="$home" LANG=C.UTF-8 \
+      sh -c "$line" 2>&1) || { echo "FAIL: example '$line' exited $?: $reading" >&2; status=1; continue; }
+    [ -n "$reading" ] || { echo "FAIL: example '$line' printed nothing" >&2; status=1; continue; }
+    if [[ $line =~ ^(LANG|LANGUAGE|LC_ALL|LC_MESSAGES)= ]]; then
+      plain=$(cd "$home" && env -i PATH="$bin:/usr/bin:/bin" HOME="$home" LANG=C.UTF-8 \
+        sh -c "${line#* }" 2>&1)
+      [ "$(tail -n +2 <<<"$reading" | tr -d '0-9')" != "$(tail -n +2 <<<"$plain" | tr -d '0-9')" ] \
+        || { echo "FAIL: example '$line' prints the same as without its language" >&2; status=1; }
+    fi
+    echo "example ran: $line"
+  done < <(rendered "$man_dir/voltari-cli.1" | sed -n '/^EXAMPLES/,/^SEE ALSO/s/^\t *//p')
+  rm -rf "$home"
+  return $status
+}
+
 check "$cli" "$man_dir/voltari-cli.1" "$source_dir/tools/voltari-cli/CliOptions.cpp"
+examples || fail "an example of voltari-cli(1) does not work as printed"
 if [ -n "$app" ]; then
   check "$app" "$man_dir/voltari.1" "$source_dir/src/App/LaunchOptions.cpp"
 fi

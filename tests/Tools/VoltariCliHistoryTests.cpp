@@ -243,5 +243,76 @@ TEST(VoltariCliHistoryTests, TheTextFollowsTheLanguageAndTheFilesDoNot)
     }
 }
 
+// Each sleep's drain after the gaps, from a scripted night that lost 6 points of 50 Wh in 8 h
+// and one on the charger; in the text and the JSON.
+TEST(VoltariCliHistoryTests, EachSleepsDrainIsListed)
+{
+    history::testing::TemporaryDirectory directory;
+    const UnixSeconds start = history::unixSeconds(std::chrono::system_clock::now()) - 20 * 3600;
+    {
+        auto store = history::testing::openWriter(directory.file());
+        history::testing::ScriptedMonitor monitor(start);
+        monitor.input_ = history::testing::onBattery(10);
+        monitor.input_.level = 70;
+        history::HistoryRecorder recorder(*store);
+        recorder.start(start);
+        recorder.recordHealth({50, 57, true, 100}, start);
+        const auto awake = [&] {
+            for (int refresh = 0; refresh < 300; ++refresh) {
+                recorder.record(monitor.next());
+            }
+        };
+        awake();
+        monitor.sleep(8 * 3600);
+        monitor.input_.level = 64;
+        awake();
+        monitor.input_.isConnectedToPower = true;
+        monitor.input_.isCharging = true;
+        monitor.input_.batteryWatts = 20;
+        awake();
+        monitor.sleep(3600);
+        monitor.input_.level = 90;
+        awake();
+        recorder.stop(monitor.now());
+    }
+    const QString file = QString::fromStdString(directory.file().string());
+    const struct {
+        QString lang, heading, drained, charger;
+    } cases[] = {
+        {QStringLiteral("C.UTF-8"), QStringLiteral("Drain while asleep"),
+         QStringLiteral(" to .* +8 h 0 min +[56]\\.\\d% +2\\.\\d\\d Wh +0\\.\\d%/h$"), QStringLiteral("1 h 0 min  on the charger$")},
+        {QStringLiteral("de_DE.UTF-8"), QStringLiteral("Entladung im Ruhemodus"),
+         QStringLiteral(" bis .* +8 Std\\. 0 Min\\. +[56],\\d\\x{00a0}% +2,\\d\\d Wh +0,\\d\\x{00a0}%/h$"),
+         QStringLiteral("1 Std\\. 0 Min\\.  am Netzteil$")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        const CommandRun run = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("24h"), QStringLiteral("--history-file"), file}, c.lang);
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QStringList lines = QString::fromUtf8(run.standardOutput).split(QLatin1Char('\n'));
+        const qsizetype heading = lines.indexOf(c.heading);
+        ASSERT_GT(heading, 0) << run.standardOutput.toStdString();
+        ASSERT_GE(lines.size(), heading + 3);
+        EXPECT_TRUE(QRegularExpression(c.drained).match(lines[heading + 1]).hasMatch()) << lines[heading + 1].toStdString();
+        EXPECT_TRUE(QRegularExpression(c.charger).match(lines[heading + 2]).hasMatch()) << lines[heading + 2].toStdString();
+    }
+
+    const CommandRun json = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("24h"), QStringLiteral("--json"),
+                                               QStringLiteral("--history-file"), file});
+    ASSERT_EQ(json.exitCode, 0);
+    const QJsonArray drains = QJsonDocument::fromJson(json.standardOutput).object().value(QLatin1String("sleepDrains")).toArray();
+    ASSERT_EQ(drains.size(), 2);
+    const QJsonObject night = drains[0].toObject();
+    EXPECT_FALSE(night.value(QLatin1String("charged")).toBool());
+    EXPECT_EQ(night.value(QLatin1String("levelBefore")).toDouble(), 70);
+    // 64 % read 10 s after waking at 10 W: 64.06 % at waking.
+    EXPECT_NEAR(night.value(QLatin1String("drainedPercent")).toDouble(), 6, 0.1);
+    EXPECT_NEAR(night.value(QLatin1String("drainedWattHours")).toDouble(), 3, 0.05);
+    EXPECT_NEAR(night.value(QLatin1String("percentPerHour")).toDouble(), 0.75, 0.02);
+    const QJsonObject charged = drains[1].toObject();
+    EXPECT_TRUE(charged.value(QLatin1String("charged")).toBool());
+    EXPECT_TRUE(charged.value(QLatin1String("drainedPercent")).isNull());
+}
+
 } // namespace
 } // namespace voltari::cli

@@ -31,6 +31,12 @@
 namespace voltari {
 namespace {
 
+// A desktop with power settings, whatever the one running the tests has: the footer's button shows.
+class ShownPowerSettings final : public PowerSettingsOpener {
+public:
+    void openPowerSettings() override {}
+};
+
 struct NamedPalette {
     const char* name;
     QPalette palette;
@@ -234,7 +240,7 @@ TEST_F(ContrastTests, DashboardTextsEdgesAndFocusRings)
             {"Temperature", 3043.9}});
         QTemporaryDir directory;
         PreferenceStore preferences(std::make_unique<QSettings>(directory.filePath(QStringLiteral("p.ini")), QSettings::IniFormat));
-        DesktopPowerSettingsOpener powerSettings;
+        ShownPowerSettings powerSettings;
         ApplicationIconCache icons;
         DashboardView view(*fakes.monitor, preferences, MachineKind::Other, powerSettings, icons);
         fakes.monitor->refreshNow();

@@ -31,8 +31,10 @@ namespace {
 
 class RecordingPowerSettingsOpener final : public PowerSettingsOpener {
 public:
+    bool isAvailable() const override { return available; }
     void openPowerSettings() override { ++opened; }
     int opened = 0;
+    bool available = true;
 };
 
 PropertyMap onBattery(std::int64_t level = 73)
@@ -411,6 +413,18 @@ TEST(DashboardViewTests, TheFooterOpensThePowerSettingsAndAsksForTheSettingsWind
     QTest::mouseClick(&dashboard.child<QPushButton>("settingsButton"), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(dashboard.powerSettings.opened, 1);
+
+    // Where the desktop has no power settings the button is gone when the dashboard next
+    // shows, and back once they are installed.
+    dashboard.powerSettings.available = false;
+    dashboard.view.hide();
+    dashboard.view.show();
+    EXPECT_FALSE(dashboard.child<QPushButton>("batterySettingsButton").isVisible());
+    EXPECT_TRUE(dashboard.child<QPushButton>("settingsButton").isVisible());
+    dashboard.powerSettings.available = true;
+    dashboard.view.hide();
+    dashboard.view.show();
+    EXPECT_TRUE(dashboard.child<QPushButton>("batterySettingsButton").isVisible());
 }
 
 TEST(DashboardViewTests, DimmedTextsFollowASwitchToADarkPalette)

@@ -27,6 +27,12 @@
 namespace voltari {
 namespace {
 
+// A desktop with power settings, whatever the one running the tests has: the footer's button shows.
+class ShownPowerSettings final : public PowerSettingsOpener {
+public:
+    void openPowerSettings() override {}
+};
+
 struct Node {
     QAccessible::Role role;
     std::string name;
@@ -111,7 +117,7 @@ struct ShownDashboard {
     testing::MonitorHarness fakes;
     QTemporaryDir directory;
     PreferenceStore preferences;
-    DesktopPowerSettingsOpener powerSettings;
+    ShownPowerSettings powerSettings;
     ApplicationIconCache icons;
     DashboardView view;
 };

@@ -10,6 +10,7 @@
 #include "History/HistoryClock.h"
 #include "History/HistoryRecorder.h"
 #include "History/HistoryStore.h"
+#include "History/SleepDrain.h"
 #include "Models/DisplayText.h"
 #include "ViewModels/Localization.h"
 
@@ -137,6 +138,48 @@ void printError(const QString& text)
 
 // Points for the text view: about one per hour over a day, one per 5 minutes over an hour.
 constexpr std::size_t kTextPoints = 24;
+
+// Each sleep's drain, one line each: when, how long, the points and Wh lost, points per hour.
+QString sleepDrainText(const history::RangeReport& report)
+{
+    if (report.sleepDrains.empty()) {
+        return {};
+    }
+    QString text = QLatin1Char('\n') + localizedText("Drain while asleep") + QLatin1Char('\n');
+    const QString absent = QStringLiteral("\u2014");
+    std::vector<std::array<QString, 5>> cells;
+    std::array<int, 5> widths{};
+    for (const history::SleepDrain& drain : report.sleepDrains) {
+        const bool sameDay = QDateTime::fromSecsSinceEpoch(drain.start).date() == QDateTime::fromSecsSinceEpoch(drain.end).date();
+        std::array<QString, 5> row{
+            substitutePlaceholders(localizedText("%1 to %2"),
+                                   {{u"%1", localTime(drain.start, QStringLiteral("yyyy-MM-dd HH:mm"))},
+                                    {u"%2", localTime(drain.end, sameDay ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"))}}),
+            duration(drain.end - drain.start)};
+        if (drain.charged) {
+            row[2] = localizedText("on the charger");
+        } else {
+            row[2] = drain.percent ? formatPercent(*drain.percent, 1) : absent;
+            row[3] = drain.wattHours ? localizedText("%1 Wh").replace(QStringLiteral("%1"), formatDecimal(*drain.wattHours, 2)) : absent;
+            row[4] = drain.percentPerHour ? localizedText("%1/h").replace(QStringLiteral("%1"), formatPercent(*drain.percentPerHour, 1))
+                                          : absent;
+        }
+        // "on the charger" runs on past the figures' columns.
+        for (std::size_t column = 0; column < (drain.charged ? 2 : widths.size()); ++column) {
+            widths[column] = std::max(widths[column], terminalWidth(row[column]));
+        }
+        cells.push_back(std::move(row));
+    }
+    for (const auto& row : cells) {
+        QString line = QStringLiteral("  %1  %2  %3").arg(padEnd(row[0], widths[0]), padStart(row[1], widths[1]),
+                                                          row[3].isEmpty() ? row[2] : padStart(row[2], widths[2]));
+        if (!row[3].isEmpty()) {
+            line += QStringLiteral("  %1  %2").arg(padStart(row[3], widths[3]), padStart(row[4], widths[4]));
+        }
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
 
 } // namespace
 
@@ -277,6 +320,7 @@ QString historyText(const history::RangeReport& report)
                                                 {{u"%1", localTime(gap.start, QStringLiteral("yyyy-MM-dd HH:mm"))},
                                                  {u"%2", localTime(gap.end, QStringLiteral("HH:mm"))}}));
     }
+    text += sleepDrainText(report);
     return text;
 }
 
@@ -323,6 +367,19 @@ QString historyJson(const history::RangeReport& report)
             {QStringLiteral("cycleCount"), point.cycleCount ? QJsonValue(static_cast<qint64>(*point.cycleCount)) : QJsonValue(QJsonValue::Null)},
         });
     }
+    QJsonArray sleepDrains;
+    for (const history::SleepDrain& drain : report.sleepDrains) {
+        sleepDrains.append(QJsonObject{
+            {QStringLiteral("start"), isoUtc(drain.start)},
+            {QStringLiteral("end"), isoUtc(drain.end)},
+            {QStringLiteral("levelBefore"), number(drain.levelBefore, 1)},
+            {QStringLiteral("levelAfter"), number(drain.levelAfter, 1)},
+            {QStringLiteral("charged"), drain.charged},
+            {QStringLiteral("drainedPercent"), number(drain.percent, 1)},
+            {QStringLiteral("drainedWattHours"), number(drain.wattHours, 3)},
+            {QStringLiteral("percentPerHour"), number(drain.percentPerHour, 2)},
+        });
+    }
     const history::RangeSummary& summary = report.summary;
     const QJsonObject object{
         {QStringLiteral("from"), isoUtc(report.from)},
@@ -335,6 +392,7 @@ QString historyJson(const history::RangeReport& report)
         {QStringLiteral("series"), series},
         {QStringLiteral("gaps"), gaps},
         {QStringLiteral("health"), health},
+        {QStringLiteral("sleepDrains"), sleepDrains},
     };
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
@@ -387,7 +445,8 @@ int runHistory(const HistoryOptions& options)
     const std::size_t points = options.format == HistoryFormat::text
         ? 10 * kTextPoints
         : static_cast<std::size_t>(std::max<history::UnixSeconds>(1, (now - *from) / history::HistoryRecorder::kSampleSeconds));
-    const history::RangeReport report = opened.store->range(*from, now, points);
+    history::RangeReport report = opened.store->range(*from, now, points);
+    report.sleepDrains = history::querySleepDrains(*opened.store, report.gaps);
     const QString text = options.format == HistoryFormat::json ? historyJson(report)
         : options.format == HistoryFormat::csv                 ? historyCsv(report)
                                                                : historyText(report);

@@ -81,10 +81,14 @@ void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days)
             recorder->start(now);
             running = true;
         }
+        // Every other night unplugged from 22:30 to 8:30; the night before the last but one
+        // (the end's day less two) drains 2 % an hour asleep (a device keeping it awake), the others 0.3 %.
+        const UnixSeconds date = now / 86400;  // the UTC day, for the nights
+        const UnixSeconds night = hour >= 23.5 ? date : date - 1;
         if (sleeping) {
             boot += kStep;  // monotonic time stands still
             asleep = true;
-            level = std::max(5.0, level - 0.3 * kStep / 3600);
+            level = std::max(5.0, level - (night == end / 86400 - 2 ? 2.0 : 0.3) * kStep / 3600);
             continue;
         }
         boot += kStep;
@@ -93,9 +97,11 @@ void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days)
 
         const bool working = hour >= 8.5 && hour < 17.5;
         const bool evening = hour >= 19 && hour < 23;
-        // On the charger in the morning before 8:30, over lunch, and in the evening; or when low.
+        // On the charger in the morning before 8:30, over lunch, and in the evening (but for the
+        // nights unplugged); or when low.
         const bool lunch = hour >= 12.0 && hour < 12.75;
-        const bool charger = !working || lunch || level < 15;
+        const bool unplugged = (hour >= 22.5 && date % 2 == 0) || (hour < 8.5 && (date - 1) % 2 == 0);
+        const bool charger = (!working && !unplugged) || lunch || level < 15;
         std::vector<RefreshInput::Application> applications;
         double total = 0;
         for (std::size_t index = 0; index < std::size(kApplications); ++index) {

@@ -13,7 +13,7 @@ namespace voltari::history {
 // A plausible week of a laptop, recorded through the real recorder into `store`, ending at
 // `end`: working days on battery with a browser, an editor, builds and calls; evenings on the
 // charger with video; nights asleep; one afternoon with Voltari not running. Refreshes 10 s
-// apart (the recorder takes any cadence). For screenshots, the README's figures and tests.
+// apart (the recorder takes any cadence). For screenshots, the documentation's figures and tests.
 void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days = 7);
 
 } // namespace voltari::history

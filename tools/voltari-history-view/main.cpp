@@ -6,7 +6,7 @@
 // voltari-history-view: the history window alone, over a history file it only reads (such as
 // one voltari-history-fill wrote), for looking at it and for the screenshots under docs/.
 //
-//   voltari-history-view --history-file FILE [--sysfs-root DIR] [--range 1h|24h|7d] [--dark]
+//   voltari-history-view --history-file FILE [--sysfs-root DIR] [--range 1h|24h|7d|30d] [--dark]
 //                        [--screenshot FILE]
 //
 // The battery's wear comes from the machine or the sysfs fixture; the language from LC_ALL /
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
                                          QStringLiteral("file"));
     const QCommandLineOption sysfsRoot(QStringLiteral("sysfs-root"), QStringLiteral("Read the battery here."),
                                        QStringLiteral("dir"), QStringLiteral("/sys"));
-    const QCommandLineOption range(QStringLiteral("range"), QStringLiteral("1h, 24h or 7d."), QStringLiteral("range"),
+    const QCommandLineOption range(QStringLiteral("range"), QStringLiteral("1h, 24h, 7d or 30d."), QStringLiteral("range"),
                                    QStringLiteral("24h"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use a dark palette."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save the window, then quit."),
@@ -94,8 +94,9 @@ int main(int argc, char** argv)
     voltari::HistoryView view(history, monitor, icons);
     const QString chosen = parser.value(range);
     view.setRange(chosen == QStringLiteral("1h")   ? voltari::HistoryView::Range::hour
-                  : chosen == QStringLiteral("7d") ? voltari::HistoryView::Range::week
-                                                   : voltari::HistoryView::Range::day);
+                  : chosen == QStringLiteral("7d")  ? voltari::HistoryView::Range::week
+                  : chosen == QStringLiteral("30d") ? voltari::HistoryView::Range::month
+                                                    : voltari::HistoryView::Range::day);
     view.setWindowTitle(QStringLiteral("Voltari History"));
     view.show();
     if (parser.isSet(screenshot)) {

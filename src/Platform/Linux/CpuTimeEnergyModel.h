@@ -11,7 +11,7 @@ namespace voltari {
 
 // The energy a process has used, estimated from its CPU time. Unprivileged users get no
 // per-process energy counter on Linux (RAPL's energy_uj is root-only), so energy is CPU time
-// times the power of one CPU kept busy (the README's "Process energy" section gives the
+// times the power of one CPU kept busy (docs/readings.md, "Process energy", gives the
 // figure's origin and limits).
 struct CpuTimeEnergyModel {
     // Watts per busy CPU: the default "cpu-consumption" coefficient of powertop's model

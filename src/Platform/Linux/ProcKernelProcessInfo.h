@@ -55,7 +55,7 @@ namespace voltari {
 // read and close their one file on each read. And a fixed reserve of the descriptor limit
 // stays free for everything else in the process (sysfs, D-Bus, desktop entries, the UI);
 // should an open anywhere still run out, this adapter gives kept descriptors back (a
-// DescriptorCache) and keeps fewer. The README's "Cost" section has the measured figures.
+// DescriptorCache) and keeps fewer. docs/performance.md has the measured figures.
 //
 // Not thread-safe; the refresh runs on one thread.
 class ProcKernelProcessInfo final : public KernelProcessInfo, private DescriptorCache {

@@ -289,6 +289,9 @@ bool DashboardView::eventFilter(QObject* watched, QEvent* event)
 
 void DashboardView::showEvent(QShowEvent* event)
 {
+    // Where the desktop has no power settings (or they are not installed), no button that
+    // would do nothing.
+    m_batterySettingsButton->setVisible(m_powerSettings.isAvailable());
     // Nothing was drawn while hidden: catch up before the first frame, without rolling digits.
     redrawAll(Motion::replace);
     QWidget::showEvent(event);

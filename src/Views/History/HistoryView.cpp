@@ -20,8 +20,10 @@
 #include "Views/Dashboard/FramedButton.h"
 #include "Views/Dashboard/StyledLabel.h"
 #include "Views/History/HistoryChart.h"
+#include "Views/History/HistoryTexts.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,8 +32,10 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace voltari {
@@ -50,14 +54,15 @@ history::UnixSeconds rangeSeconds(HistoryView::Range range)
         return 86400;
     case HistoryView::Range::week:
         return 7 * 86400;
+    case HistoryView::Range::month:
+        return 30 * 86400;
     }
     return 86400;
 }
 
 QString wattHours(double value)
 {
-    //: Watt-hours, after a number.
-    return localizedText("%1 Wh").replace(QStringLiteral("%1"), formatDecimal(value, value < 10 ? 2 : 1));
+    return formatEnergy(value);
 }
 
 QString watts(double value)
@@ -93,13 +98,13 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     headerRow->addStretch(1);
     m_rangeButtons = new QButtonGroup(this);
     m_rangeButtons->setExclusive(true);
-    for (const Range range : {Range::hour, Range::day, Range::week}) {
+    for (const Range range : {Range::hour, Range::day, Range::week, Range::month}) {
         auto* button = new FramedButton(header);
         button->setCheckable(true);
         button->setFont(textStyleFont(TextStyle::caption));
         button->setAutoDefault(false);
         button->setSegment(range == Range::hour ? FramedButton::Segment::first
-                           : range == Range::week ? FramedButton::Segment::last
+                           : range == Range::month ? FramedButton::Segment::last
                                                   : FramedButton::Segment::none);
         m_rangeButtons->addButton(button, static_cast<int>(range));
         headerRow->addWidget(button);
@@ -115,13 +120,37 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     column->setContentsMargins(kSidePadding, 10, kSidePadding, 12);
     column->setSpacing(8);
     m_chart = new HistoryChart(body);
-    m_chart->setMinimumHeight(250);
+    m_chart->setMinimumHeight(210);
     column->addWidget(m_chart, 1);
     m_summary = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, body);
     m_summary->setObjectName(QStringLiteral("historySummary"));
     m_summary->setWordWrap(true);
     column->addWidget(m_summary);
     column->addWidget(new Divider(0, 0, body));
+
+    // Each sleep's drain, where the range holds one.
+    m_sleepSection = new QWidget(body);
+    auto* sleepColumn = new QVBoxLayout(m_sleepSection);
+    sleepColumn->setContentsMargins(0, 0, 0, 0);
+    sleepColumn->setSpacing(8);
+    auto* sleepTitleRow = new QHBoxLayout;
+    m_sleepTitle = new StyledLabel(TextStyle::headline, StyledLabel::Tone::primary, false, m_sleepSection);
+    sleepTitleRow->addWidget(m_sleepTitle);
+    sleepTitleRow->addStretch(1);
+    m_sleepAverage = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, m_sleepSection);
+    m_sleepAverage->setObjectName(QStringLiteral("historySleepAverage"));
+    sleepTitleRow->addWidget(m_sleepAverage);
+    sleepColumn->addLayout(sleepTitleRow);
+    auto* sleepRows = new QWidget(m_sleepSection);
+    m_sleeps = new QGridLayout(sleepRows);
+    m_sleeps->setContentsMargins(0, 0, 0, 0);
+    m_sleeps->setHorizontalSpacing(12);
+    m_sleeps->setVerticalSpacing(3);
+    m_sleeps->setColumnStretch(0, 1);
+    sleepColumn->addWidget(sleepRows);
+    sleepColumn->addWidget(new Divider(0, 0, m_sleepSection));
+    m_sleepSection->hide();
+    column->addWidget(m_sleepSection);
 
     m_applicationsTitle = new StyledLabel(TextStyle::headline, StyledLabel::Tone::primary, false, body);
     column->addWidget(m_applicationsTitle);
@@ -180,8 +209,20 @@ void HistoryView::showReport(std::uint64_t request, const history::RangeReport& 
     m_report = report;
     m_chart->setReport(report);
     const history::RangeSummary& summary = report.summary;
-    if (summary.recordedSeconds == 0) {
+    const bool hasLevel = std::any_of(report.series.begin(), report.series.end(),
+                                      [](const history::SeriesPoint& point) { return point.level.has_value(); });
+    if (summary.recordedSeconds == 0 && report.applications.empty()) {
         m_summary->setText(localizedText("Nothing recorded in this range yet"));
+    } else if (summary.recordedSeconds == 0) {
+        // Applications' energy is recorded from their processor time, with or without a battery.
+        //: The history's summary when the range holds the applications' energy but no charge or power reading.
+        m_summary->setText(localizedText("No battery or power readings in this range, only the applications' energy"));
+    } else if (!hasLevel && summary.batterySeconds == 0) {
+        //: The history's summary without a battery: the average draw and the time recorded.
+        QString text = localizedText("No battery · %1 on average over %2 recorded");
+        text.replace(QStringLiteral("%1"), summary.averageSystemWatts ? watts(*summary.averageSystemWatts) : QStringLiteral("\u2014"));
+        text.replace(QStringLiteral("%2"), formatDuration((summary.recordedSeconds + 30) / 60));
+        m_summary->setText(text);
     } else {
         //: The history's summary: energy from the battery, the average draw, the time on battery.
         QString text = localizedText("%1 from the battery · %2 on average · %3 on battery");
@@ -190,6 +231,7 @@ void HistoryView::showReport(std::uint64_t request, const history::RangeReport& 
         text.replace(QStringLiteral("%3"), formatDuration((summary.batterySeconds + 30) / 60));
         m_summary->setText(text);
     }
+    fillSleeps(report);
     fillApplications(report);
     fillHealth(report);
     emit reportShown();
@@ -258,6 +300,61 @@ void HistoryView::fillApplications(const history::RangeReport& report)
     }
 }
 
+void HistoryView::fillSleeps(const history::RangeReport& report)
+{
+    while (QLayoutItem* item = m_sleeps->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_sleepRows.clear();
+    // Sleeps on the charger drained nothing to tell of: their bands' tooltips say so.
+    std::vector<history::SleepDrain> drains;
+    std::copy_if(report.sleepDrains.begin(), report.sleepDrains.end(), std::back_inserter(drains),
+                 [](const history::SleepDrain& drain) { return !drain.charged; });
+    m_sleepSection->setVisible(!drains.empty());
+    const QLocale locale;
+    const QString time = locale.timeFormat(QLocale::ShortFormat);
+    int row = 0;
+    double percent = 0;
+    double hours = 0;
+    for (auto drain = drains.rbegin(); drain != drains.rend(); ++drain) {
+        if (drain->percent && drain->percentPerHour) {
+            percent += *drain->percent;
+            hours += static_cast<double>(drain->end - drain->start) / 3600.0;
+        }
+        if (row >= kListedSleeps) {
+            continue;
+        }
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(drain->start);
+        const QDateTime end = QDateTime::fromSecsSinceEpoch(drain->end);
+        const QString when = substitutePlaceholders(
+            localizedText("%1 to %2"),
+            {{u"%1", locale.toString(start, QStringLiteral("ddd ") + time)},
+             {u"%2", locale.toString(end, start.date() == end.date() ? time : QStringLiteral("ddd ") + time)}});
+        const QString cost = sleepDrainText(*drain);
+        const QString texts[] = {when, formatDuration((drain->end - drain->start + 30) / 60), cost.isEmpty() ? QStringLiteral("\u2014") : cost};
+        for (int column = 0; column < 3; ++column) {
+            auto* label = new StyledLabel(column == 0 ? TextStyle::body : TextStyle::caption,
+                                          column == 2 ? StyledLabel::Tone::primary : StyledLabel::Tone::secondary, column > 0,
+                                          m_sleeps->parentWidget());
+            label->setText(texts[column]);
+            label->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            m_sleeps->addWidget(label, row, column);
+        }
+        m_sleepRows << QStringLiteral("%1\t%2\t%3").arg(texts[0], texts[1], cost);
+        ++row;
+    }
+    // Over every sleep of the range with a rate: the points lost over the hours asleep.
+    if (hours > 0 && drains.size() > 1) {
+        //: The history: the mean drain over the range's sleeps, "0.4%/h on average".
+        QString text = localizedText("%1 on average");
+        text.replace(QStringLiteral("%1"), localizedText("%1/h").replace(QStringLiteral("%1"), formatPercent(percent / hours, 1)));
+        m_sleepAverage->setText(text);
+    } else {
+        m_sleepAverage->clear();
+    }
+}
+
 void HistoryView::fillHealth(const history::RangeReport& report)
 {
     const BatteryHealth& health = m_monitor.batteryHealth();
@@ -317,10 +414,13 @@ QString HistoryView::healthText() const
 void HistoryView::retranslate()
 {
     m_title->setText(localizedText("History"));
-    //: The history's ranges: the last hour, day and week.
+    //: The history's ranges: the last hour, day, week and 30 days.
     m_rangeButtons->button(static_cast<int>(Range::hour))->setText(localizedText("1 h"));
     m_rangeButtons->button(static_cast<int>(Range::day))->setText(localizedText("24 h"));
     m_rangeButtons->button(static_cast<int>(Range::week))->setText(localizedText("7 d"));
+    m_rangeButtons->button(static_cast<int>(Range::month))->setText(localizedText("30 d"));
+    //: Heads what the battery lost during each sleep in the history's range.
+    m_sleepTitle->setText(localizedText("Drain while asleep"));
     m_applicationsTitle->setText(localizedText("Energy by app"));
     m_healthTitle->setText(localizedText("Battery health"));
 }

@@ -26,18 +26,19 @@ class HistoryChart;
 class HistoryController;
 class StyledLabel;
 
-// The history window's content: the charge level and system power over the last hour, day
-// or week, what each application used of the energy over that range (the top ten and the
+// The history window's content: the charge level and system power over the last hour, day,
+// week or 30 days, what each sleep drained, what each application used of the energy over that range (the top ten and the
 // rest), a summary line, and the battery's wear. Reads the history through its controller:
 // every query runs on the controller's worker and is answered here as a message.
 class HistoryView final : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Range { hour, day, week };
+    enum class Range { hour, day, week, month };
     static constexpr int kWidth = 520;
-    static constexpr int kHeight = 700;
+    static constexpr int kHeight = 780;
     static constexpr int kListedApplications = 10;
+    static constexpr int kListedSleeps = 3;  // the latest
 
     HistoryView(HistoryController& history, BatteryMonitor& monitor, ApplicationIconCache& icons,
                 QWidget* parent = nullptr);
@@ -53,6 +54,8 @@ public:
     // The rows as shown: name, watt-hours and share, highest first, "Other" last.
     QStringList applicationRows() const;
     QString summaryText() const;
+    // The sleeps as shown, latest first: when, how long, what each cost ("" where unknown).
+    QStringList sleepRows() const { return m_sleepRows; }
     QString healthText() const;
     bool isWaiting() const { return m_pendingRequest != 0; }
 
@@ -69,6 +72,7 @@ private:
     void showReport(std::uint64_t request, const history::RangeReport& report);
     void fillApplications(const history::RangeReport& report);
     void fillHealth(const history::RangeReport& report);
+    void fillSleeps(const history::RangeReport& report);
 
     HistoryController& m_history;
     BatteryMonitor& m_monitor;
@@ -87,6 +91,11 @@ private:
     StyledLabel* m_applicationsTitle = nullptr;
     QGridLayout* m_applications = nullptr;
     QWidget* m_applicationsBox = nullptr;
+    QWidget* m_sleepSection = nullptr;
+    StyledLabel* m_sleepTitle = nullptr;
+    StyledLabel* m_sleepAverage = nullptr;
+    QGridLayout* m_sleeps = nullptr;
+    QStringList m_sleepRows;
     StyledLabel* m_healthTitle = nullptr;
     StyledLabel* m_health = nullptr;
     QStringList m_rows;

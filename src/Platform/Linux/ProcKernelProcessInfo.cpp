@@ -13,6 +13,7 @@
 #include "Platform/Linux/ProcessNaming.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -171,6 +172,9 @@ std::size_t ProcKernelProcessInfo::heapBytes() const
             * sizeof(std::int32_t)
         + m_activityScratch.capacity() * sizeof(std::uint64_t)
         + m_kernelThreadChildren.capacity() * sizeof(std::int32_t)
+        + m_pendingCredits.capacity() * sizeof(m_pendingCredits[0])
+        + std::accumulate(m_appCgroups.begin(), m_appCgroups.end(), m_appCgroups.capacity() * sizeof(AppCgroup),
+                          [](std::size_t bytes, const AppCgroup& cgroup) { return bytes + cgroup.path.capacity(); })
         + kDirectoryBufferSize;
 }
 

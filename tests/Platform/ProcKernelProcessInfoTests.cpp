@@ -1281,6 +1281,75 @@ TEST_F(RealProcTest, EnergyGrowsWhileOnlyAnotherThreadRuns)
 }
 
 
+// A parent that runs short children one after another and waits for each: their CPU time, as
+// the parent's getrusage(RUSAGE_CHILDREN) gives it, counts for the parent although no child
+// lives to a second reading.
+TEST_F(RealProcTest, ShortChildrenCountForTheParentThatWaitedForThem)
+{
+    int report[2];
+    int go[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    // Watching before the parent starts: its first stat read comes when it first runs, after
+    // children it reaped; all of them count.
+    ProcKernelProcessInfo kernel("/proc", kEveryProcess);
+    listAll(kernel, kernel.userID());
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) {
+            ::_exit(1);
+        }
+        for (int job = 0; job < 25; ++job) {
+            const pid_t shortJob = ::fork();
+            if (shortJob == 0) {
+                volatile std::uint64_t spin = 0;
+                for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+                     std::chrono::steady_clock::now() < end;) {
+                    spin = spin + 1;
+                }
+                ::_exit(0);
+            }
+            ::waitpid(shortJob, nullptr, 0);
+        }
+        rusage children{};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        const std::uint64_t microseconds =
+            static_cast<std::uint64_t>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1'000'000
+            + static_cast<std::uint64_t>(children.ru_utime.tv_usec + children.ru_stime.tv_usec);
+        if (::write(report[1], &microseconds, sizeof microseconds) != sizeof microseconds) {
+            ::_exit(1);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    KernelResourceUsage first;
+    listAll(kernel, kernel.userID());
+    ASSERT_EQ(kernel.resourceUsage(child, first), 0);
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    std::uint64_t childrenMicroseconds = 0;
+    ASSERT_EQ(::read(report[0], &childrenMicroseconds, sizeof childrenMicroseconds),
+              static_cast<ssize_t>(sizeof childrenMicroseconds));
+    KernelResourceUsage later;
+    listAll(kernel, kernel.userID());
+    ASSERT_EQ(kernel.resourceUsage(child, later), 0);
+    const double chargedSeconds =
+        static_cast<double>(later.energyNanojoules - first.energyNanojoules) / 1e9 / CpuTimeEnergyModel::kWattsPerBusyCPU;
+    const double childrenSeconds = static_cast<double>(childrenMicroseconds) / 1e6;
+    ASSERT_GT(childrenSeconds, 0.1);
+    // At least the children's time (in the kernel's 10 ms ticks), and not twice it: the
+    // parent's own forking and waiting is a few ms.
+    EXPECT_GE(chargedSeconds, childrenSeconds - 0.02);
+    EXPECT_LE(chargedSeconds, childrenSeconds + 0.1);
+    ::close(report[0]);
+    ::close(report[1]);
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
 // A process that makes itself non-dumpable after it was first read (its exe, io and some other
 // files then refuse an unprivileged reader) stays the one instance it was, and goes on being
 // counted. Run as an ordinary user: root reads everything regardless.

@@ -176,7 +176,8 @@ void ProcKernelProcessInfo::retireEntry(Entry& entry)
 
 // A parent not listed (another user's, or gone itself) has nothing to credit. One that is
 // listed but has no ledger base yet is read for the first time after the child left, so its
-// base already holds the child; the ledger ignores the credit then.
+// base already holds the child; the ledger drops the credit then, unless the parent started
+// after the first listing (its base is 0).
 void ProcKernelProcessInfo::applyCredits()
 {
     for (const auto& [parentPID, nanoseconds] : m_pendingCredits) {

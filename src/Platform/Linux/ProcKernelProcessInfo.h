@@ -197,6 +197,7 @@ private:
     std::uint64_t m_systemCalls = 0;
     std::uint64_t m_scanCount = 0;
     std::uint64_t m_listedInstances = 0;  // identities handed out without a start time
+    std::uint64_t m_watchStartTicks = 0;  // clock ticks since boot at the first listing
     std::uint32_t m_statFlags = 0;  // of the last stat read
 
     // Tracked processes of m_entriesUid, ascending by pid: the listing and its descriptors.

@@ -264,6 +264,11 @@ int ProcKernelProcessInfo::readStat(Entry& entry, bool throughKept, bool keep)
     const std::uint64_t perTick = m_energyModel.nanosecondsPerTick;
     entry.statNanoseconds = ticks > kMax / perTick ? kMax : ticks * perTick;
     const std::uint64_t reapedTicks = saturatingAdd(stat->reapedChildrenUserTicks, stat->reapedChildrenSystemTicks);
+    // A process started after the first listing was watched from its start: what its children
+    // used before this first reading of its stat (read when it first ran) counts too.
+    if (m_watchStartTicks != 0 && stat->startTicks >= m_watchStartTicks) {
+        entry.reaped.startFromZero();
+    }
     entry.reaped.observe(reapedTicks > kMax / perTick ? kMax : reapedTicks * perTick);
     entry.hasStat = true;
     entry.statPending = true;

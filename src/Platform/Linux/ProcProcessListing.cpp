@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -46,6 +47,16 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
         return false;
     }
     ++m_scanCount;
+    if (m_watchStartTicks == 0) {
+        // /proc/PID/stat's start time counts clock ticks of CLOCK_BOOTTIME.
+        timespec now{};
+        if (::clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+            const std::uint64_t ticks =
+                (static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<std::uint64_t>(now.tv_nsec))
+                / m_energyModel.nanosecondsPerTick;
+            m_watchStartTicks = ticks == 0 ? 1 : ticks;
+        }
+    }
     m_exeLinkPID = 0;  // an exe link read before this listing may predate an exec
     m_listedPIDs.clear();
     char* const records = m_directoryBuffer.get();

@@ -25,17 +25,25 @@ void ReapedChildrenLedger::observe(std::uint64_t reapedChildrenNanoseconds)
 {
     if (based && reapedChildrenNanoseconds > last) {
         grown = saturatingAdd(grown, reapedChildrenNanoseconds - last);
+    } else if (!based) {
+        credited = 0;
     }
     based = true;
     last = reapedChildrenNanoseconds;
     charged = std::max(charged, grown > credited ? grown - credited : 0);
 }
 
+void ReapedChildrenLedger::startFromZero()
+{
+    if (!based) {
+        based = true;
+        last = 0;
+    }
+}
+
 void ReapedChildrenLedger::credit(std::uint64_t nanoseconds)
 {
-    if (based) {
-        credited = saturatingAdd(credited, nanoseconds);
-    }
+    credited = saturatingAdd(credited, nanoseconds);
 }
 
 } // namespace voltari

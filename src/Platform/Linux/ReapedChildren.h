@@ -22,11 +22,15 @@ namespace voltari {
 // growth instead.
 struct ReapedChildrenLedger {
     // The parent's cutime + cstime now, ns. The first reading is the base: what its children
-    // used before the parent was first read is not ours to count. A reading below the last
-    // one (another process behind the pid) starts from it again without counting.
+    // used before the parent was first read is not ours to count, and credits that came
+    // before it are dropped (the base holds those children). A reading below the last one
+    // (another process behind the pid) starts from it again without counting.
     void observe(std::uint64_t reapedChildrenNanoseconds);
+    // For a parent that started after the listing began: its base is 0, whenever its first
+    // reading comes, and the credits before it stand; all its children did was watched.
+    void startFromZero();
     // A child of this parent left the listing, having been handed out `nanoseconds` more than
-    // at its first reading. Ignored before the first observe: the base already holds it.
+    // at its first reading.
     void credit(std::uint64_t nanoseconds);
     // The unseen reaped time so far, ns; never goes back.
     std::uint64_t unseenNanoseconds() const { return charged; }

@@ -308,6 +308,7 @@ int runPhase(const std::string& phase, double seconds, double settle, bool scope
     }
 
     ProcessEnergyMonitor monitor(std::make_unique<ProcKernelProcessInfo>("/proc", ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                                                         ProcKernelProcessInfo::Owners::requested,
                                                                          ProcKernelProcessInfo::kCgroupRoot),
                                  std::make_unique<HarnessCatalog>(workloads), std::make_unique<SystemWallClock>());
     monitor.setReportsEveryApplication(true);

@@ -18,14 +18,21 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libicu-dev libxcb1-dev libsqlite3-dev
 )
+# What the tests the package build runs need: debian/control's Build-Depends marked <!nocheck>
+# (DebianPackageFields checks that the two agree).
+check_packages=(
+  libgtest-dev libgmock-dev
+)
 # test: the unit tests and benchmarks, and what the end-to-end tests run them in.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  "${check_packages[@]}" libbenchmark-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth imagemagick fonts-dejavu-core xdotool
   desktop-file-utils appstream file
   python3-pyatspi python3-gi at-spi2-core  # the accessibility tests over AT-SPI (gi: their fake watcher)
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
+  prometheus prometheus-node-exporter  # promtool and node_exporter: the --openmetrics tests
+  systemd  # systemd-analyze: the metrics service's unit tests
 )
 # package: the Debian package, licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

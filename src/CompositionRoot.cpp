@@ -31,11 +31,15 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
     services.batteryReader = makeMachineBatteryReader(roots);
     services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
         std::make_unique<ProcKernelProcessInfo>(roots.procfs, ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                                roots.allUsers ? ProcKernelProcessInfo::Owners::everyone
+                                                               : ProcKernelProcessInfo::Owners::requested,
                                                 roots.sysfs / "fs" / "cgroup"),
         std::make_unique<DesktopApplicationCatalog>(xdgDataDirectoriesFromEnvironment(),
                                                     executableSearchPathFromEnvironment(),
                                                     messagesLocaleFromEnvironment(), roots.procfs),
         std::make_unique<SystemWallClock>());
+    // Every user's processes: the same application of two users is two entries.
+    services.processEnergyMonitor->setKeepsUsersApart(roots.allUsers);
     // power-profiles-daemon is this platform's low power mode; a Mac build passes the pmset
     // path (PmsetLowPowerMode over a command runner) here instead.
     services.lowPowerModeController = std::make_unique<LowPowerModeController>(

@@ -18,6 +18,8 @@ namespace voltari {
 struct MachineRoots {
     std::filesystem::path sysfs = "/sys";
     std::filesystem::path procfs = "/proc";
+    // Every user's processes, not only the caller's (voltari-cli --all-users, root only).
+    bool allUsers = false;
 };
 
 // The real services for this machine, one set per monitor.

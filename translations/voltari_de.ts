@@ -681,5 +681,50 @@
         <extracomment>Heads what the battery lost during each sleep in the history&apos;s range.</extracomment>
         <translation>Entladung im Ruhemodus</translation>
     </message>
+    <message id="the readings for Prometheus, in its text format, once per refresh">
+        <source></source>
+        <extracomment>voltari-cli --help: what --openmetrics does; Prometheus is a program&apos;s name.</extracomment>
+        <translation>die Messwerte für Prometheus in seinem Textformat, einmal je Aktualisierung</translation>
+    </message>
+    <message id="write them into FILE on every refresh, for node_exporter">
+        <source></source>
+        <extracomment>voltari-cli --help: what --textfile FILE does; keep FILE, and node_exporter, a program&apos;s name.</extracomment>
+        <translation>sie bei jeder Aktualisierung in FILE schreiben, für node_exporter</translation>
+    </message>
+    <message id="series of their own for N applications, one for the rest (default 10)">
+        <source></source>
+        <extracomment>voltari-cli --help: what --top N does; keep the N.</extracomment>
+        <translation>eigene Reihen für N Anwendungen, eine für den Rest (Standard 10)</translation>
+    </message>
+    <message id="every user's applications, not only yours (as root only)">
+        <source></source>
+        <extracomment>voltari-cli --help: what --all-users does; root is the system&apos;s administrator account.</extracomment>
+        <translation>die Anwendungen aller Benutzer, nicht nur Ihre (nur als root)</translation>
+    </message>
+    <message id="--textfile needs a file">
+        <source></source>
+        <extracomment>voltari-cli: --textfile was given without its value.</extracomment>
+        <translation>--textfile braucht eine Datei</translation>
+    </message>
+    <message id="--top needs a whole number from 0 to 1000">
+        <source></source>
+        <extracomment>voltari-cli: the value of --top is not a whole number from 0 to 1000.</extracomment>
+        <translation>--top braucht eine ganze Zahl von 0 bis 1000</translation>
+    </message>
+    <message id="--openmetrics and --textfile take no --json, --status-line, --waybar, --format or --low-power-mode">
+        <source></source>
+        <extracomment>voltari-cli: keep the options&apos; names as they are.</extracomment>
+        <translation>--openmetrics und --textfile gehen nicht mit --json, --status-line, --waybar, --format oder --low-power-mode</translation>
+    </message>
+    <message id="--all-users needs root">
+        <source></source>
+        <extracomment>voltari-cli: --all-users was given by a user other than root.</extracomment>
+        <translation>--all-users geht nur als root</translation>
+    </message>
+    <message id="cannot write %1: %2">
+        <source></source>
+        <extracomment>voltari-cli --textfile: %1 is the file, %2 the system&apos;s reason, such as &quot;Permission denied&quot;.</extracomment>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
 </context>
 </TS>

@@ -5,7 +5,9 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace voltari {
@@ -23,6 +25,11 @@ struct AppEnergy {
     std::string name;
     double watts = 0;
     IconRef icon;  // may be null
+    // In the list of every application: the energy charged since the refresh before, J
+    // (voltari-cli's energy counters sum it). 0 in the ranking.
+    double joules = 0;
+    // With users kept apart (voltari-cli --all-users): whose processes these are, a uid.
+    std::optional<std::uint32_t> user{};
 };
 
 } // namespace voltari

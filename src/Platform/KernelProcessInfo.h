@@ -25,6 +25,7 @@ struct KernelResourceUsage {
 // What the ranking needs of the kernel's per-process "BSD info" record.
 struct KernelProcessBSDInfo {
     std::uint32_t parentPID = 0;
+    std::uint32_t uid = 0;  // the owner (effective user)
 };
 
 // The kernel's per-process information, with the calling conventions and failure results

@@ -26,6 +26,7 @@ struct ApplicationIdentity {
     std::string id;    // processes with equal id are summed into one entry
     std::string name;
     IconRef icon;      // may be null
+    std::optional<std::uint32_t> user{};  // with users kept apart: the processes' owner
 };
 // Shared by every process charged to the application, and by the ranking's sums.
 using ApplicationIdentityRef = std::shared_ptr<const ApplicationIdentity>;

@@ -125,11 +125,12 @@ double EnergyEstimator::calibrationScale(double totalEstimatedWatts, std::option
     return std::min(4.0, target / total);
 }
 
-void EnergyEstimator::charge(ApplicationIdentityRef application, double watts)
+void EnergyEstimator::charge(ApplicationIdentityRef application, double watts, double joules)
 {
-    const std::string_view id = application->id;
-    auto [aggregate, added] = m_aggregates.try_emplace(id, Aggregate{std::move(application), 0});
+    const AggregateKey key{application->id, application->user};
+    auto [aggregate, added] = m_aggregates.try_emplace(key, Aggregate{std::move(application), 0, 0});
     aggregate->second.estimatedWatts += watts;
+    aggregate->second.estimatedJoules += joules;
 }
 
 std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy>* everyApplication)
@@ -150,7 +151,8 @@ std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy
         everyApplication->clear();
         for (const RankedAggregate& ranked : m_ranking) {
             const ApplicationIdentity& application = *ranked.aggregate->identity;
-            everyApplication->push_back({application.id, application.name, ranked.watts, application.icon});
+            everyApplication->push_back({application.id, application.name, ranked.watts, application.icon,
+                                         ranked.aggregate->estimatedJoules * factor, application.user});
         }
     }
     const std::size_t shown = std::min(kReportedApplications, m_ranking.size());
@@ -161,7 +163,8 @@ std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy
     applications.reserve(shown);
     for (std::size_t index = 0; index < shown; ++index) {
         const ApplicationIdentity& application = *m_ranking[index].aggregate->identity;
-        applications.push_back({application.id, application.name, m_ranking[index].watts, application.icon});
+        applications.push_back({application.id, application.name, m_ranking[index].watts, application.icon, 0,
+                                application.user});
     }
     m_ranking.clear();
     m_aggregates.clear();

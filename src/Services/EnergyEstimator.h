@@ -10,6 +10,8 @@
 #include "Services/ProcessSampler.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
@@ -53,12 +55,14 @@ public:
     // The mean of the readings kept; absent when there are none.
     std::optional<double> averageSystemPower() const;
 
-    // Adds a process's estimate to its application's sum for this refresh.
-    void charge(ApplicationIdentityRef application, double watts);
+    // Adds a process's estimate (and its energy since the refresh before, J) to its
+    // application's sums for this refresh.
+    void charge(ApplicationIdentityRef application, double watts, double joules = 0);
     // This refresh's sums, calibrated against the averaged system power, highest first, then
     // by name in composed code-point order; at most kReportedApplications. Starts the next
     // refresh's sums empty. With `everyApplication`, also every application charged in this
-    // refresh, calibrated alike, in no order (for the history).
+    // refresh, calibrated alike, in no order, with its energy since the refresh before (for the
+    // history and the CLI's energy counters).
     std::vector<AppEnergy> rankedApplications(std::vector<AppEnergy>* everyApplication = nullptr);
     // What the last ranking could not place: the averaged measured system power less the
     // calibrated sum of every application, at least 0; absent when nothing was measured.
@@ -73,6 +77,7 @@ private:
     struct Aggregate {
         ApplicationIdentityRef identity;
         double estimatedWatts = 0;
+        double estimatedJoules = 0;
     };
 
     struct RankedAggregate {
@@ -84,7 +89,20 @@ private:
 
     std::vector<SystemPowerSample> m_systemPowerHistory;
     std::optional<Timestamp> m_observationStartedAt;
-    std::pmr::unordered_map<std::string_view, Aggregate> m_aggregates;  // this refresh's sums
+    // Processes are summed by application, and by user where users are kept apart.
+    struct AggregateKey {
+        std::string_view id;
+        std::optional<std::uint32_t> user;
+        friend bool operator==(const AggregateKey&, const AggregateKey&) = default;
+    };
+    struct AggregateKeyHash {
+        std::size_t operator()(const AggregateKey& key) const
+        {
+            const std::size_t id = std::hash<std::string_view>{}(key.id);
+            return key.user ? id ^ (std::hash<std::uint32_t>{}(*key.user) * 0x9e3779b97f4a7c15ULL) : id;
+        }
+    };
+    std::pmr::unordered_map<AggregateKey, Aggregate, AggregateKeyHash> m_aggregates;  // this refresh's sums
     std::vector<RankedAggregate> m_ranking;
     std::optional<double> m_unplacedWatts;
 };

@@ -6,6 +6,7 @@
 #include "Services/ProcessEnergyMonitor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 
 namespace voltari {
@@ -40,15 +41,30 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
             continue;
         }
         const std::optional<double> watts = EnergyEstimator::estimatedPower(first, record.sample);
+        // The energy since the refresh before: the window's average power would count each
+        // joule in every refresh that still has it in its window.
+        double joules = 0;
+        if (const std::span<const ResourceSample> samples = m_sampler.history(pid); samples.size() >= 2) {
+            const ResourceSample& previous = samples[samples.size() - 2];
+            if (const std::optional<double> power = EnergyEstimator::estimatedPower(previous, record.sample)) {
+                joules = *power * std::chrono::duration<double>(record.sample.date - previous.date).count();
+            }
+        }
         // Only processes that used energy are charged, so only they (and their ancestors) are
         // named and resolved; one whose metadata cannot be read is left out.
-        if (watts && *watts > 0 && m_sampler.metadata(pid) != nullptr) {
-            m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), *watts);
+        if (const ProcessMetadata* metadata = watts && *watts > 0 ? m_sampler.metadata(pid) : nullptr) {
+            ApplicationIdentityRef application = m_resolver.applicationIdentity(pid, m_sampler);
+            if (m_keepsUsersApart) {
+                application = userIdentity(application, metadata->uid);
+            }
+            m_estimator.charge(std::move(application), *watts, joules);
         }
     }
     prunePreviousPrograms(records);
     m_sampler.prune(records);
     m_resolver.prune(records);
+    // Only this map holds a user's identity once no process is charged to it.
+    std::erase_if(m_userIdentities, [](const auto& entry) { return entry.second.use_count() == 1; });
 
     Report report;
     report.applications = m_estimator.rankedApplications(m_reportsEveryApplication ? &report.everyApplication : nullptr);
@@ -63,15 +79,25 @@ ProcessEnergyMonitor::Report ProcessEnergyMonitor::sample(std::optional<double> 
 void ProcessEnergyMonitor::chargeAcrossExec(std::int32_t pid, const ResourceSample& sample)
 {
     const std::span<const ResourceSample> history = m_sampler.history(pid);
-    ResourceSample from = history.front();
-    from.processStartTime = sample.processStartTime;
-    const std::optional<double> watts = EnergyEstimator::estimatedPower(from, sample);
+    const auto asCurrent = [&sample](ResourceSample other) {
+        other.processStartTime = sample.processStartTime;
+        return other;
+    };
+    const std::optional<double> watts = EnergyEstimator::estimatedPower(asCurrent(history.front()), sample);
     if (!watts || *watts <= 0) {
         return;
     }
-    const std::vector<PreviousProgram>& previous = m_previousPrograms[pid];
-    const auto identityOf = [&previous](std::uint64_t startTime) -> ApplicationIdentityRef {
-        for (const PreviousProgram& program : previous) {
+    const ProcessMetadata* metadata = m_sampler.metadata(pid);
+    const auto ownedBy = [&](ApplicationIdentityRef application) {
+        return m_keepsUsersApart && metadata ? userIdentity(application, metadata->uid) : application;
+    };
+    // The energy since the refresh before goes with the interval's program, as the watts do.
+    const ResourceSample& previous = history[history.size() - 2];
+    const std::optional<double> lastPower = EnergyEstimator::estimatedPower(asCurrent(previous), sample);
+    const double joules = lastPower ? *lastPower * std::chrono::duration<double>(sample.date - previous.date).count() : 0;
+    const std::vector<PreviousProgram>& programs = m_previousPrograms[pid];
+    const auto identityOf = [&programs](std::uint64_t startTime) -> ApplicationIdentityRef {
+        for (const PreviousProgram& program : programs) {
             if (program.processStartTime == startTime) {
                 return program.identity;
             }
@@ -80,6 +106,7 @@ void ProcessEnergyMonitor::chargeAcrossExec(std::int32_t pid, const ResourceSamp
     };
     const double total = static_cast<double>(sample.energyNanojoules - history.front().energyNanojoules);
     double current = total;
+    bool lastIntervalCharged = false;
     for (std::size_t index = 0; total > 0 && index + 1 < history.size(); ++index) {
         if (history[index].processStartTime == sample.processStartTime) {
             continue;
@@ -88,12 +115,15 @@ void ProcessEnergyMonitor::chargeAcrossExec(std::int32_t pid, const ResourceSamp
         const double used =
             static_cast<double>(history[index + 1].energyNanojoules - history[index].energyNanojoules);
         if (identity && used > 0) {
-            m_estimator.charge(std::move(identity), *watts * used / total);
+            const bool last = index + 2 == history.size();
+            lastIntervalCharged = lastIntervalCharged || last;
+            m_estimator.charge(ownedBy(std::move(identity)), *watts * used / total, last ? joules : 0);
             current -= used;
         }
     }
-    if ((current > 0 || total <= 0) && m_sampler.metadata(pid) != nullptr) {
-        m_estimator.charge(m_resolver.applicationIdentity(pid, m_sampler), total > 0 ? *watts * current / total : *watts);
+    if ((current > 0 || total <= 0) && metadata != nullptr) {
+        m_estimator.charge(ownedBy(m_resolver.applicationIdentity(pid, m_sampler)),
+                           total > 0 ? *watts * current / total : *watts, lastIntervalCharged ? 0 : joules);
     }
 }
 
@@ -111,6 +141,17 @@ void ProcessEnergyMonitor::prunePreviousPrograms(const ProcessRecordMap& records
         entry = !records.contains(entry->first) || entry->second.empty() ? m_previousPrograms.erase(entry)
                                                                           : std::next(entry);
     }
+}
+
+ApplicationIdentityRef ProcessEnergyMonitor::userIdentity(const ApplicationIdentityRef& application, std::uint32_t user)
+{
+    auto [entry, added] = m_userIdentities.try_emplace({application->id, user});
+    if (added || entry->second->name != application->name) {
+        ApplicationIdentity identity = *application;
+        identity.user = user;
+        entry->second = std::make_shared<const ApplicationIdentity>(std::move(identity));
+    }
+    return entry->second;
 }
 
 } // namespace voltari

@@ -13,10 +13,14 @@
 #include "Services/EnergyEstimator.h"
 #include "Services/ProcessSampler.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace voltari {
@@ -48,6 +52,9 @@ public:
     Report sample(std::optional<double> systemWatts);
     // Whether reports carry every application (the history records them); off by default.
     void setReportsEveryApplication(bool reports) { m_reportsEveryApplication = reports; }
+    // Whether one application's processes of different users are separate entries, each with
+    // its user (for a monitor of every user's processes); off by default.
+    void setKeepsUsersApart(bool apart) { m_keepsUsersApart = apart; }
 
     // The parts, read-only: what the refreshes so far left behind.
     const ProcessSampler& processSampler() const { return m_sampler; }
@@ -68,6 +75,10 @@ private:
     std::unique_ptr<WallClock> m_clock;
     std::unordered_map<std::int32_t, std::vector<PreviousProgram>> m_previousPrograms;
     bool m_reportsEveryApplication = false;
+    bool m_keepsUsersApart = false;
+    // With users kept apart: each application's identity per user, while a process uses it.
+    ApplicationIdentityRef userIdentity(const ApplicationIdentityRef& application, std::uint32_t user);
+    std::map<std::pair<std::string, std::uint32_t>, ApplicationIdentityRef> m_userIdentities;
     // One pool for the parts' per-refresh maps: cleared maps give their nodes back, so a
     // steady refresh allocates nothing per process. Declared before the parts, it outlives them.
     std::pmr::unsynchronized_pool_resource m_refreshPool;

@@ -108,6 +108,7 @@ std::optional<ProcessMetadata> ProcessSampler::processMetadata(std::int32_t pid)
     }
     ProcessMetadata metadata;
     metadata.parentPID = static_cast<std::int32_t>(info.parentPID);
+    metadata.uid = info.uid;
 
     m_pathBuffer.fill('\0');
     if (m_kernel->path(pid, m_pathBuffer.data(), static_cast<std::uint32_t>(m_pathBuffer.size())) > 0) {

@@ -34,6 +34,7 @@ struct ResourceSample {
 // What the ranking needs to know of a process besides its counters.
 struct ProcessMetadata {
     std::int32_t parentPID = 0;
+    std::uint32_t uid = 0;
     std::optional<std::string> executablePath;
     std::string name;
     // For an interpreter running a script, what tells the script apart (its path); else absent.

@@ -25,6 +25,7 @@ public:
     struct Process {
         KernelResourceUsage usage;
         std::uint32_t parentPID = 1;
+        std::uint32_t uid = 0;             // bsdInfo's owner; listed whatever it is
         std::optional<std::string> path;  // raw bytes; absent makes path() fail
         std::optional<std::string> name;  // raw bytes; absent makes name() fail
         std::optional<std::string> script;  // what script() answers; absent: 0
@@ -126,6 +127,7 @@ public:
             return 0;
         }
         info.parentPID = found->second.parentPID;
+        info.uid = found->second.uid;
         return kBSDInfoSize;
     }
 

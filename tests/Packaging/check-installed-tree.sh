@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expected=(
   bin/voltari-cli
   share/applications/voltari.desktop
-  share/metainfo/org.voltari.Voltari.metainfo.xml
+  share/metainfo/org.voltari.voltari.metainfo.xml
   share/icons/hicolor/scalable/apps/voltari.svg
   share/icons/hicolor/48x48/apps/voltari.png
   share/icons/hicolor/256x256/apps/voltari.png

@@ -152,6 +152,22 @@ TEST_F(ProcFixtureTest, ListsTheOwnersProcessDirectoriesInPidOrder)
     }
 }
 
+// voltari-cli --all-users: every user's processes, whichever uid is asked for.
+TEST_F(ProcFixtureTest, ListsEveryUsersProcessesWhenAskedTo)
+{
+    ProcKernelProcessInfo kernel(root, ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                 ProcKernelProcessInfo::Owners::everyone);
+    const std::vector<std::int32_t> expected{2, 1000, 1001, 1002, 1003, 1004, 1005, 1006};
+    EXPECT_EQ(listAll(kernel, 0), expected);
+    EXPECT_EQ(listAll(kernel, owner + 1), expected);
+    // Each with its owner, for the user label.
+    KernelProcessBSDInfo info;
+    ASSERT_EQ(kernel.bsdInfo(1000, info), KernelProcessInfo::kBSDInfoSize);
+    EXPECT_EQ(info.uid, owner);
+    ASSERT_EQ(kernel.bsdInfo(1005, info), KernelProcessInfo::kBSDInfoSize);
+    EXPECT_EQ(info.uid, otherUserChowned ? 65534U : owner);
+}
+
 TEST_F(ProcFixtureTest, FillCallUsesTheSizeQuerysListAndStopsAtTheBuffer)
 {
     ProcKernelProcessInfo kernel(root);
@@ -1028,7 +1044,8 @@ TEST(ProcAppCgroups, TheScopesUnseenTimeGoesToItsLeader)
     writeFile(proc.root / "6001" / "cgroup", "0::/user.slice/app-org.example.Editor-42.scope\n");
     writeFile(proc.root / "6002" / "cgroup", "0::/user.slice/session-2.scope\n");
     usage(180);
-    ProcKernelProcessInfo kernel(proc.root, ProcKernelProcessInfo::kMaximumKeptProcesses, cgroups);
+    ProcKernelProcessInfo kernel(proc.root, ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                 ProcKernelProcessInfo::Owners::requested, cgroups);
 
     using Ticks = std::vector<std::optional<std::uint64_t>>;
     struct Step {

@@ -39,6 +39,76 @@ TEST(ProcessEnergyMonitorTests, FirstRefreshRanksNothingAndTheSecondEstimates)
     EXPECT_EQ(second.collectedDuration, 2);
 }
 
+// The list of every application carries each refresh's own energy: summed over the refreshes
+// it is the counters' growth, each joule once, while the watts are the window's average (which
+// would count a burst in every refresh that still has it in its window). Calibrated alike.
+TEST(ProcessEnergyMonitorTests, EveryApplicationCarriesTheEnergySinceTheRefreshBefore)
+{
+    MonitorHarness harness;
+    harness.monitor->setReportsEveryApplication(true);
+    auto& process = harness.kernel->addProcess(700, "/usr/bin/encoder");
+    process.usage = {.processStartTime = 5, .energyNanojoules = 1000};
+    harness.sample();
+    const double bursts[] = {6, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2};  // J per 2 s refresh
+    double counted = 0;
+    double drawn = 0;
+    for (const double joules : bursts) {
+        process.usage.energyNanojoules += static_cast<std::uint64_t>(joules * 1e9);
+        process.usage.interruptWakeups += 1;  // keeps it charged in the quiet refreshes
+        drawn += joules + 0.0005;
+        const auto report = harness.sampleAfter(2);
+        ASSERT_EQ(report.everyApplication.size(), 1U);
+        counted += report.everyApplication[0].joules;
+        EXPECT_NEAR(report.everyApplication[0].joules, joules + 0.0005, 1e-9);
+    }
+    EXPECT_NEAR(counted, drawn, 1e-9);
+
+    // With a measured system power the energy is scaled as the watts are.
+    process.usage.energyNanojoules += 4'000'000'000;
+    const auto scaled = harness.sampleAfter(2, 0.1);  // below the estimate: scaled down
+    ASSERT_EQ(scaled.everyApplication.size(), 1U);
+    const double factor = scaled.everyApplication[0].watts / EnergyEstimator::estimatedPower(
+        harness.monitor->processSampler().history(700).front(), harness.monitor->processSampler().history(700).back()).value();
+    EXPECT_LT(factor, 1);
+    EXPECT_NEAR(scaled.everyApplication[0].joules, 4 * factor, 1e-9);
+}
+
+// A monitor of every user's processes keeps one application's users apart, each entry with its
+// uid; by default their processes are one application, with no user.
+TEST(ProcessEnergyMonitorTests, KeepsUsersApartWhenAsked)
+{
+    for (const bool apart : {false, true}) {
+        MonitorHarness harness;
+        harness.monitor->setKeepsUsersApart(apart);
+        harness.monitor->setReportsEveryApplication(true);
+        auto& alice = harness.kernel->addProcess(700, "/usr/bin/encoder");
+        auto& bob = harness.kernel->addProcess(701, "/usr/bin/encoder");
+        auto& bobsOther = harness.kernel->addProcess(702, "/usr/bin/encoder");
+        alice.uid = 1000;
+        bob.uid = bobsOther.uid = 1001;
+        alice.usage.processStartTime = bob.usage.processStartTime = bobsOther.usage.processStartTime = 5;
+        harness.sample();
+        alice.usage.energyNanojoules += 2'000'000'000;
+        bob.usage.energyNanojoules += 1'000'000'000;
+        bobsOther.usage.energyNanojoules += 1'000'000'000;
+        const auto report = harness.sampleAfter(2);
+        if (!apart) {
+            ASSERT_EQ(report.applications.size(), 1U);
+            EXPECT_EQ(report.applications[0].user, std::nullopt);
+            EXPECT_NEAR(report.applications[0].watts, 2.0, 1e-12);
+            continue;
+        }
+        ASSERT_EQ(report.applications.size(), 2U);
+        ASSERT_EQ(report.everyApplication.size(), 2U);
+        for (const AppEnergy& application : report.applications) {
+            EXPECT_EQ(application.id, "process:/usr/bin/encoder");
+            ASSERT_TRUE(application.user.has_value());
+            EXPECT_NEAR(application.watts, 1.0, 1e-12) << *application.user;
+        }
+        EXPECT_NE(report.applications[0].user, report.applications[1].user);
+    }
+}
+
 TEST(ProcessEnergyMonitorTests, CollectedDurationGrowsToTheWindow)
 {
     MonitorHarness harness;

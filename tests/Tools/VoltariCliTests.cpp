@@ -58,6 +58,16 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
         {{"--version"}, true},
         {{"--status-line", "--count", "1"}, true},
         {{"--waybar", "--format", "{level}"}, true},
+        {{"--openmetrics", "--top", "0", "--all-users"}, true},
+        {{"--textfile", "/tmp/x.prom", "--top", "1000"}, true},
+        {{"--textfile"}, false},
+        {{"--textfile", ""}, false},
+        {{"--openmetrics", "--top", "1001"}, false},
+        {{"--openmetrics", "--top", "-1"}, false},
+        {{"--openmetrics", "--top"}, false},
+        {{"--openmetrics", "--json"}, false},
+        {{"--textfile", "x.prom", "--waybar"}, false},
+        {{"--openmetrics", "--low-power-mode", "on"}, false},
         {{"--format"}, false},
     };
     for (const Case& c : cases) {

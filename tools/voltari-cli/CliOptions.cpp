@@ -33,6 +33,7 @@ std::string usage()
                          "       voltari-cli --low-power-mode on|off\n"
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
+                         "       voltari-cli --openmetrics|--textfile FILE [--top N] [--all-users] [--count N]\n"
                          "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n")
         //: voltari-cli --help: what the program does.
@@ -54,6 +55,14 @@ std::string usage()
                                                 "{state} {time_to_full} {apps}"))
         //: voltari-cli --help: what --waybar does; waybar is a program's name.
         + option("--waybar", localizedText("one JSON object per refresh for waybar's custom module"))
+        //: voltari-cli --help: what --openmetrics does; Prometheus is a program's name.
+        + option("--openmetrics", localizedText("the readings for Prometheus, in its text format, once per refresh"))
+        //: voltari-cli --help: what --textfile FILE does; keep FILE, and node_exporter, a program's name.
+        + option("--textfile FILE", localizedText("write them into FILE on every refresh, for node_exporter"))
+        //: voltari-cli --help: what --top N does; keep the N.
+        + option("--top N", localizedText("series of their own for N applications, one for the rest (default 10)"))
+        //: voltari-cli --help: what --all-users does; root is the system's administrator account.
+        + option("--all-users", localizedText("every user's applications, not only yours (as root only)"))
         //: voltari-cli --help: the history command; keep "24h" and "ISO 8601".
         + option("history", localizedText("the energy each application used, and the level and power, since a time "
                                           "back from now or an ISO 8601 date (default 24h)"))
@@ -154,6 +163,26 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
             options.statusLine = true;
         } else if (argument == "--waybar") {
             options.waybar = true;
+        } else if (argument == "--openmetrics") {
+            options.openMetrics = true;
+        } else if (argument == "--textfile") {
+            if (!hasValue || arguments[i + 1].empty()) {
+                //: voltari-cli: --textfile was given without its value.
+                return {std::nullopt, errorText(localizedText("--textfile needs a file"))};
+            }
+            options.textfile = arguments[++i];
+            options.openMetrics = true;
+        } else if (argument == "--all-users") {
+            options.allUsers = true;
+        } else if (argument == "--top") {
+            const std::string text = hasValue ? arguments[++i] : std::string();
+            std::size_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 1000) {
+                //: voltari-cli: the value of --top is not a whole number from 0 to 1000.
+                return {std::nullopt, errorText(localizedText("--top needs a whole number from 0 to 1000"))};
+            }
+            options.top = value;
         } else if (argument == "--format") {
             if (!hasValue) {
                 //: voltari-cli: keep "--format" and "{level}" as they are.
@@ -169,6 +198,11 @@ ParseResult parseOptions(const std::vector<std::string>& arguments)
     }
     if (options.waybar) {
         options.statusLine = false;  // --waybar --format: the format makes the JSON's text
+    }
+    if (options.openMetrics && (options.json || options.statusLine || options.waybar || options.lowPowerMode)) {
+        //: voltari-cli: keep the options' names as they are.
+        return {std::nullopt, errorText(localizedText("--openmetrics and --textfile take no --json, --status-line, "
+                                                      "--waybar, --format or --low-power-mode"))};
     }
     return {options, {}};
 }

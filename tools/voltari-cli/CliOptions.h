@@ -26,6 +26,11 @@ struct Options {
     bool statusLine = false;                  // --status-line, or --format given
     bool waybar = false;                      // --waybar
     std::optional<std::string> format;        // --format TEXT with {fields}
+    // Prometheus (OpenMetrics.h): the exposition on standard output, or atomically into a file.
+    bool openMetrics = false;                 // --openmetrics, or --textfile given
+    std::optional<std::filesystem::path> textfile;  // --textfile FILE
+    std::optional<std::size_t> top;           // --top N: applications with series of their own
+    bool allUsers = false;                    // --all-users: every user's processes (root only)
 };
 
 struct ParseResult {

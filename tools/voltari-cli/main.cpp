@@ -9,6 +9,7 @@
 #include "CliOutput.h"
 #include "CompositionRoot.h"
 #include "Desktop/UserLocale.h"
+#include "MetricsLoop.h"
 #include "PanelLoop.h"
 #include "Platform/Linux/ProcessLimits.h"
 #include "Platform/Linux/TerminationSignals.h"
@@ -147,6 +148,14 @@ int main(int argc, char** argv)
         return cli::runHistory(*options.history);
     }
 
+    if (options.allUsers && ::geteuid() != 0) {
+        // Other users' /proc/PID/io and exe are theirs alone: without root the figures would
+        // quietly miss what those files hold.
+        //: voltari-cli: --all-users was given by a user other than root.
+        printError(QStringLiteral("voltari-cli: ") + localizedText("--all-users needs root"));
+        return 1;
+    }
+
     std::optional<cli::PanelFormat> panelFormat;
     if (options.format) {
         cli::PanelFormatParse format = cli::parsePanelFormat(*options.format);
@@ -160,16 +169,23 @@ int main(int argc, char** argv)
         TerminationSignals termination;
         MachineRoots roots;
         roots.sysfs = options.sysfsRoot;
+        roots.allUsers = options.allUsers;
         return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
     }
     // Before the services, so that a signal during their setup or teardown is handled too.
     TerminationSignals termination;
     MachineRoots roots;
     roots.sysfs = options.sysfsRoot;
+    roots.allUsers = options.allUsers;
     BatteryMonitor monitor(makeMachineServices(roots));
 
     if (options.lowPowerMode) {
         return changeLowPowerMode(app, termination, monitor, *options.lowPowerMode);
+    }
+    if (options.openMetrics) {
+        cli::MetricsOptions metrics{options.textfile, options.top.value_or(cli::ApplicationEnergyLedger::kDefaultShown), options.count,
+                                    options.allUsers};
+        return cli::runMetricsOutput(app, termination, monitor, metrics, print);
     }
     return monitorUntilDone(app, termination, monitor, options);
 }

@@ -34,8 +34,9 @@ namespace voltari {
 using namespace procdetail;
 
 ProcKernelProcessInfo::ProcKernelProcessInfo(std::filesystem::path procRoot, std::size_t maximumKeptProcesses,
-                                             const std::filesystem::path& cgroupRoot)
+                                             Owners owners, const std::filesystem::path& cgroupRoot)
     : m_procRoot(std::move(procRoot))
+    , m_owners(owners)
     , m_energyModel(::sysconf(_SC_CLK_TCK))
     , m_maximumKeptProcesses(maximumKeptProcesses)
     , m_directoryBuffer(std::make_unique<char[]>(kDirectoryBufferSize))
@@ -140,6 +141,15 @@ int ProcKernelProcessInfo::bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info)
     if (pid <= 0) {
         return 0;
     }
+    // The owner: that of /proc/PID, the process's effective user (see ownedBy).
+    char name[16];
+    *std::to_chars(name, name + 12, pid).ptr = '\0';
+    struct stat status{};
+    ++m_systemCalls;
+    if (::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return 0;
+    }
+    info.uid = status.st_uid;
     if (Entry* entry = findEntry(pid)) {
         if (!entry->hasStat && entry->hasIdentity) {
             // Listed but never run: its stat is read once, here, and kept for the counters.

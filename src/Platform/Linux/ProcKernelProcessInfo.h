@@ -69,6 +69,10 @@ public:
     // Descriptors below the soft limit that kept files never take.
     static constexpr std::size_t kReservedDescriptors = 64;
 
+    // Whose processes listUserPIDs lists: the uid asked for (the port's contract), or every
+    // user's (voltari-cli --all-users, as root: a machine's metrics for a fleet).
+    enum class Owners { requested, everyone };
+
     // Keeps descriptors within the soft limit in force now (raising it is the executable's
     // decision: raiseOpenFileLimit in ProcessLimits.h). `cgroupRoot` is where the cgroup v2
     // tree is mounted (the machine's is kCgroupRoot); on a hybrid machine its "unified"
@@ -76,6 +80,7 @@ public:
     static constexpr const char* kCgroupRoot = "/sys/fs/cgroup";
     explicit ProcKernelProcessInfo(std::filesystem::path procRoot = "/proc",
                                    std::size_t maximumKeptProcesses = kMaximumKeptProcesses,
+                                   Owners owners = Owners::requested,
                                    const std::filesystem::path& cgroupRoot = {});
     ~ProcKernelProcessInfo() override;
     ProcKernelProcessInfo(const ProcKernelProcessInfo&) = delete;
@@ -189,6 +194,7 @@ private:
     void applyCredits();
 
     std::filesystem::path m_procRoot;
+    Owners m_owners = Owners::requested;
     int m_rootFd = -1;
     CpuTimeEnergyModel m_energyModel;
     std::size_t m_maximumKeptProcesses = 0;

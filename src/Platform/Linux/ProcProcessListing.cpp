@@ -136,7 +136,7 @@ bool ProcKernelProcessInfo::scan(std::uint32_t uid)
             Entry entry;
             entry.pid = pid;
             entry.lastActiveScan = m_scanCount;
-            if (threads == 1 && uid == 0 && isKernelThread(pid)) {
+            if (threads == 1 && (uid == 0 || m_owners == Owners::everyone) && isKernelThread(pid)) {
                 m_spareKernelThreadPIDs.push_back(pid);
                 continue;
             }
@@ -198,7 +198,7 @@ bool ProcKernelProcessInfo::ownedBy(std::int32_t pid, std::uint32_t uid, std::ui
         std::memcpy(end, "/task", sizeof "/task");
         ++m_systemCalls;
         if (::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
-            if (status.st_uid != uid) {
+            if (status.st_uid != uid && m_owners != Owners::everyone) {
                 return false;
             }
             *threads = status.st_nlink > 2 ? static_cast<std::uint64_t>(status.st_nlink) - 2 : 0;
@@ -208,7 +208,7 @@ bool ProcKernelProcessInfo::ownedBy(std::int32_t pid, std::uint32_t uid, std::ui
     *end = '\0';
     ++m_systemCalls;
     return ::fstatat(m_rootFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == uid;
+        && (status.st_uid == uid || m_owners == Owners::everyone);
 }
 
 // Kernel threads are kthreadd's children, and kthreadd is pid 2 wherever kernel threads are

@@ -33,6 +33,7 @@ test_packages=(
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
   prometheus prometheus-node-exporter  # promtool and node_exporter: the --openmetrics tests
   systemd  # systemd-analyze: the metrics service's unit tests
+  xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
 )
 # package: the Debian package, licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

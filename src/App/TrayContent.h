@@ -48,10 +48,18 @@ struct PanelShadeInputs {
     // (kdeglobals) paints it; only on Plasma sessions.
     std::optional<QColor> plasmaPanelText = std::nullopt;
     std::optional<QColor> plasmaPanelBackground = std::nullopt;
+    // What XFCE's panel paints: its own colour (background-style 1), else the GTK theme it
+    // really loads (xsettings' theme name and its dark mode, as GTK resolves them).
+    std::optional<QColor> xfcePanelBackground = std::nullopt;
+    std::optional<bool> xfcePanelThemeIsDark = std::nullopt;
+    // The GTK theme the desktop's windows load (GTK_THEME, else xsettings' or settings.ini's name
+    // with settings.ini's gtk-application-prefer-dark-theme), as GTK resolves it.
+    std::optional<bool> gtkWindowThemeIsDark = std::nullopt;
 };
 
-// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is dark while
-// its own "dark mode" is on (the default since 4.14), whatever the theme. Elsewhere the panel
+// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is what it
+// paints: its own colour where the user set one, else the GTK theme it loads (its "dark mode"
+// only picks a dark variant the theme has; until the theme is known, the mode alone). Elsewhere the panel
 // follows the desktop's colour scheme (the portal's setting, then a dark GTK theme named in
 // the environment, then the palette the platform theme gave us); without any hint, light.
 // Plasma's panel colours, when read, decide before the portal: a dark Plasma style over a
@@ -67,5 +75,10 @@ PanelShade panelShade(const PanelShadeInputs& inputs);
 QPalette panelPalette(PanelShade shade);
 // The panel's own colours where they are known (Plasma), else those of its shade.
 QPalette panelPalette(const PanelShadeInputs& inputs);
+
+// Whether Voltari's windows are dark, as the windows beside them are: a GTK_THEME forced on the
+// session, else the portal's colour scheme (GNOME's Dark Style), else the GTK theme. Absent where
+// the desktop says nothing, and on Plasma, whose colours reach Qt's palette on their own.
+std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs);
 
 } // namespace voltari

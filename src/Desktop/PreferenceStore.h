@@ -51,12 +51,14 @@ public:
     bool showsPercentageInMenuBar() const;
     bool showsPowerUsageInMenuBar() const;
     bool highlightsBatteryDrainInMenuBar() const;
+    bool recordsHistory() const;
     MenuBarPreferences menuBarPreferences() const;
 
     void setTemperatureUnit(TemperatureUnitPreference unit);
     void setShowsPercentageInMenuBar(bool shows);
     void setShowsPowerUsageInMenuBar(bool shows);
     void setHighlightsBatteryDrainInMenuBar(bool highlights);
+    void setRecordsHistory(bool records);
 
 signals:
     // Each emitted after a write that changed what the key reads.
@@ -64,6 +66,7 @@ signals:
     void showsPercentageInMenuBarChanged();
     void showsPowerUsageInMenuBarChanged();
     void highlightsBatteryDrainInMenuBarChanged();
+    void recordsHistoryChanged();
     // After any of the three menu bar switches changed.
     void menuBarPreferencesChanged();
 
@@ -75,6 +78,7 @@ private:
 
     QString m_filePath;
     StoredPreferences m_stored;
+    std::string m_fileText;  // as read or last written: what a write keeps of lines not ours
     bool m_writesToFile = true;  // false: the path holds something that is not our file
 };
 

@@ -34,7 +34,7 @@ std::string usage()
                          "       voltari-cli --status-line [--format TEXT] [--count N]\n"
                          "       voltari-cli --waybar [--format TEXT] [--count N]\n"
                          "       voltari-cli --openmetrics|--textfile FILE [--top N] [--all-users] [--count N]\n"
-                         "       voltari-cli history [--since 24h|7d|90m|DATE] [--json|--csv] [--history-file FILE]\n"
+                         "       voltari-cli history [--since WHEN] [--until WHEN] [--json|--csv [--series]] [--history-file FILE]\n"
                          "       voltari-cli --version | --help\n\n")
         //: voltari-cli --help: what the program does.
         + localizedText("Shows the battery, the system's power draw and the applications drawing the most power, "
@@ -71,6 +71,37 @@ std::string usage()
     return text.toStdString();
 }
 
+std::string historyUsage()
+{
+    const auto option = [](const char* names, const QString& explanation) {
+        return QStringLiteral("  %1 %2\n").arg(QLatin1String(names), -18).arg(explanation);
+    };
+    const QString text = localizedText("Usage:")
+        + QStringLiteral(" voltari-cli history [--since WHEN] [--until WHEN] [--json|--csv [--series]] [--history-file FILE]\n\n")
+        //: voltari-cli history --help: what the command does.
+        + localizedText("Prints the energy each application used, the battery level and power, the gaps and the "
+                        "battery's wear, from the history the tray application records. It only reads the file.")
+        + QStringLiteral("\n")
+        //: voltari-cli history --help: --since; keep 90m, 24h, 7d, 2w and ISO 8601.
+        + option("--since WHEN", localizedText("from 90m, 24h, 7d or 2w back, or an ISO 8601 date (default 24h)"))
+        //: voltari-cli history --help: --until; keep ISO 8601.
+        + option("--until WHEN", localizedText("to that time in place of now, written as for --since"))
+        //: voltari-cli history --help: --json.
+        + option("--json", localizedText("one JSON object in place of the text"))
+        //: voltari-cli history --help: --csv.
+        + option("--csv", localizedText("the applications' energy as a CSV table"))
+        //: voltari-cli history --help: --series with --csv.
+        + option("--series", localizedText("with --csv: the level and power over the range in its place"))
+        //: voltari-cli history --help: --history-file FILE; keep FILE.
+        + option("--history-file FILE", localizedText("read FILE in place of the user's history"))
+        //: voltari-cli history --help: the exit statuses.
+        + QStringLiteral("\n") + localizedText("Exit status: 0 done; 1 no history yet, a file that cannot be read "
+                                                "(damaged, foreign, newer, in use) or output that cannot be written; "
+                                                "2 a bad option or value.")
+        + QStringLiteral("\n");
+    return text.toStdString();
+}
+
 std::string versionText()
 {
     std::string text = "voltari-cli ";
@@ -99,6 +130,10 @@ ParseResult parseHistoryOptions(const std::vector<std::string>& arguments)
             history.format = format;
         } else if (argument == "--since" && hasValue) {
             history.since = arguments[++i];
+        } else if (argument == "--until" && hasValue) {
+            history.until = arguments[++i];
+        } else if (argument == "--series") {
+            history.csvTable = CsvTable::series;
         } else if (argument == "--history-file" && hasValue) {
             history.file = arguments[++i];
         } else if (argument == "--help" || argument == "-h") {

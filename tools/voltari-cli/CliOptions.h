@@ -40,6 +40,8 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& arguments);
 std::string usage();
+// `voltari-cli history --help`.
+std::string historyUsage();
 // "voltari-cli 0.1.0", with " (<build>)" when the build has a number; a newline ends it.
 std::string versionText();
 

@@ -138,11 +138,10 @@ int main(int argc, char** argv)
     }
     const cli::Options& options = *parsed.options;
     if (options.help) {
-        return print(QString::fromStdString(cli::usage())) ? 0 : 1;
+        return print(QString::fromStdString(options.history ? cli::historyUsage() : cli::usage())) ? 0 : 1;
     }
     if (options.version) {
-        std::printf("%s", cli::versionText().c_str());
-        return 0;
+        return print(QString::fromStdString(cli::versionText())) ? 0 : 1;
     }
     if (options.history) {
         return cli::runHistory(*options.history);

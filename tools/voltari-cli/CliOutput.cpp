@@ -210,6 +210,7 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("isCharging"), battery(snapshot.isCharging)},
         {QStringLiteral("updatedAt"), isoDate(monitor.refreshedAt())},
         {QStringLiteral("topApplications"), applications},
+        {QStringLiteral("unattributedWatts"), jsonNumber(monitor.unattributedWatts())},
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
         {QStringLiteral("isLowPowerModeEnabled"), monitor.isLowPowerModeEnabled()},
     };

@@ -108,6 +108,7 @@ void BatteryMonitor::refreshNow()
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));
     m_everyApplication = std::move(report.everyApplication);
+    m_unattributedWatts = report.unattributedWatts;
     assign(m_appEnergyWindowDuration, report.collectedDuration, &BatteryMonitor::appEnergyWindowDurationChanged);
     m_refreshCount += 1;
     // The read runs on the controller's worker (a hung daemon must not hold the UI); the

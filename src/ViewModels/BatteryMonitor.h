@@ -83,6 +83,9 @@ public:
     // Every application charged in the last refresh, once asked for (the history records
     // them); no signal of its own: read it on refreshCountChanged.
     const std::vector<AppEnergy>& everyApplication() const { return m_everyApplication; }
+    // Measured system power the last ranking placed on no application, watts; absent without
+    // a measured figure. No signal: read it on refreshCountChanged.
+    std::optional<double> unattributedWatts() const { return m_unattributedWatts; }
     // The battery's wear as of the last refresh; no signal: read it on refreshCountChanged.
     const BatteryHealth& batteryHealth() const { return m_batteryReader->health(); }
     void setReportsEveryApplication(bool reports);
@@ -153,6 +156,7 @@ private:
     std::vector<AppEnergy> m_topApplications;
     std::vector<AppEnergy> m_everyApplication;
     double m_appEnergyWindowDuration = 0;
+    std::optional<double> m_unattributedWatts;
     bool m_isLowPowerModeEnabled = false;
     bool m_isLowPowerModeKnown = false;
     bool m_isChangingLowPowerMode = false;

@@ -339,6 +339,8 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
             EXPECT_EQ(object.value(QLatin1String("isCharging")).toBool(), c.isCharging) << c.fixture;
         }
         expectNumber(object, "systemWatts", c.systemWatts, c.fixture);
+        // The first refresh places nothing on an application: all that is measured is unplaced.
+        expectNumber(object, "unattributedWatts", c.systemWatts, c.fixture);
         expectNumber(object, "batteryPowerWatts", c.batteryPowerWatts, c.fixture);
         expectNumber(object, "adapterWatts", c.adapterWatts, c.fixture);
         expectNumber(object, "adapterCapacityWatts", c.adapterCapacityWatts, c.fixture);
@@ -487,6 +489,9 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     // The second refresh covers the 2 s wait between them.
     EXPECT_GE(second.value(QLatin1String("appEnergyWindowDuration")).toDouble(), 1.9);
+    // No system power measured here: nothing to say what the ranking left unplaced.
+    EXPECT_TRUE(second.contains(QLatin1String("unattributedWatts")));
+    EXPECT_TRUE(second.value(QLatin1String("unattributedWatts")).isNull());
     // Each refresh carries its own time, also without a battery.
     const QDateTime firstTime = QDateTime::fromString(first.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);
     const QDateTime secondTime = QDateTime::fromString(second.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);

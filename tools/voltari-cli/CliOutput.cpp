@@ -263,6 +263,7 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("isCharging"), battery(snapshot.isCharging)},
         {QStringLiteral("updatedAt"), isoDate(monitor.refreshedAt())},
         {QStringLiteral("topApplications"), applications},
+        {QStringLiteral("unattributedWatts"), jsonWatts(monitor.unattributedWatts())},
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
         // null where it could not be read: false would claim the mode is off.
         {QStringLiteral("isLowPowerModeEnabled"),

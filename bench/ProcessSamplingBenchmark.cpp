@@ -182,7 +182,9 @@ void BM_MonitorSample(benchmark::State& state)
     const long slabBefore = seqBufferSlabObjects();
     const std::size_t heapBefore = heapInUse();
 
-    auto kernelOwned = std::make_unique<ProcKernelProcessInfo>();
+    auto kernelOwned = std::make_unique<ProcKernelProcessInfo>(
+        "/proc", ProcKernelProcessInfo::kMaximumKeptProcesses,
+        ProcKernelProcessInfo::Owners::requested, ProcKernelProcessInfo::kCgroupRoot);
     ProcKernelProcessInfo* kernel = kernelOwned.get();
     ProcessEnergyMonitor monitor(std::move(kernelOwned), std::make_unique<NoApplications>(),
                                  std::make_unique<bench::RefreshCadenceClock>());
@@ -270,7 +272,9 @@ void BM_FirstSample(benchmark::State& state)
 {
     raiseOpenFileLimit();
     IdleChildren children(static_cast<int>(state.range(0)));
-    auto steadyKernelOwned = std::make_unique<ProcKernelProcessInfo>();
+    auto steadyKernelOwned = std::make_unique<ProcKernelProcessInfo>(
+        "/proc", ProcKernelProcessInfo::kMaximumKeptProcesses,
+        ProcKernelProcessInfo::Owners::requested, ProcKernelProcessInfo::kCgroupRoot);
     ProcKernelProcessInfo* steadyKernel = steadyKernelOwned.get();
     ProcessEnergyMonitor steady(std::move(steadyKernelOwned), std::make_unique<NoApplications>(),
                                 std::make_unique<bench::RefreshCadenceClock>());
@@ -282,7 +286,9 @@ void BM_FirstSample(benchmark::State& state)
     double firstCalls = 0;
     double processes = 0;
     for (auto _ : state) {
-        auto kernelOwned = std::make_unique<ProcKernelProcessInfo>();
+        auto kernelOwned = std::make_unique<ProcKernelProcessInfo>(
+        "/proc", ProcKernelProcessInfo::kMaximumKeptProcesses,
+        ProcKernelProcessInfo::Owners::requested, ProcKernelProcessInfo::kCgroupRoot);
         ProcKernelProcessInfo* kernel = kernelOwned.get();
         auto monitor = std::make_unique<ProcessEnergyMonitor>(
             std::move(kernelOwned), std::make_unique<NoApplications>(), std::make_unique<bench::RefreshCadenceClock>());

@@ -13,7 +13,8 @@
 #   scripts/compare-monitors.sh [-n CHILDREN] [-w SECONDS] [-b BASELINE_CLI] [VOLTARI_CLI]
 #
 # -b runs a second voltari-cli (an earlier build, say) in the same window, so a before/after
-# pair and the peers share one load. Needs top, htop, btop and script(1) (util-linux).
+# pair and the peers share one load. Needs top and script(1) (util-linux); htop and btop are
+# compared where they are installed.
 set -euo pipefail
 
 children=2000
@@ -32,9 +33,15 @@ cli=${1:-build/default/tools/voltari-cli}
 interval=2
 settle=6
 
-for tool in top htop btop script; do
+for tool in top script; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
+# htop and btop are compared where installed, and said to be missing otherwise.
+peers=()
+for tool in htop btop; do
+    if command -v "$tool" >/dev/null; then peers+=("$tool"); else echo "left out, not installed: $tool" >&2; fi
+done
+has_peer() { [[ " ${peers[*]} " == *" $1 "* ]]; }
 
 work=$(mktemp -d)
 pids=()
@@ -93,14 +100,17 @@ fi
 top -b -d "$interval" >/dev/null 2>&1 &
 pids+=($!)
 tool_pid[top]=$!
-XDG_CONFIG_HOME=$work/config TERM=xterm-256color in_terminal htop -d $((interval * 10))
-pids+=($!)
-XDG_CONFIG_HOME=$work/config TERM=xterm-256color in_terminal btop
-pids+=($!)
+if has_peer htop; then
+    XDG_CONFIG_HOME=$work/config TERM=xterm-256color in_terminal htop -d $((interval * 10))
+    pids+=($!)
+fi
+if has_peer btop; then
+    XDG_CONFIG_HOME=$work/config TERM=xterm-256color in_terminal btop
+    pids+=($!)
+fi
 sleep 1
 # The monitors themselves, not their script(1) wrappers.
-tool_pid[htop]=$(pgrep -n -x htop)
-tool_pid[btop]=$(pgrep -n -x btop)
+for peer in "${peers[@]}"; do tool_pid[$peer]=$(pgrep -n -x "$peer"); done
 
 cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 

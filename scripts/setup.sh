@@ -32,10 +32,11 @@ test_packages=(
   python3-pyatspi python3-gi at-spi2-core  # the accessibility tests over AT-SPI (gi: their fake watcher)
   kde-style-breeze  # the Breeze Light/Dark colour schemes the contrast test draws with
   prometheus prometheus-node-exporter  # promtool and node_exporter: the --openmetrics tests
-  systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   polkitd libxml2-utils  # the charge limit's polkit action: polkit's DTD, xmllint
   pkexec  # the charge limit's helper is started through it
   dunst  # a real notification server for scripts/battery-care-screenshots.sh
+  systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
+  xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
 )
 # package: the Debian package, licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

@@ -32,7 +32,8 @@ BatteryMonitor::Services makeMachineServices(const MachineRoots& roots)
     services.processEnergyMonitor = std::make_unique<ProcessEnergyMonitor>(
         std::make_unique<ProcKernelProcessInfo>(roots.procfs, ProcKernelProcessInfo::kMaximumKeptProcesses,
                                                 roots.allUsers ? ProcKernelProcessInfo::Owners::everyone
-                                                               : ProcKernelProcessInfo::Owners::requested),
+                                                               : ProcKernelProcessInfo::Owners::requested,
+                                                roots.sysfs / "fs" / "cgroup"),
         std::make_unique<DesktopApplicationCatalog>(xdgDataDirectoriesFromEnvironment(),
                                                     executableSearchPathFromEnvironment(),
                                                     messagesLocaleFromEnvironment(), roots.procfs),

@@ -5,7 +5,9 @@
     <name></name>
     <message id="Charging">
         <source></source>
-        <extracomment>The battery&apos;s state: connected to power and charging.</extracomment>
+        <extracomment>The battery&apos;s state: connected to power and charging.
+----------
+voltari-cli history: the state column, the battery was charging.</extracomment>
         <translation>Lädt</translation>
     </message>
     <message id="Power adapter">
@@ -15,7 +17,9 @@
     </message>
     <message id="On battery">
         <source></source>
-        <extracomment>The battery&apos;s state: running on the battery.</extracomment>
+        <extracomment>The battery&apos;s state: running on the battery.
+----------
+voltari-cli history: the state column, the laptop ran on its battery.</extracomment>
         <translation>Akkubetrieb</translation>
     </message>
     <message id="Could not open system confirmation">
@@ -134,7 +138,9 @@
     </message>
     <message id="Power">
         <source></source>
-        <extracomment>Heads the dashboard section with the power readings.</extracomment>
+        <extracomment>Heads the dashboard section with the power readings.
+----------
+voltari-cli history: heads the system power column.</extracomment>
         <translation>Leistung</translation>
     </message>
     <message id="App energy usage">
@@ -270,12 +276,16 @@
     </message>
     <message id="print the version, then exit">
         <source></source>
-        <extracomment>--help: what the option --version does.</extracomment>
+        <extracomment>--help: what the option --version does.
+----------
+voltari-cli --help: what --version does.</extracomment>
         <translation>die Version ausgeben und beenden</translation>
     </message>
     <message id="print this help, then exit">
         <source></source>
-        <extracomment>--help: what the option --help does.</extracomment>
+        <extracomment>--help: what the option --help does.
+----------
+voltari-cli --help: what --help does.</extracomment>
         <translation>diese Hilfe ausgeben und beenden</translation>
     </message>
     <message id="Could not change mode: %@">
@@ -287,11 +297,6 @@
         <source></source>
         <extracomment>voltari-cli --help: what the program does.</extracomment>
         <translation>Zeigt den Akku, die Leistungsaufnahme des Systems und die Anwendungen mit dem höchsten Verbrauch, alle 2 Sekunden aktualisiert.</translation>
-    </message>
-    <message id="one JSON object per refresh">
-        <source></source>
-        <extracomment>voltari-cli --help: what the option --json does.</extracomment>
-        <translation>ein JSON-Objekt je Aktualisierung</translation>
     </message>
     <message id="stop after N refreshes">
         <source></source>
@@ -308,14 +313,9 @@
         <extracomment>voltari-cli --help: what --low-power-mode on|off does.</extracomment>
         <translation>den Stromsparmodus ein- oder ausschalten und beenden</translation>
     </message>
-    <message id="--count needs a number">
-        <source></source>
-        <extracomment>voltari-cli: --count was given without its value.</extracomment>
-        <translation>--count braucht eine Zahl</translation>
-    </message>
     <message id="--count needs a whole number of at least 1">
         <source></source>
-        <extracomment>voltari-cli: the value of --count is not a whole number from 1 up.</extracomment>
+        <extracomment>voltari-cli: the value of --count is missing or not a whole number from 1 up.</extracomment>
         <translation>--count braucht eine ganze Zahl ab 1</translation>
     </message>
     <message id="--sysfs-root needs a directory">
@@ -360,7 +360,7 @@
     </message>
     <message id="Low power mode">
         <source></source>
-        <extracomment>voltari-cli: the low power mode&apos;s row, its value &quot;on&quot; or &quot;off&quot;.</extracomment>
+        <extracomment>voltari-cli: the low power mode&apos;s row, its value &quot;on&quot;, &quot;off&quot; or &quot;unavailable&quot;.</extracomment>
         <translation>Stromsparmodus</translation>
     </message>
     <message id="on">
@@ -397,11 +397,6 @@
         <source></source>
         <extracomment>voltari-cli --help: what --status-line does.</extracomment>
         <translation>eine Zeile je Aktualisierung für eine Leiste: der Text des Leistensymbols</translation>
-    </message>
-    <message id="that line made of fields: {label} {level} {watts} {battery_watts} {state} {time_to_full} {apps}">
-        <source></source>
-        <extracomment>voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.</extracomment>
-        <translation>diese Zeile aus Feldern: {label} {level} {watts} {battery_watts} {state} {time_to_full} {apps}</translation>
     </message>
     <message id="one JSON object per refresh for waybar's custom module">
         <source></source>
@@ -520,7 +515,7 @@
     <message id="the energy each application used, and the level and power, since a time back from now or an ISO 8601 date (default 24h)">
         <source></source>
         <extracomment>voltari-cli --help: the history command; keep &quot;24h&quot; and &quot;ISO 8601&quot;.</extracomment>
-        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO 8601 (Vorgabe 24h)</translation>
+        <translation>die Energie jeder Anwendung sowie Ladestand und Leistung seit einer Zeitspanne bis jetzt oder einem Datum nach ISO&#xa0;8601 (Vorgabe 24h)</translation>
     </message>
     <message id="history takes --json or --csv, not both">
         <source></source>
@@ -536,21 +531,6 @@
         <source></source>
         <extracomment>voltari-cli history: hours and minutes, &quot;7 h 5 min&quot;.</extracomment>
         <translation>%1 Std. %2 Min.</translation>
-    </message>
-    <message id="onBattery">
-        <source></source>
-        <extracomment>voltari-cli history: the state column, the laptop ran on its battery.</extracomment>
-        <translation>Akkubetrieb</translation>
-    </message>
-    <message id="charging">
-        <source></source>
-        <extracomment>voltari-cli history: the state column, the battery was charging.</extracomment>
-        <translation>lädt</translation>
-    </message>
-    <message id="onPower">
-        <source></source>
-        <extracomment>voltari-cli history: the state column, on the charger with the battery not charging.</extracomment>
-        <translation>am Netz</translation>
     </message>
     <message id="History from %1 to %2">
         <source></source>
@@ -614,7 +594,7 @@
     </message>
     <message id="%1 to %2">
         <source></source>
-        <extracomment>voltari-cli history: a gap&apos;s local start and end, &quot;2026-12-17 23:30 to 07:00&quot;.</extracomment>
+        <extracomment>voltari-cli history: a gap&apos;s local start and end, &quot;2026-12-17 23:30 to 2026-12-18 07:00&quot;.</extracomment>
         <translation>%1 bis %2</translation>
     </message>
     <message id="--since needs 90m, 24h, 7d or an ISO 8601 date in the past, not %@">
@@ -872,6 +852,195 @@
         <source></source>
         <extracomment>voltari-cli --charge-limit on a machine whose battery (or firmware) has no charge limit.</extracomment>
         <translation>dieser Akku hat keine Ladegrenze, die sich setzen ließe</translation>
+    </message>
+    <message id="Recording paused: %1. What is measured meanwhile is kept and written once this clears.">
+        <source></source>
+        <extracomment>The history window, while the file cannot be written; %1 is the file and the reason, as the system gives them.</extracomment>
+        <translation>Aufzeichnung angehalten: %1. Was inzwischen gemessen wird, bleibt erhalten und wird geschrieben, sobald das behoben ist.</translation>
+    </message>
+    <message id="Not recording here: another session of yours records the history, shown here as it records it.">
+        <source></source>
+        <extracomment>The history window of a second session of the same user: the first one records.</extracomment>
+        <translation>Hier wird nicht aufgezeichnet: Eine andere Sitzung von Ihnen zeichnet den Verlauf auf; er wird hier so gezeigt, wie sie ihn aufzeichnet.</translation>
+    </message>
+    <message id="Not recording: switched off in Settings. What was recorded before is shown.">
+        <source></source>
+        <extracomment>The history window when the user switched recording off in Settings.</extracomment>
+        <translation>Keine Aufzeichnung: in den Einstellungen ausgeschaltet. Gezeigt wird, was vorher aufgezeichnet wurde.</translation>
+    </message>
+    <message id="Not recording: %1">
+        <source></source>
+        <extracomment>The history window when nothing can be recorded; %1 is the file and the reason, as the system gives them.</extracomment>
+        <translation>Keine Aufzeichnung: %1</translation>
+    </message>
+    <message id="Record History">
+        <source></source>
+        <extracomment>Switch: whether the tray application records the history (the energy each application used, the level and power).</extracomment>
+        <translation>Verlauf aufzeichnen</translation>
+    </message>
+    <message id="The level, the power and each application's energy, kept on this computer for 30 days.">
+        <source></source>
+        <extracomment>Under the Record History switch: what is kept, for how long, and that it stays on this computer.</extracomment>
+        <translation>Ladestand, Leistung und die Energie jeder Anwendung, 30 Tage lang auf diesem Computer gespeichert.</translation>
+    </message>
+    <message id="Clear History…">
+        <source></source>
+        <extracomment>Button: deletes everything the history recorded, after asking.</extracomment>
+        <translation>Verlauf löschen …</translation>
+    </message>
+    <message id="Clear History">
+        <source></source>
+        <extracomment>The confirmation&apos;s button that deletes the history.</extracomment>
+        <translation>Verlauf löschen</translation>
+    </message>
+    <message id="Delete everything the history has recorded?">
+        <source></source>
+        <extracomment>The question before the history is deleted.</extracomment>
+        <translation>Alles löschen, was der Verlauf aufgezeichnet hat?</translation>
+    </message>
+    <message id="The energy of every application, the level and the power of the last 30 days are deleted. This cannot be undone.">
+        <source></source>
+        <extracomment>The confirmation&apos;s detail: it cannot be undone.</extracomment>
+        <translation>Die Energie jeder Anwendung, Ladestand und Leistung der letzten 30 Tage werden gelöscht. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message id="Cancel">
+        <source></source>
+        <extracomment>The confirmation&apos;s button that keeps the history.</extracomment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message id="The history was cleared.">
+        <source></source>
+        <extracomment>Under the Clear History button once the history was deleted.</extracomment>
+        <translation>Der Verlauf wurde gelöscht.</translation>
+    </message>
+    <message id="The history could not be cleared: another session records it, or the file cannot be written now.">
+        <source></source>
+        <translation>Der Verlauf konnte nicht gelöscht werden: Eine andere Sitzung zeichnet ihn auf, oder die Datei lässt sich gerade nicht schreiben.</translation>
+    </message>
+    <message id="Prints the energy each application used, the battery level and power, the gaps and the battery's wear, from the history the tray application records. It only reads the file.">
+        <source></source>
+        <extracomment>voltari-cli history --help: what the command does.</extracomment>
+        <translation>Gibt die Energie jeder Anwendung, Ladestand und Leistung, die Lücken und den Verschleiß des Akkus aus dem Verlauf aus, den die Leistenanwendung aufzeichnet. Die Datei wird nur gelesen.</translation>
+    </message>
+    <message id="from 90m, 24h, 7d or 2w back, or an ISO 8601 date (default 24h)">
+        <source></source>
+        <extracomment>voltari-cli history --help: --since; keep 90m, 24h, 7d, 2w and ISO 8601.</extracomment>
+        <translation>ab 90m, 24h, 7d oder 2w zurück oder einem Datum nach ISO&#xa0;8601 (Vorgabe 24h)</translation>
+    </message>
+    <message id="to that time in place of now, written as for --since">
+        <source></source>
+        <extracomment>voltari-cli history --help: --until; keep ISO 8601.</extracomment>
+        <translation>bis zu dieser Zeit statt bis jetzt, geschrieben wie bei --since</translation>
+    </message>
+    <message id="one JSON object in place of the text">
+        <source></source>
+        <extracomment>voltari-cli history --help: --json.</extracomment>
+        <translation>ein JSON-Objekt statt des Textes</translation>
+    </message>
+    <message id="the applications' energy as a CSV table">
+        <source></source>
+        <extracomment>voltari-cli history --help: --csv.</extracomment>
+        <translation>die Energie der Anwendungen als CSV-Tabelle</translation>
+    </message>
+    <message id="with --csv: the level and power over the range in its place">
+        <source></source>
+        <extracomment>voltari-cli history --help: --series with --csv.</extracomment>
+        <translation>mit --csv: stattdessen Ladestand und Leistung über den Zeitraum</translation>
+    </message>
+    <message id="read FILE in place of the user's history">
+        <source></source>
+        <extracomment>voltari-cli history --help: --history-file FILE; keep FILE.</extracomment>
+        <translation>FILE statt des Verlaufs des Benutzers lesen</translation>
+    </message>
+    <message id="Exit status: 0 done; 1 no history yet, a file that cannot be read (damaged, foreign, newer, in use) or output that cannot be written; 2 a bad option or value.">
+        <source></source>
+        <extracomment>voltari-cli history --help: the exit statuses.</extracomment>
+        <translation>Rückgabewert: 0 erledigt; 1 noch kein Verlauf, eine nicht lesbare Datei (beschädigt, fremd, neuer, in Benutzung) oder eine nicht schreibbare Ausgabe; 2 eine ungültige Option oder ein ungültiger Wert.</translation>
+    </message>
+    <message id="On charger, not charging">
+        <source></source>
+        <extracomment>voltari-cli history: the state column, on the charger with the battery not charging.</extracomment>
+        <translation>Am Netz, lädt nicht</translation>
+    </message>
+    <message id="Time">
+        <source></source>
+        <extracomment>voltari-cli history: heads the time column of the level and power table.</extracomment>
+        <translation>Zeit</translation>
+    </message>
+    <message id="Level">
+        <source></source>
+        <extracomment>voltari-cli history: heads the battery level column.</extracomment>
+        <translation>Ladestand</translation>
+    </message>
+    <message id="State">
+        <source></source>
+        <extracomment>voltari-cli history: heads the power state column (on battery, charging, ...).</extracomment>
+        <translation>Zustand</translation>
+    </message>
+    <message id="--until needs 90m, 24h, 7d or an ISO 8601 date after --since, not %@">
+        <source></source>
+        <extracomment>voltari-cli history: a bad --until value (%@, in quotes); the options and the examples stay as written.</extracomment>
+        <translation>--until braucht 90m, 24h, 7d oder ein Datum nach ISO 8601 nach --since, nicht %@</translation>
+    </message>
+    <message id="%@ left">
+        <source></source>
+        <extracomment>Panel tooltip: how long the battery lasts at the present draw; %@ is hours and minutes, &quot;3:52&quot;.</extracomment>
+        <translation>noch %@</translation>
+    </message>
+    <message id="%@ until full">
+        <source></source>
+        <extracomment>Panel tooltip: the time until the battery is full; %@ is hours and minutes, &quot;1:05&quot;.</extracomment>
+        <translation>voll in %@</translation>
+    </message>
+    <message id="one JSON object per refresh, in place of the text">
+        <source></source>
+        <extracomment>voltari-cli --help: what the option --json does.</extracomment>
+        <translation>ein JSON-Objekt je Aktualisierung statt des Texts</translation>
+    </message>
+    <message id="refresh every SECONDS, such as 0.5 or 10 (default 2)">
+        <source></source>
+        <extracomment>voltari-cli --help: what --interval SECONDS does; keep SECONDS, the option&apos;s value.</extracomment>
+        <translation>im Abstand von SECONDS Sekunden aktualisieren, etwa 0.5 oder 10 (Vorgabe: 2)</translation>
+    </message>
+    <message id="--interval needs a number of seconds from 0.1 to 86400">
+        <source></source>
+        <extracomment>voltari-cli: the value of --interval is missing or out of range; keep the numbers&apos; form.</extracomment>
+        <translation>--interval braucht eine Sekundenzahl von 0.1 bis 86400</translation>
+    </message>
+    <message id="that line made of fields: {label} {level} {watts} {battery_watts} {state} {time_to_full} {time_to_empty} {apps}">
+        <source></source>
+        <extracomment>voltari-cli --help: what --format TEXT does; keep TEXT and the fields in braces as they are.</extracomment>
+        <translation>diese Zeile aus Feldern: {label} {level} {watts} {battery_watts} {state} {time_to_full} {time_to_empty} {apps}</translation>
+    </message>
+    <message id="Try '%@'.">
+        <source></source>
+        <extracomment>voltari-cli: follows a usage error on its line; %@ is the command that shows the help.</extracomment>
+        <translation>Siehe &apos;%@&apos;.</translation>
+    </message>
+    <message id="%@ takes no value">
+        <source></source>
+        <extracomment>voltari-cli: a value was given to an option that takes none; %@ is the option.</extracomment>
+        <translation>%@ nimmt keinen Wert</translation>
+    </message>
+    <message id="unavailable">
+        <source></source>
+        <extracomment>voltari-cli: the low power mode could not be read (no power-profiles-daemon, or no answer).</extracomment>
+        <translation>nicht verfügbar</translation>
+    </message>
+    <message id="--format: a lone '}' (write '}}' for a brace)">
+        <source></source>
+        <extracomment>voltari-cli: a --format text holds a &apos;}&apos; that closes nothing; keep the braces as they are.</extracomment>
+        <translation>--format: ein einzelnes &apos;}&apos; (für eine Klammer &apos;}}&apos; schreiben)</translation>
+    </message>
+    <message id="--format: a '{' without its '}' (write '{{' for a brace)">
+        <source></source>
+        <extracomment>voltari-cli: a --format text opens a field with &apos;{&apos; and never closes it; keep the braces.</extracomment>
+        <translation>--format: ein &apos;{&apos; ohne sein &apos;}&apos; (für eine Klammer &apos;{{&apos; schreiben)</translation>
+    </message>
+    <message id="--format: unknown field %1; the fields are %2">
+        <source></source>
+        <extracomment>voltari-cli: a --format field it does not know; %1 is that field, %2 the list of fields.</extracomment>
+        <translation>--format: unbekanntes Feld %1; die Felder sind %2</translation>
     </message>
 </context>
 </TS>

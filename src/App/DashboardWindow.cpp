@@ -95,7 +95,9 @@ public:
         QSurfaceFormat format = this->format();
         format.setAlphaBufferSize(8);  // a visual with alpha: clear, not black
         setFormat(format);
-        // No title: "Voltari" names the popup alone, for whoever looks windows up by name.
+        // A title of its own: "Voltari" names the popup alone, for whoever looks windows up by
+        // name, and an untitled window would take the application's name.
+        setTitle(QStringLiteral("voltari-outside-popup"));
     }
 
     // Covers `desktop` but for `hole` (the popup), both in global coordinates.

@@ -7,8 +7,13 @@
 
 #include "App/AsyncDBusCall.h"
 #include "Desktop/DesktopColors.h"
+#include "Desktop/GtkTheme.h"
 
+#include <QDBusArgument>
 #include <QDBusPendingReply>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -29,6 +34,38 @@ const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
 const QString kXfconfInterface = QStringLiteral("org.xfce.Xfconf");
 const QString kXfcePanelChannel = QStringLiteral("xfce4-panel");
 const QString kXfcePanelDarkMode = QStringLiteral("/panels/dark-mode");
+const QString kXsettingsChannel = QStringLiteral("xsettings");
+const QString kXsettingsThemeName = QStringLiteral("/Net/ThemeName");
+// The first panel, which holds the status tray in XFCE's default layout.
+const QString kXfcePanelBackgroundStyle = QStringLiteral("/panels/panel-1/background-style");
+const QString kXfcePanelBackgroundRgba = QStringLiteral("/panels/panel-1/background-rgba");
+
+// xfconf's colour: an array of four doubles from 0 to 1 (red, green, blue, alpha).
+std::optional<QColor> xfconfColor(const QVariant& value)
+{
+    QList<double> parts;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QDBusVariant part;
+            argument >> part;
+            parts.append(part.variant().toDouble());
+        }
+        argument.endArray();
+    } else {
+        for (const QVariant& part : value.toList()) {
+            parts.append(part.toDouble());
+        }
+    }
+    if (parts.size() < 3) {
+        return std::nullopt;
+    }
+    for (double& part : parts) {
+        part = std::clamp(part, 0.0, 1.0);
+    }
+    return QColor::fromRgbF(float(parts[0]), float(parts[1]), float(parts[2]));
+}
 
 // A D-Bus reply's variant, unwrapped once more where the service wraps it twice.
 QVariant replyValue(const QDBusPendingCall& call)
@@ -75,16 +112,25 @@ void PanelShadeSource::start()
         return;
     }
     m_isStarted = true;
+    // QtDBus refuses a slot whose argument types it has not met yet (false, and no signal ever).
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    if (m_environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
-            .contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+    m_isXfce = m_environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
+                   .contains(QLatin1String("XFCE"), Qt::CaseInsensitive);
+    if (!m_isXfce) {
+        resolveGtkThemes();  // XFCE's waits for the panel's dark mode
+    }
+    if (m_isXfce) {
         // From any sender: xfconfd is started on demand and a fresh session may start it twice
         // (one instance exits), and a match on its name missed changes there. A forged signal
         // could only recolour the glyph.
         m_bus.connect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
                       SLOT(onXfconfPropertyChanged(QString, QString, QDBusVariant)));
         readXfcePanelDarkMode();
+        readXfconf(kXsettingsChannel, kXsettingsThemeName);
+        readXfconf(kXfcePanelChannel, kXfcePanelBackgroundStyle);
+        readXfconf(kXfcePanelChannel, kXfcePanelBackgroundRgba);
     }
     readColorScheme();
     if (isPlasmaSession(m_environment.currentDesktop)) {
@@ -115,6 +161,11 @@ PanelShadeInputs PanelShadeSource::inputs() const
     inputs.colorScheme = m_colorScheme;
     inputs.windowLightness = QGuiApplication::palette().color(QPalette::Window).lightness();
     inputs.xfcePanelDarkMode = m_xfcePanelDarkMode;
+    if (m_xfcePanelBackgroundStyle == 1) {
+        inputs.xfcePanelBackground = m_xfcePanelBackgroundColor;
+    }
+    inputs.xfcePanelThemeIsDark = m_xfcePanelThemeIsDark;
+    inputs.gtkWindowThemeIsDark = m_gtkWindowThemeIsDark;
     if (m_plasmaColors && m_plasmaColors->colors()) {
         inputs.plasmaPanelText = m_plasmaColors->colors()->panelText;
         inputs.plasmaPanelBackground = m_plasmaColors->colors()->panelBackground;
@@ -135,8 +186,81 @@ void PanelShadeSource::onXfconfPropertyChanged(const QString& channel, const QSt
 {
     if (channel == kXfcePanelChannel && property == kXfcePanelDarkMode) {
         m_xfcePanelDarkMode = value.variant().toBool();
+        resolveGtkThemes();
+        emit changed();
+        return;
+    }
+    takeXfconfValue(channel, property, value.variant());
+}
+
+void PanelShadeSource::readXfconf(const QString& channel, const QString& property)
+{
+    QDBusMessage read = QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface,
+                                                       QStringLiteral("GetProperty"));
+    read << channel << property;
+    callAsync(m_bus, read, this, [this, channel, property](const QDBusPendingCall& call) {
+        if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
+            takeXfconfValue(channel, property, value);
+        }
+    });
+}
+
+void PanelShadeSource::takeXfconfValue(const QString& channel, const QString& property, const QVariant& value)
+{
+    if (channel == kXsettingsChannel && property == kXsettingsThemeName) {
+        m_xsettingsThemeName = value.toString();
+        resolveGtkThemes();
+    } else if (channel == kXfcePanelChannel && property == kXfcePanelBackgroundStyle) {
+        m_xfcePanelBackgroundStyle = value.toInt();
+        emit changed();
+    } else if (channel == kXfcePanelChannel && property == kXfcePanelBackgroundRgba) {
+        m_xfcePanelBackgroundColor = xfconfColor(value);
         emit changed();
     }
+}
+
+void PanelShadeSource::resolveGtkThemes()
+{
+    if (m_resolvingTheme) {
+        m_resolveAgain = true;
+        return;
+    }
+    m_resolvingTheme = true;
+    // GTK_THEME overrides the settings for every GTK program of the session, the panel's too;
+    // without an xsettings daemon GTK's default theme is Adwaita.
+    const std::optional<GtkThemeRequest> forced = gtkThemeFromEnvironment(m_environment.gtkTheme);
+    const std::optional<QString> themeName = m_xsettingsThemeName;
+    const bool prefersDark = m_xfcePanelDarkMode == true;
+    using Themes = std::pair<LoadedGtkTheme, LoadedGtkTheme>;  // the panel's, the windows'
+    auto promise = std::make_shared<QPromise<Themes>>();
+    auto* answer = new QFutureWatcher<Themes>(this);
+    connect(answer, &QFutureWatcher<Themes>::finished, this, [this, answer] {
+        answer->deleteLater();
+        m_resolvingTheme = false;
+        const auto [panel, windows] = answer->future().result();
+        const std::optional<bool> panelIsDark = m_isXfce ? std::optional<bool>(panel.isDark) : std::nullopt;
+        if (m_xfcePanelThemeIsDark != panelIsDark || m_gtkWindowThemeIsDark != windows.isDark) {
+            m_xfcePanelThemeIsDark = panelIsDark;
+            m_gtkWindowThemeIsDark = windows.isDark;
+            if (m_isStarted) {
+                emit changed();
+            }
+        }
+        if (std::exchange(m_resolveAgain, false)) {
+            resolveGtkThemes();
+        }
+    });
+    answer->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, forced, themeName, prefersDark, dirs = gtkThemeDirs()] {
+        promise->start();
+        // Without an xsettings daemon GTK reads its settings file, else takes its default, Adwaita.
+        const GtkSettingsFile file = readGtkSettingsFiles();
+        const QString name = themeName.value_or(file.themeName.value_or(QStringLiteral("Adwaita")));
+        const GtkThemeRequest panel = forced.value_or(GtkThemeRequest{name, prefersDark});
+        const GtkThemeRequest windows = forced.value_or(GtkThemeRequest{name, file.prefersDark.value_or(false)});
+        promise->addResult(Themes{loadedGtkTheme(panel, dirs), loadedGtkTheme(windows, dirs)});
+        promise->finish();
+    });
 }
 
 void PanelShadeSource::readColorScheme()
@@ -165,10 +289,15 @@ void PanelShadeSource::readXfcePanelDarkMode()
                                                        QStringLiteral("GetProperty"));
     read << kXfcePanelChannel << kXfcePanelDarkMode;
     callAsync(m_bus, read, this, [this](const QDBusPendingCall& call) {
-        if (const QVariant value = replyValue(call); value.isValid() && m_isStarted) {
+        if (!m_isStarted) {
+            return;
+        }
+        if (const QVariant value = replyValue(call); value.isValid()) {
             m_xfcePanelDarkMode = value.toBool();
             emit changed();
         }
+        // Answered or not, the theme can be resolved now: no dark mode is the light variant.
+        resolveGtkThemes();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "App/TrayContent.h"
 
 #include <QDBusConnection>
+#include <QColor>
 #include <QDBusVariant>
 #include <QObject>
 
@@ -48,6 +49,11 @@ private slots:
 private:
     void readColorScheme();
     void readXfcePanelDarkMode();
+    void readXfconf(const QString& channel, const QString& property);
+    void takeXfconfValue(const QString& channel, const QString& property, const QVariant& value);
+    // Which GTK themes the panel (the theme name and its dark mode) and the desktop's windows
+    // (the name and settings.ini's dark preference) load: off the UI thread.
+    void resolveGtkThemes();
 
     QDBusConnection m_bus;
     bool m_isStarted = false;
@@ -55,6 +61,14 @@ private:
     const PanelShadeInputs m_environment;
     std::optional<uint> m_colorScheme;
     std::optional<bool> m_xfcePanelDarkMode;
+    std::optional<QString> m_xsettingsThemeName;  // xfconf xsettings /Net/ThemeName
+    std::optional<int> m_xfcePanelBackgroundStyle;
+    std::optional<QColor> m_xfcePanelBackgroundColor;
+    std::optional<bool> m_xfcePanelThemeIsDark;
+    std::optional<bool> m_gtkWindowThemeIsDark;
+    bool m_isXfce = false;
+    bool m_resolvingTheme = false;
+    bool m_resolveAgain = false;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;
 };
 

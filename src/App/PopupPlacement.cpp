@@ -64,6 +64,32 @@ QPoint popupPosition(QSize size, QRect anchor, QRect available)
             clampedStart(y, size.height(), available.top(), available.height())};
 }
 
+QRect hostClickAnchor(QPoint point, const QList<ScreenLayout>& screens, std::optional<QPoint> pointer)
+{
+    if (point.isNull()) {
+        return {};
+    }
+    std::optional<QPoint> native;
+    std::optional<QPoint> scaled;
+    for (const ScreenLayout& screen : screens) {
+        const QRect& geometry = screen.geometry;
+        const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+        const QRect nativeGeometry(geometry.topLeft(), (QSizeF(geometry.size()) * ratio).toSize());
+        if (!native && nativeGeometry.contains(point)) {
+            native = geometry.topLeft() + (QPointF(point - geometry.topLeft()) / ratio).toPoint();
+        }
+        if (!scaled && geometry.contains(point)) {
+            scaled = point;
+        }
+    }
+    std::optional<QPoint> chosen = native ? native : scaled;
+    if (native && scaled && pointer
+        && (*scaled - *pointer).manhattanLength() < (*native - *pointer).manhattanLength()) {
+        chosen = scaled;
+    }
+    return chosen ? QRect(*chosen, QSize(1, 1)) : QRect();
+}
+
 QRect statusAreaAnchor(QRect screen, QRect available, bool rightToLeft)
 {
     constexpr int kTopBarHeight = 32;

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,21 @@ namespace voltari {
 // near an edge of a usable area that leaves no room for the panel is taken to lie in a panel
 // there twice as deep as the point.
 QPoint popupPosition(QSize size, QRect anchor, QRect available);
+
+// A screen as Qt lays it out: its device-independent geometry (the top-left is the native one)
+// and its device pixel ratio (QT_SCALE_FACTOR and the like).
+struct ScreenLayout {
+    QRect geometry;
+    double devicePixelRatio = 1.0;
+};
+
+// A host's click point as an anchor in device-independent coordinates, or null when it lies on
+// no screen ((0, 0) is what hosts without a position send). Hosts send it in their own units:
+// X11 root pixels (xfce4-panel and Plasma unscaled), or their toolkit's scaled pixels
+// (xfce4-panel under GDK_SCALE=2, a Qt host under QT_SCALE_FACTOR), which are ours only when we
+// are scaled alike. Read both ways, the reading nearer the pointer is the click; without a
+// pointer, the native one.
+QRect hostClickAnchor(QPoint point, const QList<ScreenLayout>& screens, std::optional<QPoint> pointer);
 
 // Where GNOME Shell shows the item: in the status area at the end of its top bar (the right end,
 // the left in right-to-left layouts), whose click points are no use (stage coordinates, and a

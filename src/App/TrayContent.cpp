@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #include "App/TrayContent.h"
 
+#include "Desktop/TextStyles.h"
+
 namespace voltari {
 
 QString paddedTrayLabel(const std::optional<QString>& statusText, const QString& guide)
@@ -25,13 +27,10 @@ StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifi
     content.pixmaps = std::move(pixmaps);
     content.label = paddedTrayLabel(texts.statusText, texts.reservedStatusText);
     content.labelGuide = texts.reservedStatusText;
+    const PanelToolTip toolTip = panelToolTip(texts.statusText, texts.accessibilityText, texts.stateText, texts.timeText);
+    content.toolTip.title = toolTip.title;
     // The description is markup for Plasma and XFCE.
-    if (texts.statusText) {
-        content.toolTip.title = *texts.statusText;
-        content.toolTip.description = texts.stateText.toHtmlEscaped();
-    } else {
-        content.toolTip.title = texts.accessibilityText;
-    }
+    content.toolTip.description = toolTip.description.toHtmlEscaped();
     return content;
 }
 
@@ -41,8 +40,20 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     if (desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)) {
         return PanelShade::Dark;
     }
-    if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive) && inputs.xfcePanelDarkMode == true) {
-        return PanelShade::Dark;
+    if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+        if (inputs.xfcePanelBackground) {
+            // Dark where white stands out more than black: relative luminance below 0.179.
+            return contrastRatio(Qt::white, *inputs.xfcePanelBackground)
+                           >= contrastRatio(Qt::black, *inputs.xfcePanelBackground)
+                       ? PanelShade::Dark
+                       : PanelShade::Light;
+        }
+        if (inputs.xfcePanelThemeIsDark) {
+            return *inputs.xfcePanelThemeIsDark ? PanelShade::Dark : PanelShade::Light;
+        }
+        if (inputs.xfcePanelDarkMode == true) {
+            return PanelShade::Dark;
+        }
     }
     if (inputs.plasmaPanelBackground) {
         return inputs.plasmaPanelBackground->lightness() < 128 ? PanelShade::Dark : PanelShade::Light;
@@ -68,6 +79,23 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     return PanelShade::Light;
 }
 
+std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs)
+{
+    if (inputs.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("KDE"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    if (!inputs.gtkTheme.isEmpty() && inputs.gtkWindowThemeIsDark) {
+        return inputs.gtkWindowThemeIsDark;
+    }
+    if (inputs.colorScheme == 1u) {
+        return true;
+    }
+    if (inputs.colorScheme == 2u) {
+        return false;
+    }
+    return inputs.gtkWindowThemeIsDark;
+}
+
 QPalette panelPalette(PanelShade shade)
 {
     // Symbolic panel icons are white on dark panels and Adwaita's dark grey on light ones; the
@@ -87,6 +115,14 @@ QPalette panelPalette(const PanelShadeInputs& inputs)
     }
     if (inputs.plasmaPanelBackground) {
         palette.setColor(QPalette::Window, *inputs.plasmaPanelBackground);
+    }
+    if (inputs.xfcePanelBackground && inputs.currentDesktop.contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+        const QColor background = *inputs.xfcePanelBackground;
+        palette.setColor(QPalette::Window, background);
+        // On a mid grey the dark grey falls below 4.5:1 (3.2:1 on #808080): black then.
+        if (contrastRatio(palette.color(QPalette::WindowText), background) < 4.5) {
+            palette.setColor(QPalette::WindowText, Qt::black);
+        }
     }
     return palette;
 }

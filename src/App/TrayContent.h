@@ -6,6 +6,7 @@
 #pragma once
 
 #include "App/StatusNotifierItem.h"
+#include "Desktop/PanelText.h"
 
 #include <QColor>
 #include <QPalette>
@@ -21,6 +22,7 @@ struct TrayTexts {
     QString reservedStatusText;         // "100% · 000 W"; empty when both parts are off
     QString accessibilityText;          // "Battery 87 percent, Charging"
     QString stateText;                  // "Charging"
+    QString timeText;                   // "1:05 until full"; empty where none applies
 };
 
 // The status text padded with figure spaces (U+2007) to the guide's length, so a host that
@@ -31,8 +33,7 @@ struct TrayTexts {
 QString paddedTrayLabel(const std::optional<QString>& statusText, const QString& guide);
 
 // The item's texts for the protocol: the label and guide, the accessibility text as title and
-// icon description, the tooltip (status text over the state; the accessibility text alone when
-// no status text is shown).
+// icon description, the tooltip (panelToolTip: the status text over the state and the time).
 StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifierPixmaps pixmaps);
 
 // What the panel behind the item looks like.
@@ -48,10 +49,18 @@ struct PanelShadeInputs {
     // (kdeglobals) paints it; only on Plasma sessions.
     std::optional<QColor> plasmaPanelText = std::nullopt;
     std::optional<QColor> plasmaPanelBackground = std::nullopt;
+    // What XFCE's panel paints: its own colour (background-style 1), else the GTK theme it
+    // really loads (xsettings' theme name and its dark mode, as GTK resolves them).
+    std::optional<QColor> xfcePanelBackground = std::nullopt;
+    std::optional<bool> xfcePanelThemeIsDark = std::nullopt;
+    // The GTK theme the desktop's windows load (GTK_THEME, else xsettings' or settings.ini's name
+    // with settings.ini's gtk-application-prefer-dark-theme), as GTK resolves it.
+    std::optional<bool> gtkWindowThemeIsDark = std::nullopt;
 };
 
-// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is dark while
-// its own "dark mode" is on (the default since 4.14), whatever the theme. Elsewhere the panel
+// GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is what it
+// paints: its own colour where the user set one, else the GTK theme it loads (its "dark mode"
+// only picks a dark variant the theme has; until the theme is known, the mode alone). Elsewhere the panel
 // follows the desktop's colour scheme (the portal's setting, then a dark GTK theme named in
 // the environment, then the palette the platform theme gave us); without any hint, light.
 // Plasma's panel colours, when read, decide before the portal: a dark Plasma style over a
@@ -67,5 +76,10 @@ PanelShade panelShade(const PanelShadeInputs& inputs);
 QPalette panelPalette(PanelShade shade);
 // The panel's own colours where they are known (Plasma), else those of its shade.
 QPalette panelPalette(const PanelShadeInputs& inputs);
+
+// Whether Voltari's windows are dark, as the windows beside them are: a GTK_THEME forced on the
+// session, else the portal's colour scheme (GNOME's Dark Style), else the GTK theme. Absent where
+// the desktop says nothing, and on Plasma, whose colours reach Qt's palette on their own.
+std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs);
 
 } // namespace voltari

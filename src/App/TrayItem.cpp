@@ -6,6 +6,7 @@
 #include "App/TrayItem.h"
 
 #include "App/PanelShadeSource.h"
+#include "App/PopupPlacement.h"
 #include "App/StatusNotifierItem.h"
 #include "App/TrayContent.h"
 #include "App/TrayMenu.h"
@@ -27,31 +28,19 @@ namespace voltari {
 
 namespace {
 
-// The panel pictures: the glyph in a square of the common panel icon size (22 px: the width
-// the glyph is designed at), twice that for scaled panels, and GNOME's 16 px (it takes the
-// smallest picture at least as large as its slot and would shrink the 22 px one, blurring the
-// bolt and the plug). Hosts pick one and scale it.
-constexpr int kPixmapSides[] = {16, 22, 44};
+// The panel pictures: the small sizes hosts use at scale 1 (GNOME's 16 px, 22 and 24 px
+// elsewhere), drawn pixel for pixel, and the vector glyph for scaled panels. GNOME and Plasma
+// take the picture nearest their slot; see TrayItem::pixmapSides for XFCE.
 
-// A click point as a host sends it (Plasma: native pixels on X11; XFCE: root window
-// coordinates) in device-independent coordinates, or null when it lies on no screen. (0, 0)
-// is what hosts without a position send.
+// A click point as a host sends it, in device-independent coordinates (see hostClickAnchor).
 QRect anchorAt(int x, int y)
 {
-    if (x == 0 && y == 0) {
-        return {};
+    QList<ScreenLayout> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append({screen->geometry(), screen->devicePixelRatio()});
     }
-    const QPoint native(x, y);
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const qreal ratio = screen->devicePixelRatio();
-        const QRect nativeGeometry(geometry.topLeft(), geometry.size() * ratio);
-        if (nativeGeometry.contains(native)) {
-            const QPointF offset = QPointF(native - geometry.topLeft()) / ratio;
-            return {geometry.topLeft() + offset.toPoint(), QSize(1, 1)};
-        }
-    }
-    return {};
+    // The pointer as X11 has it now: a host sends Activate as the click happens.
+    return hostClickAnchor(QPoint(x, y), screens, QCursor::pos());
 }
 
 // The platform's native interface as the QObject it is. Its class is only forward-declared
@@ -143,6 +132,7 @@ public:
     // What the pixmaps show: drawn again only when the picture would differ.
     std::optional<BatterySnapshot> renderedSnapshot;
     QRgb renderedColor = 0;
+    std::optional<QRgb> renderedSliver;
     StatusNotifierPixmaps pixmaps;
     QIcon icon;
     QString iconName;  // empty where the host takes the pixmaps, or the file could not be written
@@ -240,23 +230,30 @@ void TrayItem::Private::refreshContent()
         return;
     }
     const BatterySnapshot& snapshot = presenter.snapshot();
-    const QRgb color = presenter.glyphColor(panelPalette(shade.inputs()));
-    if (!renderedSnapshot || color != renderedColor || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
+    const QPalette panel = panelPalette(shade.inputs());
+    const QRgb color = presenter.glyphColor(panel);
+    const std::optional<QRgb> sliver = presenter.sliverColor(panel);
+    if (!renderedSnapshot || color != renderedColor || sliver != renderedSliver
+        || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
-        for (int side : kPixmapSides) {
-            const QImage image = TrayPresenter::renderGlyph(snapshot, color, side);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        for (int side : TrayItem::pixmapSides(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                              screen ? screen->devicePixelRatio() : 1.0)) {
+            const QImage image = TrayPresenter::renderGlyph(snapshot, color, side, sliver);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
         }
         if (namesSymbolicIcon) {
             // The pixmap's colour is the SVG's own fill too, for a host that draws it as it is.
-            const MenuBarBatteryImage::SymbolicIcon symbolic =
-                MenuBarBatteryImage::symbolicIcon(snapshot, presenter.isDrainHighlighted(), QColor::fromRgba(color));
+            const MenuBarBatteryImage::SymbolicIcon symbolic = MenuBarBatteryImage::symbolicIcon(
+                snapshot, presenter.isDrainHighlighted(), QColor::fromRgba(color),
+                sliver ? std::optional<QColor>(QColor::fromRgba(*sliver)) : std::nullopt);
             iconName = iconTheme.ensure(symbolic.name, symbolic.svg) ? symbolic.name : QString();
         }
         renderedSnapshot = snapshot;
         renderedColor = color;
+        renderedSliver = sliver;
         if (xembedIcon) {
             xembedIcon->setIcon(icon);
         }
@@ -308,6 +305,14 @@ TrayItem::Host TrayItem::host() const
     return d->host;
 }
 
+QRect TrayItem::lastAnchor() const
+{
+    if (d->xembedIcon && d->xembedIcon->geometry().isValid()) {
+        return d->xembedIcon->geometry();
+    }
+    return d->lastAnchor;
+}
+
 bool TrayItem::drawsLabel() const
 {
     return drawsLabel(d->host, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
@@ -321,6 +326,18 @@ bool TrayItem::drawsLabel(Host host, const QString& currentDesktop)
     const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)
         || desktops.contains(QLatin1String("Unity"), Qt::CaseInsensitive);
+}
+
+QList<int> TrayItem::pixmapSides(const QString& currentDesktop, double devicePixelRatio)
+{
+    const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
+        // xfce4-panel 4.18 takes the largest picture and shrinks it into its tray's slot (22 px
+        // at most by default, twice that under GDK_SCALE=2): a 44 px one blurred the outline
+        // over two rows at scale 1. So the largest is the slot at the scale we run at.
+        return devicePixelRatio >= 1.5 ? QList<int>{16, 22, 44} : QList<int>{16, 22};
+    }
+    return {16, 22, 24, 32, 44};
 }
 
 bool TrayItem::namesSymbolicIcon(const QString& currentDesktop)

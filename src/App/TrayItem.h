@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QRect>
 
@@ -57,6 +58,9 @@ public:
     void hide();
 
     Host host() const;
+    // Where the item was last clicked (or, in an XEmbed tray, where its icon is); null when
+    // the host has told nothing.
+    QRect lastAnchor() const;
     // The activation token the host sent with the latest click, once: the window shown in
     // answer takes it (see showActivated).
     std::optional<QString> takeActivationToken();
@@ -72,6 +76,8 @@ public:
     // of its panel's dark mode (seen in 4.18.2: it reloads the icon on our NewIcon, seemingly
     // before it restyles, and not again), so it keeps them too, as do the wlroots bars.
     static bool namesSymbolicIcon(const QString& currentDesktop);
+    // The pixmap sizes the item sends on this desktop at this device pixel ratio.
+    static QList<int> pixmapSides(const QString& currentDesktop, double devicePixelRatio);
 
 signals:
     // A primary click on the item (Activate, a click on the XEmbed icon): toggle the

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QRgb>
 
+#include <optional>
+
 namespace voltari {
 
 class BatteryMonitor;
@@ -37,8 +39,16 @@ public:
     QRgb glyphColor(PanelShade shade) const;
     // The same on a panel of these colours (window and window text).
     QRgb glyphColor(const QPalette& panel) const;
-    // The snapshot's glyph centred in a transparent square of `side` pixels, in `color`.
-    static QImage renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side);
+    // The colour of the sliver an empty battery's glyph shows, so it never looks like no
+    // battery (the bare outline): the low battery's red at 10 % and below on battery, else the
+    // glyph's colour; absent without a battery or above the empty step.
+    std::optional<QRgb> sliverColor(const QPalette& panel) const;
+    static std::optional<QRgb> sliverColor(const BatterySnapshot& snapshot, bool hasBattery, QRgb glyph,
+                                           const QPalette& panel);
+    // The snapshot's glyph centred in a transparent square of `side` pixels, in `color`, with
+    // the empty step's sliver in `sliver` where given.
+    static QImage renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side,
+                              std::optional<QRgb> sliver = std::nullopt);
 
 signals:
     void changed();

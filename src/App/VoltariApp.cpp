@@ -13,6 +13,7 @@
 #include "App/DashboardWindow.h"
 #include "App/DesktopNotifications.h"
 #include "App/LaunchOptions.h"
+#include "App/PanelShadeSource.h"
 #include "App/PopupPlacement.h"
 #include "App/SingleInstance.h"
 #include "App/SwayIpc.h"
@@ -72,6 +73,7 @@ VoltariApp::VoltariApp(Environment environment)
     connect(&m_hostGrace, &QTimer::timeout, this, [this] {
         if (!hasHost()) {
             showStandaloneWindow();
+            m_standaloneStandsIn = m_standaloneWindow != nullptr;
         }
     });
     m_busCheck.setInterval(environment.busCheckInterval);
@@ -115,13 +117,16 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     }
     if (!m_historyFile.empty()) {
         m_history = std::make_unique<HistoryController>(*m_monitor, m_historyFile);
+        m_history->setRecordingEnabled(m_preferences->recordsHistory());
+        connect(m_preferences.get(), &PreferenceStore::recordsHistoryChanged, m_history.get(),
+                [this] { m_history->setRecordingEnabled(m_preferences->recordsHistory()); });
     }
     connect(m_singleInstance.get(), &SingleInstance::showDashboardRequested, this,
-            [this] { showDashboard(m_lastAnchor); });
+            [this] { showDashboard(itemAnchor()); });
     if (m_sessionBus.isConnected()) {
         m_notifications = std::make_unique<DesktopNotifications>(*m_monitor, *m_preferences, m_history.get(), m_sessionBus);
         connect(m_notifications.get(), &DesktopNotifications::dashboardRequested, this,
-                [this] { showDashboard(m_lastAnchor); });
+                [this] { showDashboard(itemAnchor()); });
     }
     connect(m_singleInstance.get(), &SingleInstance::showPreviewWindowRequested, this,
             [this] { m_appDelegate->showPreviewWindow(); });
@@ -134,6 +139,7 @@ std::optional<int> VoltariApp::launch(const std::vector<std::string>& arguments)
     m_appDelegate->applicationDidFinishLaunching(arguments);
 
     followPlasmaColourScheme();
+    followDesktopStyle();
     followShellModes();
     m_trayItem = std::make_unique<TrayItem>(*m_monitor, *m_preferences, m_sessionBus);
     connect(m_trayItem.get(), &TrayItem::activated, this, &VoltariApp::toggleDashboard);
@@ -176,6 +182,27 @@ void VoltariApp::followPlasmaColourScheme()
         }
     });
     m_plasmaColors->start();
+}
+
+void VoltariApp::followDesktopStyle()
+{
+    if (isPlasmaSession(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        return;
+    }
+    m_desktopStyle = std::make_unique<PanelShadeSource>(m_sessionBus);
+    connect(m_desktopStyle.get(), &PanelShadeSource::changed, this, [this] {
+        const std::optional<bool> dark = windowsAreDark(m_desktopStyle->inputs());
+        if (dark == m_windowsAreDark) {
+            return;
+        }
+        m_windowsAreDark = dark;
+        if (!m_startPalette) {
+            m_startPalette = QApplication::palette();
+        }
+        // Both windows and the popup repaint at once; the glyph follows its panel, not this.
+        QApplication::setPalette(dark == true ? darkGtkPalette() : *m_startPalette);
+    });
+    m_desktopStyle->start();
 }
 
 void VoltariApp::followShellModes()
@@ -234,12 +261,24 @@ void VoltariApp::onHostChanged(TrayItem::Host host)
     }
     if (host != TrayItem::Host::None) {
         m_hostGrace.stop();
+        m_hasHadHost = true;
+        // The item is back or shown at last: the window that stood in for it goes.
+        if (m_standaloneWindow && m_standaloneStandsIn) {
+            m_standaloneWindow->close();
+        }
         // The item is up: its appearance starts the loop (at once when one runs already).
         QMetaObject::invokeMethod(m_monitor, &BatteryMonitor::run, Qt::QueuedConnection);
         return;
     }
-    // Nothing shows the item: after a grace period for a panel still starting, a window
-    // stands in for it, unless the preview window already keeps Voltari on screen.
+    // A host that showed the item went (xfce4-panel restarting, trayer ending): the item
+    // waits for the next one, as every other tray application's does; a window would only
+    // stay in the way.
+    if (m_hasHadHost) {
+        return;
+    }
+    // Nothing has shown the item since launch: after a grace period for a panel still
+    // starting, a window stands in for it, unless the preview window already keeps Voltari on
+    // screen.
     if (!m_standaloneWindow && !m_hostGrace.isActive()) {
         m_hostGrace.start();
     }
@@ -289,6 +328,23 @@ QRect VoltariApp::popupAnchor(const QRect& anchor) const
                   : anchor;
 }
 
+QRect VoltariApp::itemAnchor() const
+{
+    if (m_trayItem && !m_trayItem->lastAnchor().isNull()) {
+        return m_trayItem->lastAnchor();
+    }
+    if (!m_lastAnchor.isNull()) {
+        return m_lastAnchor;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return {};
+    }
+    return barEndAnchor(screen->geometry(), screen->availableGeometry(),
+                        QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        .value_or(QRect());
+}
+
 void VoltariApp::toggleDashboard(const QRect& anchor)
 {
     if (m_popup && m_popup->isVisible()) {
@@ -315,6 +371,7 @@ void VoltariApp::showDashboard(const QRect& anchor)
     if (!hasHost()) {
         m_hostGrace.stop();
         showStandaloneWindow();
+        m_standaloneStandsIn = false;  // asked for: it stays when a host appears
         return;
     }
     if (!m_popup) {
@@ -378,6 +435,10 @@ void VoltariApp::openSettings()
         // Its login item controller lives as long as the window.
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &SettingsView::quitRequested, this, &VoltariApp::quit);
+        if (m_history) {
+            connect(m_settingsWindow, &SettingsView::clearHistoryRequested, m_history.get(), &HistoryController::clearHistory);
+            connect(m_history.get(), &HistoryController::historyCleared, m_settingsWindow, &SettingsView::showHistoryCleared);
+        }
         // Placed by the window manager, as the desktop places its own dialogs.
         m_settingsWindow->adjustSize();
     }
@@ -408,6 +469,9 @@ void VoltariApp::openHistory()
         }
         moveToScreenCentre(*m_historyWindow, screen);
     }
+    // The host's token ends the desktop's startup sequence: without it GNOME kept its busy
+    // cursor for about 16 s after "History…", though the window was open.
+    applyActivationToken(*m_historyWindow, m_trayItem ? m_trayItem->takeActivationToken() : std::nullopt);
     m_historyWindow->show();
     m_historyWindow->raise();
     m_historyWindow->activateWindow();

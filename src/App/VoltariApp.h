@@ -19,6 +19,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -38,6 +39,7 @@ class AppDelegate;
 class BatteryMonitor;
 class HistoryController;
 class DashboardView;
+class PanelShadeSource;
 class PlasmaColorWatcher;
 class SingleInstance;
 class SwayIpc;
@@ -125,9 +127,14 @@ private:
     bool hasHost() const;
     DashboardView* makeDashboard();
     void followPlasmaColourScheme();
+    // Elsewhere the windows follow the desktop's dark style (the portal, the GTK theme).
+    void followDesktopStyle();
     // Where the popup opens for a click at `anchor`: there, except where the host's points are
     // no use (GNOME: the status area's end of the top bar).
     QRect popupAnchor(const QRect& anchor) const;
+    // Where the item is for a request that comes with no click (a second start): the last
+    // click, the XEmbed icon, else the end of the panel's strip, where trays sit by default.
+    QRect itemAnchor() const;
     // Shows the popup at popupAnchor(anchor); on sway through XWayland first asks sway where
     // its bars are (the end of the bar, see barEndAnchor).
     void placePopup(const QRect& anchor, const std::optional<QString>& activationToken);
@@ -144,6 +151,9 @@ private:
     std::unique_ptr<AppDelegate> m_appDelegate;
     std::unique_ptr<TrayItem> m_trayItem;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;  // on Plasma sessions
+    std::unique_ptr<PanelShadeSource> m_desktopStyle;    // elsewhere
+    std::optional<QPalette> m_startPalette;              // Qt's own, for a light style again
+    std::optional<bool> m_windowsAreDark;
     bool m_hasReadPlasmaColors = false;
     std::filesystem::path m_historyFile;
     std::unique_ptr<HistoryController> m_history;
@@ -158,6 +168,8 @@ private:
     std::unique_ptr<SwayIpc> m_sway;  // on sway sessions through XWayland
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
+    bool m_hasHadHost = false;    // a host has shown the item since launch
+    bool m_standaloneStandsIn = false;  // the window opened because no host showed the item
     QElapsedTimer m_popupClosed;  // since the popup last closed
     QTimer m_hostGrace;
     QTimer m_busCheck;

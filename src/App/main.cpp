@@ -71,6 +71,8 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"))) {
         qputenv("QT_QPA_PLATFORM", *platform);
     }
+    // X11's WM_CLASS class and the taskbar's group name: "Voltari", not argv[0]'s "voltari".
+    QCoreApplication::setApplicationName(QStringLiteral("Voltari"));
     QApplication application(argc, argv);
     // The installed desktop entry and icon: the window manager's and the compositor's name for us.
     QGuiApplication::setDesktopFileName(QStringLiteral("voltari"));

@@ -165,6 +165,30 @@ PlasmaColors readPlasmaColors(const QString& configHome, const QStringList& data
     return colors;
 }
 
+QPalette darkGtkPalette()
+{
+    ColorScheme scheme;
+    const auto set = [&](const char* group, const char* key, QRgb rgb) {
+        scheme.groups[QString::fromLatin1(group)][QString::fromLatin1(key)] = QColor::fromRgb(rgb);
+    };
+    set("Window", "BackgroundNormal", 0x353535);
+    set("Window", "ForegroundNormal", 0xeeeeec);
+    set("Window", "ForegroundInactive", 0x9a9a98);
+    set("View", "BackgroundNormal", 0x2d2d2d);
+    set("View", "BackgroundAlternate", 0x323232);
+    set("View", "ForegroundNormal", 0xffffff);
+    set("View", "ForegroundInactive", 0x9a9a98);
+    set("View", "ForegroundLink", 0x78aeed);
+    set("View", "ForegroundVisited", 0xdc8add);
+    set("Button", "BackgroundNormal", 0x3a3a3a);
+    set("Button", "ForegroundNormal", 0xeeeeec);
+    set("Selection", "BackgroundNormal", 0x15539e);
+    set("Selection", "ForegroundNormal", 0xffffff);
+    set("Tooltip", "BackgroundNormal", 0x1c1c1c);
+    set("Tooltip", "ForegroundNormal", 0xffffff);
+    return *paletteFromColorScheme(scheme);
+}
+
 bool isPlasmaSession(const QString& currentDesktop)
 {
     return currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts).contains(QLatin1String("KDE"), Qt::CaseInsensitive);

@@ -33,6 +33,10 @@ std::optional<ColorScheme> parseColorScheme(const QByteArray& text);
 // and tooltip colours, the shades derived from the button colour as Qt derives them.
 std::optional<QPalette> paletteFromColorScheme(const ColorScheme& scheme);
 
+// The palette of a dark GTK desktop (Adwaita's dark colours), for Voltari's windows where the
+// desktop asks for dark ones and no Qt platform theme hands one out (GNOME, XFCE).
+QPalette darkGtkPalette();
+
 // What Plasma draws with, read from the user's settings files.
 struct PlasmaColors {
     std::optional<QPalette> palette;      // from kdeglobals

@@ -21,6 +21,16 @@ namespace voltari {
 // "87% · 13 W", "87%", "13 W" (German "87 % · 13 W"), numbers in the locale's form; absent when
 // nothing is to be shown. Watts rounded half away from zero, left out while unknown.
 std::optional<QString> panelStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
+// The same text at a constant width, for panels that size an item by its text (waybar): each
+// number right-aligned in three digits' room with figure spaces (U+2007, as wide as a digit in
+// panel fonts), unknown watts as a figure dash (U+2012, as wide too), so the item keeps its
+// width while the figures change: " 73% ·  10 W", " 73% ·   ‒ W".
+std::optional<QString> panelFixedWidthStatusText(const BatterySnapshot& snapshot, const MenuBarPreferences& preferences);
+// A time as panels show it, hours and two-digit minutes: "3:52", "0:09", "24:00".
+QString panelDuration(std::int64_t minutes);
+// What the time estimate says for the state: on battery "3:52 left", charging "1:05 until
+// full"; empty where none applies or the battery gives none yet.
+QString panelTimeText(const BatterySnapshot& snapshot);
 // The widest status text for the current switches ("100% · 000 W", "100%", "000 W", or empty
 // when both are off): reserves the label's width.
 QString panelReservedText(const MenuBarPreferences& preferences);
@@ -34,7 +44,20 @@ struct PanelTexts {
     QString reservedStatusText;         // its widest form; empty when both switches are off
     QString accessibilityText;          // "Battery 87 percent, Charging"
     QString stateText;                  // "Charging"; empty without a battery
+    QString timeText;                   // "3:52 left"; empty where none applies (panelTimeText)
 };
+
+// The item's tooltip: the label over the state and the time ("87% · 13 W" over "On battery ·
+// 3:52 left"); where no label is shown, the spoken text over the time.
+struct PanelToolTip {
+    QString title;
+    QString description;  // plain text; may be empty
+
+    // Both on two lines, as hosts that take one text show it.
+    QString plainText() const { return description.isEmpty() ? title : title + QLatin1Char('\n') + description; }
+};
+PanelToolTip panelToolTip(const std::optional<QString>& statusText, const QString& accessibilityText,
+                          const QString& stateText, const QString& timeText);
 
 // The label's texts for a reading. Without a battery every one of them says "No battery"
 // (the label only while a switch asks for text), never "0%".

@@ -106,6 +106,7 @@ void PreferenceStore::load()
     }
     if (const std::optional<StoredPreferences> stored = parsePreferenceFile(*text)) {
         m_stored = *stored;
+        m_fileText = *text;
     } else {
         setAside("cannot be parsed");
     }
@@ -138,14 +139,21 @@ void PreferenceStore::write(const StoredPreferences& stored)
     const QFileInfo target(m_filePath);
     const QString finalPath = target.isSymLink() && target.exists() ? target.canonicalFilePath() : m_filePath;
     QDir().mkpath(QFileInfo(finalPath).absolutePath());
-    const QByteArray temporaryPath = QFile::encodeName(finalPath + QStringLiteral(".new"));
-    const std::string text = preferenceFileText(stored);
-    FileDescriptor file(::open(temporaryPath.constData(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
-    struct stat status {};
-    const bool written = file.valid() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
+    // A name of our own each time (mkostemp: a new regular file, never a FIFO or a link that
+    // someone left at a fixed name such as Voltari.conf.new).
+    QByteArray temporaryPath = QFile::encodeName(finalPath + QStringLiteral(".new-XXXXXX"));
+    // Lines that are not ours (comments, other groups, a newer version's keys) are kept.
+    const std::string text = m_fileText.empty() ? preferenceFileText(stored) : preferenceFileText(stored, m_fileText);
+    FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));
+    // mkostemp makes it 0600; a file that was there keeps its mode.
+    struct stat previous {};
+    const mode_t mode = ::stat(QFile::encodeName(finalPath).constData(), &previous) == 0 ? (previous.st_mode & 0777) : 0600;
+    const bool written = file.valid() && ::fchmod(file.get(), mode) == 0
         && ::write(file.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
     file.reset();
+    if (written) {
+        m_fileText = text;
+    }
     if (!written || ::rename(temporaryPath.constData(), QFile::encodeName(finalPath).constData()) != 0) {
         const std::string what = std::string("cannot be saved (") + std::strerror(errno) + ")";
         report(finalPath, what.c_str());
@@ -183,6 +191,11 @@ bool PreferenceStore::showsPowerUsageInMenuBar() const
 bool PreferenceStore::highlightsBatteryDrainInMenuBar() const
 {
     return m_stored.highlightsBatteryDrainInMenuBar.value_or(preferences::kHighlightsBatteryDrainInMenuBarDefault);
+}
+
+bool PreferenceStore::recordsHistory() const
+{
+    return m_stored.recordsHistory.value_or(preferences::kRecordsHistoryDefault);
 }
 
 MenuBarPreferences PreferenceStore::menuBarPreferences() const
@@ -271,6 +284,17 @@ void PreferenceStore::setShowsPercentageInMenuBar(bool shows)
 void PreferenceStore::setShowsPowerUsageInMenuBar(bool shows)
 {
     writeBool(&StoredPreferences::showsPowerUsageInMenuBar, shows, &PreferenceStore::showsPowerUsageInMenuBarChanged);
+}
+
+void PreferenceStore::setRecordsHistory(bool records)
+{
+    const bool before = recordsHistory();
+    StoredPreferences stored = m_stored;
+    stored.recordsHistory = records;
+    write(stored);
+    if (recordsHistory() != before) {
+        emit recordsHistoryChanged();
+    }
 }
 
 void PreferenceStore::setHighlightsBatteryDrainInMenuBar(bool highlights)

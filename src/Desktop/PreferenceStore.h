@@ -51,6 +51,7 @@ public:
     bool showsPercentageInMenuBar() const;
     bool showsPowerUsageInMenuBar() const;
     bool highlightsBatteryDrainInMenuBar() const;
+    bool recordsHistory() const;
     MenuBarPreferences menuBarPreferences() const;
     bool notifiesLowBattery() const;
     int lowBatteryNotificationLevel() const;  // percent
@@ -66,6 +67,7 @@ public:
     void setLowBatteryNotificationLevel(int percent);
     void setNotifiesHeavyApplications(bool notifies);
     void setNotifiesChargeLimitReached(bool notifies);
+    void setRecordsHistory(bool records);
 
 signals:
     // Each emitted after a write that changed what the key reads.
@@ -73,6 +75,7 @@ signals:
     void showsPercentageInMenuBarChanged();
     void showsPowerUsageInMenuBarChanged();
     void highlightsBatteryDrainInMenuBarChanged();
+    void recordsHistoryChanged();
     // After any of the three menu bar switches changed.
     void menuBarPreferencesChanged();
     // After any of the notification preferences changed.
@@ -87,6 +90,7 @@ private:
 
     QString m_filePath;
     StoredPreferences m_stored;
+    std::string m_fileText;  // as read or last written: what a write keeps of lines not ours
     bool m_writesToFile = true;  // false: the path holds something that is not our file
 };
 

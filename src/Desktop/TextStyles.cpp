@@ -150,4 +150,23 @@ QColor yellowTextColor(const QPalette& palette)
     return isDark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0x9A, 0x6A, 0x00);
 }
 
+QColor lowBatteryColor(const QPalette& palette)
+{
+    const QColor background = palette.color(QPalette::Window);
+    // Dark where white stands out more than black would.
+    const bool isDark = contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background);
+    const QColor red = isDark ? QColor(0xFF, 0x6B, 0x60) : QColor(0xC0, 0x1C, 0x28);
+    const QColor end = isDark ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(float(red.redF() + (end.redF() - red.redF()) * t),
+                                              float(red.greenF() + (end.greenF() - red.greenF()) * t),
+                                              float(red.blueF() + (end.blueF() - red.blueF()) * t));
+        if (contrastRatio(mixed, background) >= 4.5) {
+            return mixed;
+        }
+    }
+    return end;
+}
+
 } // namespace voltari

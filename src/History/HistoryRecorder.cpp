@@ -41,15 +41,38 @@ UnixSeconds unixSeconds(std::chrono::system_clock::time_point time)
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
-HistoryRecorder::HistoryRecorder(HistoryStore& store) : m_store(store) {}
+HistoryRecorder::HistoryRecorder(HistoryStore& store) : m_store(&store) {}
+
+HistoryRecorder::HistoryRecorder()
+{
+    m_pauseReason = "the history file is not open yet";
+}
+
+UnixSeconds HistoryRecorder::steadyNow(UnixSeconds wall, double bootSeconds) const
+{
+    if (!m_anchor) {
+        return wall;
+    }
+    return m_anchor->first + static_cast<UnixSeconds>(std::llround(bootSeconds - m_anchor->second));
+}
+
+void HistoryRecorder::setStore(HistoryStore& store)
+{
+    m_store = &store;
+    m_retryAt = 0;
+    flush();
+}
 
 void HistoryRecorder::start(UnixSeconds now)
 {
     m_pending.events.push_back({now, EventKind::recorderStart, std::nullopt});
     m_lastFlush = now;
     m_lastMaintenance = now;
-    m_store.maintain(now);
-    flush();
+    m_lastSeen = now;
+    if (m_store) {
+        m_store->maintain(now);
+        flush();
+    }
 }
 
 void HistoryRecorder::record(const RefreshInput& input)
@@ -58,8 +81,18 @@ void HistoryRecorder::record(const RefreshInput& input)
         return;
     }
     const UnixSeconds now = unixSeconds(input.wallTime);
+    m_lastSeen = now;
     double seconds = 0;
     if (m_previous) {
+        const double wallDelta = std::chrono::duration<double>(input.wallTime - m_previous->wallTime).count();
+        const double bootDelta = input.bootSeconds - m_previous->bootSeconds;
+        if (std::abs(wallDelta - bootDelta) > kClockStepSeconds) {
+            // Rows on either side keep their own dates; none spans the step.
+            closeSample();
+            closeMinute();
+            const UnixSeconds expected = unixSeconds(m_previous->wallTime) + static_cast<UnixSeconds>(std::llround(bootDelta));
+            m_pending.events.push_back({expected, EventKind::clockStep, now});
+        }
         const double awake = input.monotonicSeconds - m_previous->monotonicSeconds;
         const double asleep = (input.bootSeconds - m_previous->bootSeconds) - awake;
         if (asleep > kSleepThresholdSeconds) {
@@ -73,6 +106,10 @@ void HistoryRecorder::record(const RefreshInput& input)
             seconds = awake;
         }
     }
+    if (!m_anchor) {
+        m_anchor = {now, input.bootSeconds};
+    }
+    m_lastSteady = steadyNow(now, input.bootSeconds);
     m_previous = RefreshInput{};
     m_previous->wallTime = input.wallTime;
     m_previous->bootSeconds = input.bootSeconds;
@@ -211,14 +248,26 @@ void HistoryRecorder::recordHealth(const HealthInput& input, UnixSeconds now)
 
 void HistoryRecorder::maybeFlush(UnixSeconds now)
 {
-    if (now - m_lastFlush < kFlushSeconds && now >= m_lastFlush) {
+    if (!m_pauseReason.empty()) {
+        // Paused: the next try when its delay has passed (or the clock went back past it).
+        if (now < m_retryAt && now + kLongestRetrySeconds >= m_retryAt) {
+            return;
+        }
+    } else if (now - m_lastFlush < kFlushSeconds && now >= m_lastFlush) {
         return;
     }
     m_lastFlush = now;
-    flush();
+    if (!flush()) {
+        // The size bound fails a write as a full disk does: maintenance drops the oldest
+        // rollups, and the next try has room.
+        if (m_store) {
+            m_store->maintain(std::min(now, m_lastSteady));
+        }
+        return;
+    }
     if (now / 3600 != m_lastMaintenance / 3600) {
         m_lastMaintenance = now;
-        m_store.maintain(now);
+        m_store->maintain(std::min(now, m_lastSteady));
     }
 }
 
@@ -228,15 +277,43 @@ bool HistoryRecorder::flush()
         return false;
     }
     if (m_pending.empty()) {
-        return true;
+        return m_store != nullptr;
     }
-    if (!m_store.append(m_pending)) {
-        m_isRecording = false;
+    if (!m_store || !m_store->append(m_pending)) {
+        // Kept for the next try: a lock held for a while or a full disk passes.
+        if (m_store) {
+            m_pauseReason = m_store->lastFailure();
+        }
+        m_retryDelay = m_retryDelay == 0 ? kFirstRetrySeconds : std::min(m_retryDelay * 2, kLongestRetrySeconds);
+        m_retryAt = m_lastSeen + m_retryDelay;
+        trimPending();
         return false;
     }
     ++m_flushCount;
     m_pending = Batch{};
+    m_pauseReason.clear();
+    m_retryDelay = 0;
     return true;
+}
+
+void HistoryRecorder::discardPending()
+{
+    m_pending = Batch{};
+    m_sample.reset();
+    m_minute.reset();
+    m_minuteEnergy.clear();
+}
+
+void HistoryRecorder::trimPending()
+{
+    const auto trim = [](auto& rows, std::size_t limit) {
+        if (rows.size() > limit) {
+            rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows.size() - limit));
+        }
+    };
+    trim(m_pending.samples, kMaximumPendingSamples);
+    trim(m_pending.applicationMinutes, kMaximumPendingMinutes);
+    trim(m_pending.events, std::size_t{1000});
 }
 
 void HistoryRecorder::stop(UnixSeconds now)

@@ -8,6 +8,7 @@
 #include "History/HistoryStore.h"
 #include "History/HistoryTypes.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,8 +28,21 @@ public:
     static constexpr double kSleepThresholdSeconds = 5;
     // A longer wait between refreshes is not recorded as time (a stalled main thread).
     static constexpr double kLongestRefreshSeconds = 10;
+    // The wall clock moving this much more or less than boot time between two refreshes:
+    // a step (NTP, a bad RTC, a resumed VM), recorded as an event.
+    static constexpr double kClockStepSeconds = 60;
+
+    // While writes fail, rows wait in memory up to this many (about three hours), the
+    // oldest going first; writes are retried after 30 s, doubling up to 5 min.
+    static constexpr std::size_t kMaximumPendingSamples = 3 * 3600 / kSampleSeconds;
+    static constexpr std::size_t kMaximumPendingMinutes = 3 * 60 * (HistoryStore::kApplicationsPerMinute + 1);
+    static constexpr UnixSeconds kFirstRetrySeconds = 30;
+    static constexpr UnixSeconds kLongestRetrySeconds = 300;
 
     explicit HistoryRecorder(HistoryStore& store);
+    // No store yet (the file was locked or the disk full at start): rows wait for setStore.
+    HistoryRecorder();
+    void setStore(HistoryStore& store);
 
     void start(UnixSeconds now);
     void record(const RefreshInput& input);
@@ -36,10 +50,15 @@ public:
     void recordHealth(const HealthInput& input, UnixSeconds now);
     // Closes the open rows and writes everything with a stop event.
     void stop(UnixSeconds now);
-    // Writes the completed rows now. False when the store refused them: recording stops.
+    // Forgets the rows not written yet (the history is being cleared).
+    void discardPending();
+    // Writes the completed rows now. False when the store refused them: they are kept and
+    // tried again later.
     bool flush();
 
     bool isRecording() const { return m_isRecording; }
+    // Why rows are waiting in memory rather than being written; empty while writes succeed.
+    const std::string& pauseReason() const { return m_pauseReason; }
     // Flushes so far; tests count commits with it.
     std::int64_t flushCount() const { return m_flushCount; }
 
@@ -66,7 +85,9 @@ private:
     void closeMinute();
     void maybeFlush(UnixSeconds now);
 
-    HistoryStore& m_store;
+    void trimPending();
+
+    HistoryStore* m_store = nullptr;
     Batch m_pending;
     std::optional<OpenSample> m_sample;
     std::optional<UnixSeconds> m_minute;
@@ -77,6 +98,15 @@ private:
     UnixSeconds m_lastMaintenance = 0;
     std::int64_t m_flushCount = 0;
     bool m_isRecording = true;
+    std::string m_pauseReason;
+    UnixSeconds m_retryAt = 0;
+    UnixSeconds m_retryDelay = 0;
+    UnixSeconds m_lastSeen = 0;  // the newest wall time a refresh brought
+    // Wall time as boot time carries it on from the first refresh: it cannot jump, so
+    // retention and rollups never run ahead of it.
+    std::optional<std::pair<UnixSeconds, double>> m_anchor;  // wall, boot seconds
+    UnixSeconds steadyNow(UnixSeconds wall, double bootSeconds) const;
+    UnixSeconds m_lastSteady = std::numeric_limits<UnixSeconds>::max();
 };
 
 UnixSeconds unixSeconds(std::chrono::system_clock::time_point time);

@@ -49,9 +49,14 @@ public:
         std::unique_ptr<HistoryStore> store;  // null: not opened, `message` says why
         std::string message;                  // also set when a damaged file was moved aside
         bool absent = false;                  // reader: there is no file yet
+        bool retry = false;                   // a passing condition (locked, full, read-only): try later
+        bool otherWriter = false;             // writer: another process of this user records into it
     };
 
     static OpenResult open(const std::filesystem::path& file, Mode mode);
+    // Another process holds the writer's lock on `file` now (a cheap test before opening).
+    static bool isRecordedElsewhere(const std::filesystem::path& file);
+    // Damaged means SQLite found it so; a file that cannot be read now is left where it is.
 
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
@@ -59,7 +64,11 @@ public:
 
     // One transaction: all of it or nothing. False when it could not be written.
     bool append(const Batch& batch);
+    // Deletes every recorded row (the user asked to) and gives the space back.
+    bool clear();
     // Rolls completed intervals up, drops what is past retention and keeps the size bound.
+    // `now` is bounded by the newest row, so a wall clock far ahead drops nothing; raw rows
+    // go only once rolled up.
     bool maintain(UnixSeconds now);
 
     std::vector<SeriesPoint> series(UnixSeconds from, UnixSeconds to, std::size_t maximumPoints);
@@ -68,6 +77,9 @@ public:
     RangeSummary summary(UnixSeconds from, UnixSeconds to);
     std::vector<HealthPoint> health(UnixSeconds from, UnixSeconds to);
     RangeReport range(UnixSeconds from, UnixSeconds to, std::size_t maximumPoints);
+
+    // Why the last append or maintain failed, in plain words.
+    const std::string& lastFailure() const { return m_lastFailure; }
 
     // Pages in use times the page size (the file itself may be larger until vacuumed).
     std::int64_t usedBytes();
@@ -85,17 +97,25 @@ private:
     UnixSeconds sampleSplit(UnixSeconds from);
     UnixSeconds applicationSplit(UnixSeconds from);
     bool trimToSize();
+    // The newest time any row names; nullopt for an empty store.
+    std::optional<UnixSeconds> newestRow();
 
     sqlite3* m_database = nullptr;
+    int m_lockFile = -1;  // the writer's flock on <file>.lock, held while it lives
     std::filesystem::path m_file;
     Mode m_mode;
     Statement m_insertSample;
+    Statement m_insertSampleRollup;  // rows dated before the rollups' end go there too
     Statement m_insertMinute;
+    Statement m_insertHour;
     Statement m_insertEvent;
     Statement m_insertHealth;
     Statement m_upsertApplication;
     // identity: id, and name and icon as last written
     std::unordered_map<std::string, std::pair<std::int64_t, std::string>> m_applicationIds;
+    void noteFailure();
+
+    std::string m_lastFailure;
     UnixSeconds m_lastApplicationCleanupDay = -1;  // identity: id, name
 };
 

@@ -81,6 +81,7 @@ enum class EventKind : std::int8_t {
     sleep = 1,         // `start` to `end`
     recorderStart = 2,
     recorderStop = 3,
+    clockStep = 4,     // the wall clock jumped from `start` (where boot time put it) to `end`
 };
 
 struct EventRow {

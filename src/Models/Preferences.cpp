@@ -7,6 +7,10 @@
 
 #include "Models/KeyFileText.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace voltari {
 
 std::optional<TemperatureUnitPreference> parseTemperatureUnitPreference(std::string_view stored)
@@ -59,10 +63,39 @@ void appendBool(std::string& text, std::string_view key, std::optional<bool> val
     }
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Our keys and their lines for `stored`, in the fixed order; an absent value has no line.
+std::vector<std::pair<std::string_view, std::optional<std::string>>> ownLines(const StoredPreferences& stored)
+{
+    const auto boolean = [](std::optional<bool> value) -> std::optional<std::string> {
+        if (!value) {
+            return std::nullopt;
+        }
+        return std::string(*value ? "true" : "false");
+    };
+    return {
+        {preferences::kHighlightsBatteryDrainInMenuBarKey, boolean(stored.highlightsBatteryDrainInMenuBar)},
+        {preferences::kShowsPercentageInMenuBarKey, boolean(stored.showsPercentageInMenuBar)},
+        {preferences::kShowsPowerUsageInMenuBarKey, boolean(stored.showsPowerUsageInMenuBar)},
+        {preferences::kLowBatteryNotificationLevelKey,
+         stored.lowBatteryNotificationLevel ? std::optional<std::string>(std::to_string(*stored.lowBatteryNotificationLevel))
+                                            : std::nullopt},
+        {preferences::kNotifiesChargeLimitReachedKey, boolean(stored.notifiesChargeLimitReached)},
+        {preferences::kNotifiesHeavyApplicationsKey, boolean(stored.notifiesHeavyApplications)},
+        {preferences::kNotifiesLowBatteryKey, boolean(stored.notifiesLowBattery)},
+        {preferences::kRecordsHistoryKey, boolean(stored.recordsHistory)},
+        {preferences::kTemperatureUnitKey, stored.temperatureUnit},
+    };
+}
+
 } // namespace
 
 std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
 {
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     if (text.size() > kMaximumPreferenceFileBytes) {
         return std::nullopt;
     }
@@ -113,6 +146,8 @@ std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
             stored.notifiesHeavyApplications = parseStoredBool(value);
         } else if (key == preferences::kNotifiesChargeLimitReachedKey) {
             stored.notifiesChargeLimitReached = parseStoredBool(value);
+        } else if (key == preferences::kRecordsHistoryKey) {
+            stored.recordsHistory = parseStoredBool(value);
         }
     }
     return stored;
@@ -133,9 +168,103 @@ std::string preferenceFileText(const StoredPreferences& stored)
     appendBool(text, preferences::kNotifiesChargeLimitReachedKey, stored.notifiesChargeLimitReached);
     appendBool(text, preferences::kNotifiesHeavyApplicationsKey, stored.notifiesHeavyApplications);
     appendBool(text, preferences::kNotifiesLowBatteryKey, stored.notifiesLowBattery);
+    appendBool(text, preferences::kRecordsHistoryKey, stored.recordsHistory);
     if (stored.temperatureUnit) {
         text.append(preferences::kTemperatureUnitKey).append("=").append(*stored.temperatureUnit).append("\n");
     }
+    return text;
+}
+
+std::string preferenceFileText(const StoredPreferences& stored, std::string_view existing)
+{
+    if (existing.starts_with(kByteOrderMark)) {
+        existing.remove_prefix(kByteOrderMark.size());
+    }
+    std::vector<std::string_view> lines;
+    while (!existing.empty()) {
+        const std::size_t end = existing.find('\n');
+        lines.push_back(existing.substr(0, end));
+        existing.remove_prefix(end == std::string_view::npos ? existing.size() : end + 1);
+    }
+    // Which lines are in [General] (or before any section), and where ours that have no line
+    // yet go: after the first [General] block's last line, else after the keys before any
+    // section, else in a [General] of their own at the top.
+    std::vector<bool> general(lines.size(), false);
+    std::optional<std::size_t> insertAt;
+    bool inGeneral = true;
+    bool generalHeaderSeen = false;
+    bool topLevelContent = false;
+    bool blockDone = false;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view line = trimmedKeyFileText(lines[index]);
+        if (!line.empty() && line.front() == '[') {
+            if (inGeneral && (generalHeaderSeen || topLevelContent) && !blockDone && insertAt) {
+                blockDone = true;
+            }
+            inGeneral = line == "[General]";
+            if (inGeneral && !generalHeaderSeen && !blockDone) {
+                generalHeaderSeen = true;
+                insertAt = index + 1;
+            }
+            continue;
+        }
+        general[index] = inGeneral;
+        const bool isKey = !line.empty() && line.front() != ';' && line.front() != '#';
+        if (inGeneral && isKey) {
+            topLevelContent = topLevelContent || !generalHeaderSeen;
+            if (!blockDone) {
+                insertAt = index + 1;
+            }
+        }
+    }
+
+    const auto own = ownLines(stored);
+    // Ours that have a line already are written in its place.
+    std::vector<bool> placed(own.size(), false);
+    std::vector<bool> present(own.size(), false);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view line = trimmedKeyFileText(lines[index]);
+        const std::size_t equals = line.find('=');
+        if (general[index] && equals != std::string_view::npos && line.front() != ';' && line.front() != '#') {
+            for (std::size_t key = 0; key < own.size(); ++key) {
+                present[key] = present[key] || trimmedKeyFileText(line.substr(0, equals)) == own[key].first;
+            }
+        }
+    }
+    std::string text;
+    const auto appendRemaining = [&] {
+        for (std::size_t key = 0; key < own.size(); ++key) {
+            if (!placed[key] && !present[key] && own[key].second) {
+                text.append(own[key].first).append("=").append(*own[key].second).append("\n");
+                placed[key] = true;
+            }
+        }
+    };
+    if (!insertAt) {
+        text = "[General]\n";
+        appendRemaining();
+    }
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (insertAt && index == *insertAt) {
+            appendRemaining();
+        }
+        const std::string_view line = trimmedKeyFileText(lines[index]);
+        const std::size_t equals = line.find('=');
+        if (general[index] && equals != std::string_view::npos && line.front() != ';' && line.front() != '#') {
+            const std::string_view key = trimmedKeyFileText(line.substr(0, equals));
+            const auto found = std::find_if(own.begin(), own.end(), [&](const auto& entry) { return entry.first == key; });
+            if (found != own.end()) {
+                const auto position = static_cast<std::size_t>(found - own.begin());
+                if (!placed[position] && found->second) {
+                    text.append(key).append("=").append(*found->second).append("\n");
+                }
+                placed[position] = true;  // a repeated key keeps its first line only
+                continue;
+            }
+        }
+        text.append(lines[index]).append("\n");
+    }
+    appendRemaining();
     return text;
 }
 

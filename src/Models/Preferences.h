@@ -28,6 +28,8 @@ inline constexpr std::string_view kTemperatureUnitKey = "temperatureUnit";
 inline constexpr std::string_view kShowsPercentageInMenuBarKey = "showsPercentageInMenuBar";
 inline constexpr std::string_view kShowsPowerUsageInMenuBarKey = "showsPowerUsageInMenuBar";
 inline constexpr std::string_view kHighlightsBatteryDrainInMenuBarKey = "highlightsBatteryDrainInMenuBar";
+// Whether the tray application records the history.
+inline constexpr std::string_view kRecordsHistoryKey = "recordsHistory";
 
 inline constexpr std::string_view kTemperatureUnitDefault = "celsius";
 inline constexpr bool kShowsPercentageInMenuBarDefault = true;
@@ -46,6 +48,7 @@ inline constexpr int kLowBatteryNotificationLevelMinimum = 5;
 inline constexpr int kLowBatteryNotificationLevelMaximum = 50;
 inline constexpr bool kNotifiesHeavyApplicationsDefault = true;
 inline constexpr bool kNotifiesChargeLimitReachedDefault = true;
+inline constexpr bool kRecordsHistoryDefault = true;
 } // namespace preferences
 
 // What a preference file stores: each switch absent when the file does not hold it, or holds
@@ -60,6 +63,7 @@ struct StoredPreferences {
     std::optional<int> lowBatteryNotificationLevel;  // within the minimum and maximum only
     std::optional<bool> notifiesHeavyApplications;
     std::optional<bool> notifiesChargeLimitReached;
+    std::optional<bool> recordsHistory;
 
     friend bool operator==(const StoredPreferences&, const StoredPreferences&) = default;
 };
@@ -74,11 +78,15 @@ inline constexpr std::size_t kMaximumStoredUnitBytes = 32;
 // nothing is interpreted beyond comparing with the words, so a serialised type
 // ("@Variant(...)") is only text that is no value. Absent when the text is not such a file at all: longer
 // than kMaximumPreferenceFileBytes, a control character other than tab, CR or LF, or a line
-// that is none of the above.
+// that is none of the above. A leading UTF-8 byte order mark (editors on other systems add
+// one) is skipped.
 std::optional<StoredPreferences> parsePreferenceFile(std::string_view text);
 
 // The file for `stored`: "[General]" and one line per value present, in a fixed order.
 std::string preferenceFileText(const StoredPreferences& stored);
+// `existing` (a file parsePreferenceFile read) with our keys set to `stored`: comments, other
+// sections and keys this version does not know (a newer one's) are kept as they were.
+std::string preferenceFileText(const StoredPreferences& stored, std::string_view existing);
 
 // What the menu bar item shows, as the three switches read at one moment.
 struct MenuBarPreferences {

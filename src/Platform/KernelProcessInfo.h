@@ -12,6 +12,9 @@ namespace voltari {
 // Cumulative counters of one process instance since it started.
 struct KernelResourceUsage {
     std::uint64_t processStartTime = 0;   // kernel time units; compared only for equality
+    // The process across the programs it runs: equal before and after an exec where
+    // processStartTime tells the programs apart; 0 where the kernel does not say.
+    std::uint64_t processLifetime = 0;
     std::uint64_t energyNanojoules = 0;
     std::uint64_t diskBytesRead = 0;
     std::uint64_t diskBytesWritten = 0;
@@ -50,6 +53,17 @@ public:
 
     // Greater than 0 on success, `buffer` holding a NUL-terminated short name.
     virtual int name(std::int32_t pid, char* buffer, std::uint32_t bufferSize) = 0;
+
+    // For a process that is an interpreter running a script: greater than 0, `buffer` holding
+    // a NUL-terminated text that tells the script apart (its absolute path). 0 for any other
+    // process, and where the platform does not say.
+    virtual int script(std::int32_t pid, char* buffer, std::uint32_t bufferSize)
+    {
+        (void)pid;
+        (void)buffer;
+        (void)bufferSize;
+        return 0;
+    }
 };
 
 } // namespace voltari

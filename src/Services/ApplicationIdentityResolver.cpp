@@ -174,7 +174,10 @@ ApplicationIdentityRef ApplicationIdentityResolver::standaloneIdentity(std::int3
     ApplicationIdentity standalone;
     if (const ProcessMetadata* read = sampler.metadata(pid)) {
         const ProcessMetadata& metadata = *read;
-        standalone.id = "process:" + (metadata.executablePath ? *metadata.executablePath : metadata.name);
+        // A script is its own application, not its interpreter's: two scripts of one python3
+        // are two entries, one script run twice is one.
+        standalone.id = "process:"
+            + (metadata.script ? *metadata.script : metadata.executablePath ? *metadata.executablePath : metadata.name);
         standalone.name = metadata.name;
         standalone.icon = m_catalog->runningApplicationIcon(pid);
     } else {
@@ -190,6 +193,15 @@ void ApplicationIdentityResolver::prune(const ProcessRecordMap& records)
         const auto found = records.find(entry.first);
         return found == records.end() || found->second.metadataUnreadable;
     });
+}
+
+ApplicationIdentityRef ApplicationIdentityResolver::cachedIdentity(std::int32_t pid,
+                                                                  std::uint64_t processStartTime) const
+{
+    const auto found = m_identityCache.find(pid);
+    return found == m_identityCache.end() || found->second.processStartTime != processStartTime
+        ? nullptr
+        : found->second.identity;
 }
 
 const ApplicationIdentity* ApplicationIdentityResolver::cachedIdentity(std::int32_t pid) const

@@ -54,6 +54,8 @@ public:
 
     // The identity remembered for process `pid`; null when there is none.
     const ApplicationIdentity* cachedIdentity(std::int32_t pid) const;
+    // The identity remembered for the instance of `pid` that started at `processStartTime`.
+    ApplicationIdentityRef cachedIdentity(std::int32_t pid, std::uint64_t processStartTime) const;
 
 private:
     struct StringHash {

@@ -273,7 +273,9 @@ std::optional<std::int64_t> BatteryReader::timeToEmpty(const PropertyMap& map, c
     if (const auto driver = validTimeEstimate({find(&map, "AvgTimeToEmpty"), find(&map, "InstantTimeToEmpty")})) {
         return driver;
     }
-    if (m_discharge.size() < 2) {
+    // One reading is enough to start from: energy and power read together (energy_now and
+    // power_now) already give the time; later readings only smooth it.
+    if (m_discharge.empty()) {
         return std::nullopt;
     }
     double total = 0;

@@ -95,8 +95,9 @@ private:
     };
 
     // On battery: the driver's own estimate, else the charge left over the power drawn on
-    // average over the last 20 s (so one spike does not move the figure). Absent otherwise,
-    // and until two readings on battery give an average.
+    // average over the last 20 s (so one spike does not move the figure), from the first
+    // reading on battery. Absent otherwise. A clock set back empties the average, whose dates
+    // would otherwise stay in the future and never expire.
     std::optional<std::int64_t> timeToEmpty(const PropertyMap& map, const BatterySnapshot& snapshot, WallClockTime now);
     // The limit, whether the charge is held at it, and whether the firmware ignores it.
     void readChargeLimit(const PropertyMap& map, BatterySnapshot& snapshot, WallClockTime now);

@@ -139,7 +139,9 @@ std::vector<AppEnergy> EnergyEstimator::rankedApplications(std::vector<AppEnergy
     for (const auto& entry : m_aggregates) {
         totalWatts += entry.second.estimatedWatts;
     }
-    const double factor = calibrationScale(totalWatts, averageSystemPower());
+    const std::optional<double> measured = averageSystemPower();
+    const double factor = calibrationScale(totalWatts, measured);
+    m_unplacedWatts = measured ? std::optional(std::max(0.0, *measured - totalWatts * factor)) : std::nullopt;
 
     m_ranking.clear();
     for (const auto& entry : m_aggregates) {

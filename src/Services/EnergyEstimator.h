@@ -64,6 +64,9 @@ public:
     // refresh, calibrated alike, in no order, with its energy since the refresh before (for the
     // history and the CLI's energy counters).
     std::vector<AppEnergy> rankedApplications(std::vector<AppEnergy>* everyApplication = nullptr);
+    // What the last ranking could not place: the averaged measured system power less the
+    // calibrated sum of every application, at least 0; absent when nothing was measured.
+    std::optional<double> unplacedWatts() const { return m_unplacedWatts; }
 
 private:
     struct SystemPowerSample {
@@ -101,6 +104,7 @@ private:
     };
     std::pmr::unordered_map<AggregateKey, Aggregate, AggregateKeyHash> m_aggregates;  // this refresh's sums
     std::vector<RankedAggregate> m_ranking;
+    std::optional<double> m_unplacedWatts;
 };
 
 } // namespace voltari

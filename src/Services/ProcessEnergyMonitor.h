@@ -19,6 +19,7 @@
 #include <memory_resource>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     struct Report {
         std::vector<AppEnergy> applications;  // at most 5, highest first
         double collectedDuration = 0;         // seconds, 0...20
+        // Measured system power (averaged over the window) the ranking could not place on any
+        // application, watts; absent without a measurement.
+        std::optional<double> unattributedWatts;
         // Every application charged in the refresh, when asked for; else empty.
         std::vector<AppEnergy> everyApplication;
     };
@@ -58,7 +62,18 @@ public:
     const EnergyEstimator& energyEstimator() const { return m_estimator; }
 
 private:
+    // A program a process ran before an exec, while its samples are in the process's window.
+    struct PreviousProgram {
+        std::uint64_t processStartTime = 0;
+        ApplicationIdentityRef identity;  // null when it was never charged, so never named
+    };
+    // A process whose window holds more than one program: its estimate, over the whole window,
+    // shared among them by the energy each used there.
+    void chargeAcrossExec(std::int32_t pid, const ResourceSample& sample);
+    void prunePreviousPrograms(const ProcessRecordMap& records);
+
     std::unique_ptr<WallClock> m_clock;
+    std::unordered_map<std::int32_t, std::vector<PreviousProgram>> m_previousPrograms;
     bool m_reportsEveryApplication = false;
     bool m_keepsUsersApart = false;
     // With users kept apart: each application's identity per user, while a process uses it.

@@ -122,6 +122,10 @@ std::optional<ProcessMetadata> ProcessSampler::processMetadata(std::int32_t pid)
     } else {
         metadata.name = "PID " + std::to_string(pid);
     }
+    m_pathBuffer.fill('\0');
+    if (m_kernel->script(pid, m_pathBuffer.data(), static_cast<std::uint32_t>(m_pathBuffer.size())) > 0) {
+        metadata.script = string(m_pathBuffer);
+    }
     return metadata;
 }
 
@@ -140,6 +144,7 @@ const ProcessRecordMap& ProcessSampler::processRecords(Timestamp now)
             .diskBytesWritten = usage.diskBytesWritten,
             .wakeups = saturatingSum(usage.packageIdleWakeups, usage.interruptWakeups),
             .date = now,
+            .processLifetime = usage.processLifetime,
         };
 
         const ProcessMetadata* metadata = nullptr;
@@ -182,12 +187,27 @@ ResourceSample ProcessSampler::updateHistory(std::int32_t pid, const ResourceSam
     if (history.capacity() == 0) {
         history.reserve(12);  // 11 samples at the 2 s cadence before the trim
     }
-    if (!history.empty() && history.back().processStartTime != sample.processStartTime) {
+    if (!history.empty() && history.back().processStartTime != sample.processStartTime
+        && (sample.processLifetime == 0 || history.back().processLifetime != sample.processLifetime)) {
         history.clear();  // the identifier now names another process
     }
     history.push_back(sample);
     dropExpired(history, now - plausibility::kWindowDuration);
     return history.front();
+}
+
+std::optional<std::uint64_t> ProcessSampler::replacedProgram(std::int32_t pid, const ResourceSample& sample) const
+{
+    const auto found = m_sampleHistory.find(pid);
+    if (found == m_sampleHistory.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    const ResourceSample& last = found->second.back();
+    if (last.processLifetime == 0 || last.processLifetime != sample.processLifetime
+        || last.processStartTime == sample.processStartTime) {
+        return std::nullopt;
+    }
+    return last.processStartTime;
 }
 
 void ProcessSampler::prune(const ProcessRecordMap& records)

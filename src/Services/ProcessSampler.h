@@ -28,6 +28,7 @@ struct ResourceSample {
     std::uint64_t diskBytesWritten = 0;
     std::uint64_t wakeups = 0;           // saturates at all ones
     std::chrono::system_clock::time_point date{};  // the refresh that took it
+    std::uint64_t processLifetime = 0;   // the same across an exec; 0 when unknown
 };
 
 // What the ranking needs to know of a process besides its counters.
@@ -36,6 +37,8 @@ struct ProcessMetadata {
     std::uint32_t uid = 0;
     std::optional<std::string> executablePath;
     std::string name;
+    // For an interpreter running a script, what tells the script apart (its path); else absent.
+    std::optional<std::string> script;
 };
 
 // One process in one refresh. The metadata lives in the sampler's cache; the record refers to
@@ -84,9 +87,14 @@ public:
     // is then left out of this refresh (not charged, and pruned as though it had no record).
     const ProcessMetadata* metadata(std::int32_t pid);
 
-    // Appends `sample` to the process's history (starting it again for a new instance), drops
-    // what left the window, keeping at least two samples, and returns the oldest one left.
+    // Appends `sample` to the process's history (starting it again for a new instance, but not
+    // for the next program of the same process after an exec), drops what left the window,
+    // keeping at least two samples, and returns the oldest one left.
     ResourceSample updateHistory(std::int32_t pid, const ResourceSample& sample, Timestamp now);
+
+    // The program `sample` replaces by an exec (the same process lifetime, another program):
+    // the start time of the program in the history's last sample. Absent for anything else.
+    std::optional<std::uint64_t> replacedProgram(std::int32_t pid, const ResourceSample& sample) const;
 
     // Forgets the histories and metadata of processes not in `records`, or left out of them.
     void prune(const ProcessRecordMap& records);

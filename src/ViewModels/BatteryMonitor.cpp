@@ -68,7 +68,7 @@ void BatteryMonitor::scheduleNextRefresh()
     }
     // The deadline is taken after the refresh has ended: the period is 2 s plus the refresh.
     m_isWaiting = true;
-    m_timer->start(kRefreshInterval, [this] {
+    m_timer->start(m_refreshInterval, [this] {
         m_isWaiting = false;
         refreshNow();
         scheduleNextRefresh();
@@ -108,6 +108,7 @@ void BatteryMonitor::refreshNow()
     ProcessEnergyMonitor::Report report = m_processEnergyMonitor->sample(m_snapshot.systemWatts);
     setTopApplications(std::move(report.applications));
     m_everyApplication = std::move(report.everyApplication);
+    m_unattributedWatts = report.unattributedWatts;
     assign(m_appEnergyWindowDuration, report.collectedDuration, &BatteryMonitor::appEnergyWindowDurationChanged);
     m_refreshCount += 1;
     // The read runs on the controller's worker (a hung daemon must not hold the UI); the
@@ -139,6 +140,7 @@ void BatteryMonitor::finishLowPowerModeRead(LowPowerModeReading reading)
 {
     assertOwnThread();
     m_isReadingLowPowerMode = false;
+    m_isLowPowerModeKnown = reading.enabled.has_value();
     if (reading.enabled) {
         assign(m_isLowPowerModeEnabled, *reading.enabled, &BatteryMonitor::isLowPowerModeEnabledChanged);
     }
@@ -186,6 +188,7 @@ void BatteryMonitor::finishLowPowerModeChange(bool requested, std::optional<LowP
 {
     assertOwnThread();
     if (!error) {
+        m_isLowPowerModeKnown = true;
         assign(m_isLowPowerModeEnabled, readBack.value_or(requested), &BatteryMonitor::isLowPowerModeEnabledChanged);
     } else {
         if (error->kind == LowPowerModeError::Kind::serviceMissing) {

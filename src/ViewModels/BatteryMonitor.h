@@ -54,6 +54,11 @@ public:
     // (defined by the composition root) and never destroyed.
     static BatteryMonitor& shared();
 
+    // The wait after each refresh; 2 s unless set (voltari-cli --interval). Takes effect from
+    // the next wait.
+    void setRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
+    std::chrono::milliseconds refreshInterval() const { return m_refreshInterval; }
+
     // Starts the refresh loop: one refresh now, then one 2 s after each refresh ends.
     // Returns false at once, doing nothing, while a loop already runs.
     bool run();
@@ -78,11 +83,18 @@ public:
     // Every application charged in the last refresh, once asked for (the history records
     // them); no signal of its own: read it on refreshCountChanged.
     const std::vector<AppEnergy>& everyApplication() const { return m_everyApplication; }
+    // Measured system power the last ranking placed on no application, watts; absent without
+    // a measured figure. No signal: read it on refreshCountChanged.
+    std::optional<double> unattributedWatts() const { return m_unattributedWatts; }
     // The battery's wear as of the last refresh; no signal: read it on refreshCountChanged.
     const BatteryHealth& batteryHealth() const { return m_batteryReader->health(); }
     void setReportsEveryApplication(bool reports);
     double appEnergyWindowDuration() const { return m_appEnergyWindowDuration; }
     bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
+    // Whether the last read gave the mode (false before the first, and when the daemon or the
+    // system bus did not answer): isLowPowerModeEnabled is then only the last known value.
+    // No signal: read it on refreshCountChanged.
+    bool isLowPowerModeKnown() const { return m_isLowPowerModeKnown; }
     bool isChangingLowPowerMode() const { return m_isChangingLowPowerMode; }
     // False once a read found nothing on the system that provides the mode (no power profiles
     // service): the switch cannot work. True before the first read says otherwise.
@@ -131,6 +143,7 @@ private:
     std::unique_ptr<LowPowerModeController> m_lowPowerModeController;
     std::unique_ptr<DeadlineTimer> m_timer;
 
+    std::chrono::milliseconds m_refreshInterval = kRefreshInterval;
     std::int64_t m_refreshCount = 0;
     bool m_isRunning = false;
     bool m_isWaiting = false;
@@ -143,7 +156,9 @@ private:
     std::vector<AppEnergy> m_topApplications;
     std::vector<AppEnergy> m_everyApplication;
     double m_appEnergyWindowDuration = 0;
+    std::optional<double> m_unattributedWatts;
     bool m_isLowPowerModeEnabled = false;
+    bool m_isLowPowerModeKnown = false;
     bool m_isChangingLowPowerMode = false;
     bool m_isLowPowerModeAvailable = true;
     bool m_isReadingLowPowerMode = false;

@@ -10,13 +10,71 @@
 #include "History/SleepDrain.h"
 #include "ViewModels/BatteryMonitor.h"
 
+#include <atomic>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 namespace voltari {
 
 struct HistoryController::Worker {
+    std::filesystem::path file;
+    Role role = Role::recorder;
     std::unique_ptr<history::HistoryStore> store;
     std::unique_ptr<history::HistoryRecorder> recorder;
+    // Opening again after a passing failure (locked, full, read-only) or while another
+    // session records: every minute, on the refreshes.
+    bool reopen = false;
+    history::UnixSeconds reopenAt = 0;
+    // Set by the main thread at once, so that an open still waiting sees it.
+    std::atomic<bool> enabled = true;
+    Recording reported = Recording::recording;
+    std::string reportedProblem;
+
+    static constexpr history::UnixSeconds kReopenSeconds = 60;
+
+    // Opens the file; what to tell the main thread.
+    std::pair<Recording, std::string> open(history::UnixSeconds now)
+    {
+        if (role == Role::recorder && !enabled) {
+            // Shown, not written: the file is left to whoever records.
+            recorder.reset();
+            reopen = false;
+            store = history::HistoryStore::open(file, history::HistoryStore::Mode::reader).store;
+            return {Recording::switchedOff, std::string()};
+        }
+        history::HistoryStore::OpenResult opened = history::HistoryStore::open(
+            file, role == Role::recorder ? history::HistoryStore::Mode::writer : history::HistoryStore::Mode::reader);
+        reopen = opened.retry && role == Role::recorder;
+        reopenAt = now + kReopenSeconds;
+        if (opened.store) {
+            store = std::move(opened.store);
+            if (role == Role::recorder) {
+                if (recorder) {
+                    recorder->setStore(*store);
+                } else {
+                    recorder = std::make_unique<history::HistoryRecorder>(*store);
+                    recorder->start(now);
+                }
+            }
+        } else if (opened.otherWriter) {
+            // Shown from the file the other session writes; its rows are not recorded twice.
+            history::HistoryStore::OpenResult reader = history::HistoryStore::open(file, history::HistoryStore::Mode::reader);
+            store = std::move(reader.store);
+            return {Recording::otherSession, opened.message};
+        } else if (opened.retry && role == Role::recorder && !recorder) {
+            // Rows wait in memory until the file opens.
+            recorder = std::make_unique<history::HistoryRecorder>();
+            recorder->start(now);
+        }
+        if (role == Role::reader) {
+            return {Recording::off, opened.store ? std::string() : opened.message};
+        }
+        if (store) {
+            return {Recording::recording, opened.message};
+        }
+        return {opened.retry ? Recording::paused : Recording::off, opened.message};
+    }
 };
 
 HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::path file,
@@ -32,27 +90,27 @@ HistoryController::HistoryController(BatteryMonitor& monitor, std::filesystem::p
 
     const history::UnixSeconds now = history::unixSeconds(m_clock->wallTime());
     QMetaObject::invokeMethod(m_context, [this, worker = m_worker, file = std::move(file), now, role] {
-        QString problem;
+        worker->file = file;
+        worker->role = role;
+        Recording recording = Recording::off;
+        std::string problem;
         if (file.empty()) {
-            problem = QStringLiteral("voltari: no place for the history (neither XDG_STATE_HOME nor HOME is set)");
+            problem = "no place for the history (neither XDG_STATE_HOME nor HOME is set)";
         } else {
-            history::HistoryStore::OpenResult opened = history::HistoryStore::open(
-                file, role == Role::recorder ? history::HistoryStore::Mode::writer : history::HistoryStore::Mode::reader);
-            if (!opened.message.empty()) {
-                std::fprintf(stderr, "voltari: history: %s\n", opened.message.c_str());
-            }
-            if (opened.store) {
-                worker->store = std::move(opened.store);
-                if (role == Role::recorder) {
-                    worker->recorder = std::make_unique<history::HistoryRecorder>(*worker->store);
-                    worker->recorder->start(now);
-                }
-            } else {
-                problem = QString::fromStdString(opened.message);
-            }
+            std::tie(recording, problem) = worker->open(now);
         }
-        if (!problem.isEmpty()) {
-            QMetaObject::invokeMethod(this, [this, problem] { setProblem(problem); }, Qt::QueuedConnection);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "voltari: history: %s\n", problem.c_str());
+        }
+        if (recording == Recording::recording) {
+            problem.clear();  // a damaged file moved aside: said on stderr, and recording goes on
+        }
+        worker->reported = recording;
+        worker->reportedProblem = problem;
+        if (recording != Recording::recording || role == Role::reader) {
+            QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
+                setRecording(recording, problem);
+            }, Qt::QueuedConnection);
         }
     }, Qt::QueuedConnection);
 
@@ -82,9 +140,6 @@ HistoryController::~HistoryController()
 
 void HistoryController::onRefresh()
 {
-    if (!m_isRecording) {
-        return;
-    }
     const BatterySnapshot& snapshot = m_monitor.snapshot();
     history::RefreshInput input;
     input.wallTime = m_clock->wallTime();
@@ -108,17 +163,91 @@ void HistoryController::onRefresh()
     const BatteryHealth& wear = m_monitor.batteryHealth();
     history::HealthInput health{wear.fullCapacity, wear.designCapacity, wear.capacityIsEnergy, wear.cycleCount};
     QMetaObject::invokeMethod(m_context, [this, worker = m_worker, input = std::move(input), health] {
-        if (!worker->recorder || !worker->recorder->isRecording()) {
+        const history::UnixSeconds now = history::unixSeconds(input.wallTime);
+        Recording recording = worker->reported;
+        std::string problem = worker->reportedProblem;
+        if (worker->reopen && (now >= worker->reopenAt || now + Worker::kReopenSeconds < worker->reopenAt)) {
+            if (recording == Recording::otherSession && history::HistoryStore::isRecordedElsewhere(worker->file)) {
+                worker->reopenAt = now + Worker::kReopenSeconds;
+            } else {
+                worker->store.reset();
+                std::tie(recording, problem) = worker->open(now);
+            }
+        }
+        if (worker->recorder) {
+            worker->recorder->record(input);
+            worker->recorder->recordHealth(health, now);
+            const std::string& reason = worker->recorder->pauseReason();
+            if (worker->store) {
+                recording = reason.empty() ? Recording::recording : Recording::paused;
+                problem = reason;
+            }
+        }
+        if (recording == worker->reported && problem == worker->reportedProblem) {
             return;
         }
-        worker->recorder->record(input);
-        worker->recorder->recordHealth(health, history::unixSeconds(input.wallTime));
-        if (!worker->recorder->isRecording()) {
-            const QString problem = QStringLiteral("%1: cannot be written; recording stopped")
-                                        .arg(QString::fromStdString(worker->store->file().string()));
-            std::fprintf(stderr, "voltari: history: %s\n", problem.toLocal8Bit().constData());
-            QMetaObject::invokeMethod(this, [this, problem] { setProblem(problem); }, Qt::QueuedConnection);
+        if (recording == Recording::recording) {
+            std::fprintf(stderr, "voltari: history: recording again\n");
+        } else {
+            std::fprintf(stderr, "voltari: history: %s%s\n", problem.c_str(),
+                         recording == Recording::paused ? "; recording paused, rows kept in memory and retried" : "");
         }
+        worker->reported = recording;
+        worker->reportedProblem = problem;
+        QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
+            setRecording(recording, problem);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void HistoryController::setRecordingEnabled(bool enabled)
+{
+    m_worker->enabled = enabled;
+    const history::UnixSeconds now = history::unixSeconds(m_clock->wallTime());
+    QMetaObject::invokeMethod(m_context, [this, worker = m_worker, enabled, now] {
+        const bool recordingNow = static_cast<bool>(worker->recorder);
+        if (worker->role != Role::recorder || worker->file.empty() || recordingNow == enabled
+            || (enabled && worker->reported != Recording::switchedOff)) {
+            return;
+        }
+        if (worker->recorder && !enabled) {
+            worker->recorder->stop(now);
+        }
+        worker->recorder.reset();
+        worker->store.reset();
+        Recording recording = Recording::off;
+        std::string problem;
+        std::tie(recording, problem) = worker->open(now);
+        worker->reported = recording;
+        worker->reportedProblem = problem;
+        QMetaObject::invokeMethod(this, [this, recording, problem = QString::fromStdString(problem)] {
+            setRecording(recording, problem);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void HistoryController::clearHistory()
+{
+    QMetaObject::invokeMethod(m_context, [this, worker = m_worker] {
+        bool cleared = false;
+        if (worker->store && worker->recorder) {
+            worker->recorder->discardPending();
+            cleared = worker->store->clear();
+        } else if (!worker->file.empty() && worker->role == Role::recorder) {
+            // Not recording here: the file is opened for writing just for this, unless
+            // another session records into it.
+            worker->store.reset();
+            history::HistoryStore::OpenResult opened =
+                history::HistoryStore::open(worker->file, history::HistoryStore::Mode::writer);
+            cleared = opened.store && opened.store->clear();
+            opened.store.reset();
+            worker->store = history::HistoryStore::open(worker->file, history::HistoryStore::Mode::reader).store;
+        }
+        if (!cleared) {
+            std::fprintf(stderr, "voltari: history: could not be cleared%s%s\n", worker->store ? ": " : "",
+                         worker->store ? worker->store->lastFailure().c_str() : "");
+        }
+        QMetaObject::invokeMethod(this, [this, cleared] { emit historyCleared(cleared); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
@@ -141,13 +270,14 @@ void HistoryController::requestRange(std::uint64_t request, history::UnixSeconds
     }, Qt::QueuedConnection);
 }
 
-void HistoryController::setProblem(QString problem)
+void HistoryController::setRecording(Recording recording, QString problem)
 {
-    m_problem = std::move(problem);
-    if (m_isRecording) {
-        m_isRecording = false;
-        emit recordingChanged();
+    if (recording == m_recording && problem == m_problem) {
+        return;
     }
+    m_recording = recording;
+    m_problem = std::move(problem);
+    emit recordingChanged();
 }
 
 } // namespace voltari

@@ -40,30 +40,47 @@ public:
     // Writes what is still pending with a stop event, then ends the worker.
     ~HistoryController() override;
 
+    // The Settings switch: off closes the file for writing (what is pending is written first)
+    // and the window keeps showing it; on records again.
+    void setRecordingEnabled(bool enabled);
+    // Deletes everything recorded; historyCleared(true) once done, (false) when the file
+    // could not be written (another session records it, or it is locked).
+    void clearHistory();
+
     // Answers with rangeReady carrying `request`; pending rows are written first, so the
     // answer includes the last few minutes.
     void requestRange(std::uint64_t request, history::UnixSeconds from, history::UnixSeconds to, std::size_t maximumPoints);
 
-    // Once the worker said so: false after the file could not be opened or written.
-    bool isRecording() const { return m_isRecording; }
+    enum class Recording {
+        recording,     // rows reach the file
+        paused,        // rows wait in memory: the file is locked, the disk full, ... (`problem` says)
+        otherSession,  // another session of this user records; this one shows the history
+        off,           // not recording: no place for the file, a foreign or damaged one, or a reader
+        switchedOff,   // the user switched recording off in Settings
+    };
+    Recording recording() const { return m_recording; }
+    // Once the worker said so: false while paused or not recording.
+    bool isRecording() const { return m_recording == Recording::recording; }
+    // Why it is paused or off, in the store's words (the file and the reason); empty otherwise.
     const QString& problem() const { return m_problem; }
 
 signals:
     void rangeReady(std::uint64_t request, const voltari::history::RangeReport& report);
     void recordingChanged();
+    void historyCleared(bool cleared);
 
 private:
     struct Worker;
 
     void onRefresh();
-    void setProblem(QString problem);
+    void setRecording(Recording recording, QString problem);
 
     BatteryMonitor& m_monitor;
     std::unique_ptr<history::HistoryClock> m_clock;
     QThread m_thread;
     QObject* m_context = nullptr;   // lives on the worker thread; messages run there
     std::shared_ptr<Worker> m_worker;  // touched only by messages on the worker thread
-    bool m_isRecording = true;
+    Recording m_recording = Recording::recording;
     QString m_problem;
 };
 

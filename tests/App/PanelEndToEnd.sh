@@ -191,7 +191,8 @@ stage_waybar() {
   grim "$work/waybar.png"
   pgrep -u "$(id -u)" -x waybar >/dev/null || fail "waybar did not keep running"
   case $line in
-    *'"text":"73% · 10 W"'*'"class":"discharging"'* | *'"class":"discharging"'*'"text":"73% · 10 W"'*) ;;
+    # The text at one width: figure spaces (U+2007) before each number.
+    *'"text":" 73% ·  10 W"'*'"class":"discharging"'* | *'"class":"discharging"'*'"text":" 73% ·  10 W"'*) ;;
     *) fail "the module got $line" ;;
   esac
   [ "$(grep -c '"text"' "$work/module.log")" -ge 2 ] || fail "the module printed one line and stopped"

@@ -48,6 +48,39 @@ TEST(PopupPlacement, OpensAwayFromThePanelCentredOnTheItemAndInsideTheScreen)
     }
 }
 
+TEST(PopupPlacement, AHostsClickPointIsReadInTheUnitsThatMatchThePointer)
+{
+    // 2560 × 1600 pixels at QT_SCALE_FACTOR=2: 1280 × 800 device-independent; the pointer on an
+    // item at the bottom right, at (1230, 790) for us.
+    const QList<ScreenLayout> scaled{{QRect(0, 0, 1280, 800), 2.0}};
+    const QPoint pointer(1230, 790);
+    struct Case {
+        QPoint sent;
+        QList<ScreenLayout> screens;
+        std::optional<QPoint> pointer;
+        QRect anchor;
+    };
+    const Case cases[] = {
+        // Root pixels (Plasma, xfce4-panel unscaled): halved.
+        {{2460, 1580}, scaled, pointer, {1230, 790, 1, 1}},
+        // xfce4-panel under GDK_SCALE=2 sends scaled pixels, ours already: halving them put the
+        // popup 665 px from the item.
+        {{1230, 790}, scaled, pointer, {1230, 790, 1, 1}},
+        // No pointer to compare with: root pixels.
+        {{1230, 790}, scaled, std::nullopt, {615, 395, 1, 1}},
+        // Unscaled, one reading; a second screen right of the first.
+        {{1230, 790}, {{QRect(0, 0, 1280, 800), 1.0}}, pointer, {1230, 790, 1, 1}},
+        {{1500, 100}, {{QRect(0, 0, 1280, 800), 1.0}, {QRect(1280, 0, 1920, 1080), 1.0}}, QPoint(1500, 100),
+         {1500, 100, 1, 1}},
+        // No position, or none on any screen.
+        {{0, 0}, scaled, pointer, QRect()},
+        {{9000, 9000}, scaled, pointer, QRect()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostClickAnchor(c.sent, c.screens, c.pointer), c.anchor) << c.sent.x() << "," << c.sent.y();
+    }
+}
+
 TEST(PopupPlacement, OnGnomeItOpensUnderTheTopBarAtTheStatusAreasEnd)
 {
     const QSize popup(380, 550);

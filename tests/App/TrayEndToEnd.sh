@@ -72,7 +72,8 @@ stage_xfce() {
 
   if [ -n "${FIXTURE:-}" ]; then
     echo 15000000 >"$FIXTURE/BAT0/power_now"
-    sleep 5
+    # The time left follows the power averaged over 20 s: let it settle before the pictures.
+    sleep 22
     echo "after 15 W: $(tooltip "$item")"
   fi
   xdotool mousemove $icon_x $icon_y
@@ -80,6 +81,8 @@ stage_xfce() {
   shot xfce-tooltip
   crop xfce-tooltip 320x90+960+0 300% tray-xfce-tooltip
   xdotool click 1
+  # Off the item, so that a tooltip the panel shows again on a new time stays out of the picture.
+  xdotool mousemove 700 700
   sleep 3
   shot xfce-dashboard
   cp "$work/xfce-dashboard.png" "$repo/docs/tray-xfce-dashboard.png"
@@ -87,6 +90,7 @@ stage_xfce() {
   xdotool mousemove 600 400 click 1
   sleep 1
   xdotool mousemove $icon_x $icon_y click 3
+  xdotool mousemove 700 700
   sleep 2
   shot xfce-menu
   crop xfce-menu "$menu_crop" 200% tray-xfce-menu
@@ -113,7 +117,7 @@ stage_xfce() {
   fi
   kill $app
   wait $app || true
-  echo "signals the item sent in about 20 refreshes (first reading, 15 W, dark mode read, panel light, adapter, panel dark):"
+  echo "signals the item sent in about 30 refreshes (first reading, 15 W, dark mode read, panel light, adapter, panel dark):"
   grep -o 'member=\(New\|XAyatana\)[A-Za-z]*' "$work/item-signals.log" | sort | uniq -c
 
   # German: the menu as the panel draws it.

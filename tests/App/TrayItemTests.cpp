@@ -8,6 +8,8 @@
 #include "App/TrayContent.h"
 #include "App/TrayItem.h"
 #include "App/TrayPresenter.h"
+#include "Desktop/TextStyles.h"
+#include "Views/MenuBar/MenuBarBatteryImage.h"
 #include "Desktop/PreferenceStore.h"
 #include "Desktop/UserLocale.h"
 #include "ViewModels/BatteryMonitor.h"
@@ -229,10 +231,11 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     EXPECT_EQ(toolTip.description, "Charging");
 
     const auto pixmaps = demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"));
-    // GNOME's 16 px slot gets a picture of its own, the common 22 px and twice that.
-    ASSERT_EQ(pixmaps.size(), 3);
-    const int sides[] = {16, 22, 44};
-    for (int index : {0, 1, 2}) {
+    // GNOME's 16 px slot gets a picture of its own, as do the common 22 and 24 px ones, and the
+    // vector glyph at 32 and 44 px for scaled panels.
+    ASSERT_EQ(pixmaps.size(), 5);
+    const int sides[] = {16, 22, 24, 32, 44};
+    for (int index : {0, 1, 2, 3, 4}) {
         const int side = sides[index];
         EXPECT_EQ(pixmaps[index].width, side);
         EXPECT_EQ(pixmaps[index].height, side);
@@ -496,7 +499,27 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
 }
 
-TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
+// On a charger that gives no power reading the label is the percentage alone: its guide
+// reserves no watts, which left GNOME's item about 100 px of blank.
+TEST_F(TrayItemTest, TheLabelsGuideReservesOnlyTheFieldsItShows)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.registry->setProperties(PropertyMap{{"CurrentCapacity", std::int64_t(87)}, {"ExternalConnected", true}});
+    harness.monitor->refreshNow();
+    harness.showRegistered(watcher);
+    QVariantMap properties = harness.itemProperties();
+    EXPECT_EQ(properties.value("XAyatanaLabel").toString(), QString("87%") + kFigureSpace);
+    EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), "100%");
+    harness.registry->setProperties(batteryAt(87, 12'500, 10'000));
+    harness.monitor->refreshNow();
+    harness.settle();
+    properties = harness.itemProperties();
+    EXPECT_EQ(properties.value("XAyatanaLabel").toString(), QString("87% · 13 W") + kFigureSpace + kFigureSpace);
+    EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), "100% · 000 W");
+}
+
+TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesAndTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
 {
     FakeWatcher watcher;
     TrayHarness harness;
@@ -510,9 +533,10 @@ TEST_F(TrayItemTest, WithoutABatteryTheLabelTooltipAndSpokenTextSayNoBatteryOver
         bool power;
         QString label;
     } cases[] = {
-        {true, true, "No battery"},
-        {false, true, "No battery"},
-        {false, false, ""},  // both switches off: the glyph alone, as with a battery
+        // The glyph alone, as GNOME's own indicator hides without a battery.
+        {true, true, ""},
+        {false, true, ""},
+        {false, false, ""},
     };
     for (const auto& c : cases) {
         harness.preferences->setShowsPercentageInMenuBar(c.percentage);
@@ -688,7 +712,7 @@ TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWrit
     EXPECT_TRUE(name.endsWith("-symbolic")) << name.toStdString();
     EXPECT_EQ(themePath, runtime.path() + "/voltari/icons");
     // The pixmaps stay for hosts that do not find the name.
-    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 3);
+    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5);
     const QString file = themePath + "/hicolor/scalable/status/" + name + ".svg";
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     EXPECT_TRUE(QSvgRenderer(file).isValid());
@@ -738,7 +762,7 @@ TEST_F(TrayItemTest, WaybarAndOtherBarsGetThePixmapsAlone)
     const QVariantMap properties = harness.itemProperties();
     EXPECT_EQ(properties.value("IconName").toString(), "");
     EXPECT_EQ(properties.value("IconThemePath").toString(), "");
-    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 3);
+    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5);
     EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari"));
 }
 
@@ -959,6 +983,46 @@ TEST(TrayLabelTests, PadsWithFigureSpacesToTheGuide)
     }
 }
 
+// The tooltip (Plasma, XFCE, XEmbed trays) says what the label leaves out: the state and the
+// time that applies to it, as H:MM.
+TEST(TrayLabelTests, TheTooltipCarriesTheTimeThatApplies)
+{
+    const auto snapshot = [](bool connected, bool charging, std::optional<std::int64_t> toFull,
+                             std::optional<std::int64_t> toEmpty) {
+        BatterySnapshot reading;
+        reading.level = 73;
+        reading.systemWatts = 9.8;
+        reading.isConnectedToPower = connected;
+        reading.isCharging = charging;
+        reading.timeToFullMinutes = toFull;
+        reading.timeToEmptyMinutes = toEmpty;
+        return reading;
+    };
+    const struct {
+        const char* name;
+        BatterySnapshot reading;
+        MenuBarPreferences preferences;
+        QString title;
+        QString description;
+    } cases[] = {
+        {"on battery", snapshot(false, false, std::nullopt, 232), {true, true, true}, "73% · 10 W", "On battery · 3:52 left"},
+        {"on battery, 1:05", snapshot(false, false, std::nullopt, 65), {true, true, true}, "73% · 10 W", "On battery · 1:05 left"},
+        {"calculating", snapshot(false, false, std::nullopt, std::nullopt), {true, true, true}, "73% · 10 W", "On battery"},
+        {"charging, 0:09", snapshot(true, true, 9, std::nullopt), {true, true, true}, "73% · 10 W", "Charging · 0:09 until full"},
+        {"on the adapter", snapshot(true, false, 30, std::nullopt), {true, true, true}, "73% · 10 W", "Power adapter"},
+        {"no label shown", snapshot(false, false, std::nullopt, 232), {false, false, true}, "Battery 73 percent, On battery",
+         "3:52 left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PanelTexts panel = panelTexts(c.reading, true, c.preferences);
+        const TrayTexts texts{panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText, panel.timeText};
+        const StatusNotifierContent content = statusNotifierContent(texts, {});
+        EXPECT_EQ(content.toolTip.title, c.title);
+        EXPECT_EQ(content.toolTip.description, c.description);
+    }
+}
+
 TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
 {
     const struct {
@@ -1016,13 +1080,29 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
         // and a light panel although no portal or palette says so.
         {{"KDE", 2u, "", 240, std::nullopt, QColor(252, 252, 252), QColor(42, 46, 50)}, PanelShade::Dark},
         {{"KDE", 1u, "", 20, std::nullopt, QColor(35, 38, 41), QColor(239, 240, 241)}, PanelShade::Light},
+        // XFCE's panel as GTK loads its theme: Debian's stock "Xfce" (no GTK 3 theme) is
+        // Adwaita's light one though the dark mode is on; a dark theme without the mode is dark.
+        {{"XFCE", std::nullopt, "", 240, true, std::nullopt, std::nullopt, std::nullopt, false}, PanelShade::Light},
+        {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, std::nullopt, true}, PanelShade::Dark},
+        // A colour of the user's own decides over the theme, by the glyph that stands out more.
+        {{"XFCE", std::nullopt, "", 240, true, std::nullopt, std::nullopt, QColor(0xf6, 0xf5, 0xf4), true},
+         PanelShade::Light},
+        {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, QColor(0x20, 0x40, 0x80), false},
+         PanelShade::Dark},
+        {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, QColor(0x80, 0x80, 0x80), false},
+         PanelShade::Light},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelShade(c.inputs), c.shade) << c.inputs.currentDesktop.toStdString();
         // The glyph takes the panel's own text colour where it is known.
         const QPalette panel = panelPalette(c.inputs);
-        EXPECT_EQ(panel.color(QPalette::WindowText),
-                  c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
+        if (!c.inputs.xfcePanelBackground) {
+            EXPECT_EQ(panel.color(QPalette::WindowText),
+                      c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
+        } else {
+            EXPECT_GE(contrastRatio(panel.color(QPalette::WindowText), *c.inputs.xfcePanelBackground), 4.5)
+                << c.inputs.xfcePanelBackground->name().toStdString();
+        }
     }
 }
 
@@ -1095,6 +1175,168 @@ TEST(TrayGlyphTests, GnomesSixteenPixelsAreCrispWithALegiblePlugOrBoltAndAPixelO
                 terminal += row[14] == '#';
             }
             EXPECT_EQ(terminal, 4) << level;
+        }
+    }
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+// Pixels of `image` whose colour is `color` (opaque).
+int pixelsOf(const QImage& image, QRgb color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == (color | 0xff000000u);
+        }
+    }
+    return count;
+}
+
+TEST(TrayGlyphTests, ALowBatteryShowsARedSliverLegibleOnItsPanelAndAnEmptyOneIsNotNoBattery)
+{
+    struct Case {
+        std::int64_t level;
+        bool connected;
+        bool hasBattery;
+        bool red;     // the sliver is the low battery's red
+        bool sliver;  // any sliver
+    };
+    const Case cases[] = {
+        {9, false, true, true, true},    {5, false, true, true, true},   {10, false, true, true, true},
+        {0, false, true, true, true},    {11, false, true, false, true}, {12, false, true, false, true},
+        {9, true, true, false, true},    {13, false, true, false, false}, {50, false, true, false, false},
+        {0, false, false, false, false},
+    };
+    for (const PanelShade shade : {PanelShade::Light, PanelShade::Dark}) {
+        const QPalette panel = panelPalette(shade);
+        const QRgb glyph = panel.color(QPalette::WindowText).rgb();
+        for (const Case& c : cases) {
+            BatterySnapshot snapshot;
+            snapshot.level = c.level;
+            snapshot.isConnectedToPower = c.connected;
+            const std::optional<QRgb> sliver = TrayPresenter::sliverColor(snapshot, c.hasBattery, glyph, panel);
+            ASSERT_EQ(sliver.has_value(), c.sliver) << c.level;
+            if (!sliver) {
+                continue;
+            }
+            EXPECT_EQ(*sliver != glyph, c.red) << c.level;
+            if (c.red) {
+                EXPECT_GT(qRed(*sliver), 2 * qGreen(*sliver)) << "red, not a grey";
+                EXPECT_GE(contrastRatio(QColor::fromRgb(*sliver), panel.color(QPalette::Window)), 4.5);
+            }
+            if (c.connected) {
+                continue;
+            }
+            for (const int side : {16, 22, 44}) {
+                const QImage empty = TrayPresenter::renderGlyph(snapshot, glyph, side);
+                const QImage low = TrayPresenter::renderGlyph(snapshot, glyph, side, sliver);
+                EXPECT_NE(empty, low) << side;
+                // The sliver shows whole pixels of its colour, at 16 px two columns of four.
+                EXPECT_GE(pixelsOf(low, *sliver) - (c.red ? 0 : pixelsOf(empty, *sliver)), side == 16 ? 8 : 6)
+                    << c.level << " at " << side;
+            }
+        }
+    }
+    // A custom panel colour keeps the red at 4.5:1 too.
+    QPalette grey;
+    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    EXPECT_GE(contrastRatio(lowBatteryColor(grey), QColor(0x80, 0x80, 0x80)), 4.5);
+}
+
+TEST(TrayGlyphTests, ALowBatterysSymbolicIconCarriesItsSliver)
+{
+    BatterySnapshot low;
+    low.level = 7;
+    const auto plain = MenuBarBatteryImage::symbolicIcon(low, false, Qt::white);
+    const auto red = MenuBarBatteryImage::symbolicIcon(low, false, Qt::white, QColor(0xff, 0x6b, 0x60));
+    EXPECT_NE(plain.name, red.name);
+    EXPECT_TRUE(red.svg.contains("fill=\"#ff6b60\""));
+    EXPECT_FALSE(plain.svg.contains("ff6b60"));
+    EXPECT_EQ(red.name.count(QLatin1Char('-')), 1) << red.name.toStdString();
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(TrayGlyphTests, XfceGetsNoPictureLargerThanItsSlot)
+{
+    // xfce4-panel shrinks the largest picture into its slot; elsewhere hosts pick the nearest.
+    EXPECT_EQ(TrayItem::pixmapSides("XFCE", 1.0), (QList<int>{16, 22}));
+    EXPECT_EQ(TrayItem::pixmapSides("XFCE", 2.0), (QList<int>{16, 22, 44}));
+    EXPECT_EQ(TrayItem::pixmapSides("GNOME", 1.0), (QList<int>{16, 22, 24, 32, 44}));
+    EXPECT_EQ(TrayItem::pixmapSides("KDE", 2.0), (QList<int>{16, 22, 24, 32, 44}));
+}
+
+TEST(DesktopStyle, TheWindowsAreDarkWhereTheDesktopSaysSo)
+{
+    struct Case {
+        PanelShadeInputs inputs;
+        std::optional<bool> dark;
+    };
+    const auto inputs = [](const char* desktop, std::optional<uint> scheme, const char* gtkTheme,
+                           std::optional<bool> gtkDark) {
+        PanelShadeInputs in{desktop, scheme, gtkTheme, 240, std::nullopt};
+        in.gtkWindowThemeIsDark = gtkDark;
+        return in;
+    };
+    const Case cases[] = {
+        // GNOME's Dark Style and back; "no preference" is GNOME's light default.
+        {inputs("GNOME", 1u, "", false), true},
+        {inputs("GNOME", 2u, "", false), false},
+        {inputs("GNOME", 0u, "", false), false},
+        // XFCE: a dark GTK theme (a "-dark" name, or prefer-dark with a theme that has it).
+        {inputs("XFCE", std::nullopt, "", true), true},
+        {inputs("XFCE", 0u, "", true), true},
+        {inputs("XFCE", std::nullopt, "", false), false},
+        // GTK_THEME forced on the session decides over the portal.
+        {inputs("XFCE", 2u, "Adwaita:dark", true), true},
+        // Nothing known: Qt's own palette stays; Plasma's colours reach Qt by themselves.
+        {inputs("", std::nullopt, "", std::nullopt), std::nullopt},
+        {inputs("KDE", 1u, "", true), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowsAreDark(c.inputs), c.dark) << c.inputs.currentDesktop.toStdString();
+    }
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(TrayGlyphTests, TheSmallSizesAreCrispAndTheirFillShowsTheLevel)
+{
+    // 16, 22 and 24 px, the slots hosts use at scale 1: every pixel opaque or clear (the scaled
+    // design smeared its outline over two rows at 188–216 of 255), and the fill grows with the level.
+    for (const int side : {16, 22, 24}) {
+        int previousInk = -1;
+        for (const std::int64_t level : {0, 30, 50, 87, 100}) {
+            for (const auto& [connected, charging] : {std::pair{false, false}, {true, true}, {true, false}}) {
+                BatterySnapshot snapshot;
+                snapshot.level = level;
+                snapshot.isConnectedToPower = connected;
+                snapshot.isCharging = charging;
+                const QImage glyph = TrayPresenter::renderGlyph(snapshot, qRgb(0xff, 0xff, 0xff), side);
+                ASSERT_EQ(glyph.size(), QSize(side, side));
+                int ink = 0;
+                for (const std::string& row : inkRows(glyph)) {
+                    EXPECT_EQ(row.find('?'), std::string::npos) << side << " px at " << level << ": " << row;
+                    ink += int(std::count(row.begin(), row.end(), '#'));
+                }
+                if (!connected) {
+                    EXPECT_GT(ink, previousInk) << side << " px at " << level;
+                    previousInk = ink;
+                }
+            }
         }
     }
 }

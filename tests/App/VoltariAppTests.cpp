@@ -9,6 +9,7 @@
 #include "App/DBusMenu.h"
 #include "App/DashboardWindow.h"
 #include "App/LaunchOptions.h"
+#include "Desktop/TextStyles.h"
 #include "ViewModels/BatteryMonitor.h"
 
 #include "Fakes/FakeApplicationCatalog.h"
@@ -381,7 +382,7 @@ TEST(VoltariApp, WithoutAHostTheDashboardOpensAsTheWindowVoltariAndClosingItQuit
     EXPECT_FALSE(h.monitor->isRunning());
 }
 
-TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithoutQuitting)
+TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowThatStoodInClosesWithoutQuitting)
 {
     ShellHarness h(false);
     h.launch();
@@ -389,10 +390,45 @@ TEST(VoltariApp, APanelAppearingLaterTakesTheItemAndTheWindowMayThenCloseWithout
     h.watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(h.bus->connect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() != TrayItem::Host::None; }, 5000));
 
-    h.app->standaloneWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() == nullptr; }, 1000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(h.app->isQuitting());
     EXPECT_TRUE(h.monitor->isRunning());
+}
+
+TEST(VoltariApp, APanelRestartingOpensNoWindowAndASecondStartOpensThePopupByTheItem)
+{
+    ShellHarness h(true);
+    h.launch();
+    // xfce4-panel restarting: its watcher goes, for longer than the grace period, and comes back.
+    h.watcher.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() == TrayItem::Host::None; }, 5000));
+    QTest::qWait(600);  // twice the grace period
+    EXPECT_EQ(h.app->standaloneWindow(), nullptr);
+    EXPECT_FALSE(h.app->isQuitting());
+    h.watcher = std::make_unique<testing::FakeStatusNotifierWatcher>(h.bus->connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->trayItem()->host() != TrayItem::Host::None; }, 5000));
+    EXPECT_EQ(h.app->standaloneWindow(), nullptr);
+
+    // A second start asks for the dashboard with no click: it opens where the item was last
+    // clicked, not at the pointer.
+    QCursor::setPos(QPoint(10, 10));
+    h.app->toggleDashboard(QRect(QPoint(600, 790), QSize(1, 1)));
+    ASSERT_NE(h.app->dashboardPopup(), nullptr);
+    const QRect first = h.app->dashboardPopup()->geometry();
+    h.app->dashboardPopup()->close();
+    QCoreApplication::processEvents();
+    QTest::qWait(350);  // past the click-through guard
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), h.bus->address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(VOLTARI_APP_PATH), QStringList());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->dashboardPopup() && h.app->dashboardPopup()->isVisible(); }, 2000));
+    EXPECT_EQ(h.app->dashboardPopup()->geometry(), first);
 }
 
 TEST(VoltariApp, AWatcherThatNeverAnswersTheRegistrationStillGetsTheWindowAfterTheGracePeriod)
@@ -406,6 +442,39 @@ TEST(VoltariApp, AWatcherThatNeverAnswersTheRegistrationStillGetsTheWindowAfterT
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.app->standaloneWindow() != nullptr; }, 1500));
     EXPECT_TRUE(h.app->standaloneWindow()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.watcher->registrations().size() == 1; }, 1000));
+}
+
+// GNOME's Dark Style as the settings portal announces it: the windows turn dark at once and
+// light again, and a popup opened meanwhile is dark too.
+TEST(VoltariApp, TheWindowsFollowThePortalsColourSchemeLive)
+{
+    ShellHarness h(true);
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    QDBusConnection portal = h.bus->connect();
+    ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    h.launch();
+    const int startLightness = QApplication::palette().color(QPalette::Window).lightness();
+    const auto announce = [&](uint scheme) {
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                                          QStringLiteral("SettingChanged"));
+        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                << QVariant::fromValue(QDBusVariant(scheme));
+        portal.send(changed);
+    };
+    const auto windowLightness = [] { return QApplication::palette().color(QPalette::Window).lightness(); };
+    QTest::qWait(200);  // QtDBus learns the portal's unique name before it passes its signals on
+    announce(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowLightness() < 80; }, 2000)) << windowLightness();
+    EXPECT_GE(contrastRatio(QApplication::palette().color(QPalette::WindowText),
+                            QApplication::palette().color(QPalette::Window)), 7.0);
+    h.app->showDashboard(QRect(QPoint(600, 20), QSize(1, 1)));
+    ASSERT_NE(h.app->dashboardPopup(), nullptr);
+    EXPECT_LT(h.app->dashboardPopup()->palette().color(QPalette::Window).lightness(), 80);
+    announce(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowLightness() == startLightness; }, 2000)) << windowLightness();
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    portal.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
 // A click on "Settings…" as xfce4-panel sends it: com.canonical.dbusmenu.EventGroup.

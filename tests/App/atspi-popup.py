@@ -72,7 +72,7 @@ def frames():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         application = desktop.getChildAtIndex(i)
-        if application is not None and application.name == "voltari":
+        if application is not None and application.name == "Voltari":
             return [(application.getChildAtIndex(j).getRoleName(), application.getChildAtIndex(j).name)
                     for j in range(application.childCount)]
     return None

@@ -103,7 +103,7 @@ popup=$(windows)
 # window over the rest of the screen that takes the clicks outside it.
 echo "$popup" | grep -q '"Voltari",false,true,[0-9-]*,[0-9-]*,[0-9]*,[0-9]*,false,7,true' ||
   fail "the dashboard is not a focused utility window that skips the taskbar: $popup"
-echo "$popup" | grep -q '"voltari",true,true,0,0,1280,800,false' || fail "nothing takes the clicks around the popup: $popup"
+echo "$popup" | grep -q '"voltari-outside-popup",true,true,0,0,1280,800,false' || fail "nothing takes the clicks around the popup: $popup"
 read -r px py pw ph < <(echo "$popup" | sed 's/.*"Voltari",false,true,\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\),false,7.*/\1 \2 \3 \4/')
 echo "popup at $px,$py ${pw}x$ph; top bar ${item_h} high; screen 1280 wide"
 [ "$((px + pw))" -eq 1280 ] && [ "$py" -ge "$item_h" ] && [ "$py" -le $((item_h + 8)) ] ||
@@ -159,6 +159,12 @@ read -r sx sy _ < <(echo "$settings" | sed 's/.*,false,false,\([0-9-]*\),\([0-9-
 pointer at $((sx + 100)) $((sy + 100)) click wait 600
 popup_open && fail "a click into the settings window left the popup open"
 echo "a click into another window closed it"
+# "History…": its window takes the host's token too; without it GNOME's busy cursor stayed 16 s.
+open_from_menu "History…"
+sleep 1
+echo "after History: $(windows); startup sequences pending: $(busy)"
+windows | grep -q '"Voltari History"' || fail "no history window: $(windows)"
+[ "$(busy)" = 0 ] || fail "a startup sequence (busy cursor) is still pending a second after History…"
 if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -n "${VOLTARI_GNOME_FIXTURE:-}" ]; then
   convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item-$VOLTARI_GNOME_FIXTURE.png"
 elif [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then

@@ -6,8 +6,12 @@
 # License, or (at your option) any later version.
 #
 # Voltari in Plasma 5.27 on X11 (Xvfb, kwin_x11, kded5, plasmashell) over a fixture battery,
-# in Breeze Light and then Breeze Dark picked while it runs: the item in the panel's tray, a
-# real click on it (xdotool), the popup above the item, the settings window. Screenshots go to
+# installed into a throwaway prefix that the session's XDG_DATA_DIRS names (so Plasma's icon
+# lookup finds the application icon "voltari", which it once drew in place of the glyph), in
+# Breeze Light and then Breeze Dark picked while it runs: the item in the panel's tray judged
+# from its pixels (the glyph, not the green application icon; 4.5:1 on the panel; its fill
+# changes between 87 % and 50 %; red at 9 %), a real click on it (xdotool), the popup above the
+# item, the settings window. Screenshots go to
 # docs/ when VOLTARI_E2E_SHOTS=1. Needs root (a mount namespace for the fixture); exits 77
 # (skipped) where Plasma is missing. Slow (about 90 s) and at the mercy of plasmashell's start:
 # run by hand, not by CTest.
@@ -25,6 +29,8 @@ if [ -z "${VOLTARI_PLASMA_INSIDE:-}" ]; then
 fi
 
 work=$(mktemp -d /tmp/voltari-plasma-e2e.XXXXXX)
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+export XDG_DATA_DIRS="$work/prefix/share:/usr/local/share:/usr/share"
 cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/power_supply"
 mount --bind "$work/power_supply" /sys/class/power_supply
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
@@ -42,24 +48,61 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 1
-exec dbus-run-session -- bash -c '
+# Not exec: the trap above ends Xvfb when the session is over.
+dbus-run-session -- bash -c '
 set -euo pipefail
 repo=$1 build=$2 work=$3
+fixture=$work/power_supply
 fail() { echo "FAIL: $*"; exit 1; }
+set_level() {  # percent: capacity and energy as the kernel gives them
+  echo "$1" >"$fixture/BAT0/capacity"
+  echo $((52260000 * $1 / 100)) >"$fixture/BAT0/energy_now"
+}
+# The default panel: the bottom 44 rows of the 1280 × 800 screen.
+measure() { python3 "$repo/tests/App/panel-pixels.py" measure "$work/$1.png" $box; }
+field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p"; }
+# The glyph on its panel: legible, the glyph and not the application icon, its fill changing.
+check_item() {  # shade
+  set_level 87; sleep 4; shot "level-87-$1"
+  local at87 at50 at9
+  at87=$(measure "level-87-$1"); echo "$1 87 %: $at87"
+  set_level 50; sleep 4; shot "level-50-$1"; at50=$(measure "level-50-$1"); echo "$1 50 %: $at50"
+  set_level 9; sleep 4; shot "level-9-$1"; at9=$(measure "level-9-$1"); echo "$1 9 %: $at9"
+  set_level 87; sleep 4
+  python3 -c "import sys; sys.exit(0 if float(\"$(echo "$at87" | field contrast)\") >= 4.5 else 1)" \
+    || fail "$1: the glyph is below 4.5:1 on its panel"
+  [ "$(echo "$at87" | field green)" -eq 0 ] || fail "$1: the panel shows the green application icon"
+  [ "$(echo "$at87" | field ink)" != "$(echo "$at50" | field ink)" ] || fail "$1: 87 % and 50 % look the same"
+  [ "$(echo "$at9" | field red)" -gt 0 ] || fail "$1: 9 % shows no red"
+}
 scheme() {
   { cat "/usr/share/color-schemes/$1.colors"; printf "\n[General]\nColorScheme=%s\n" "$1"; } >"$XDG_CONFIG_HOME/kdeglobals.new"
   mv "$XDG_CONFIG_HOME/kdeglobals.new" "$XDG_CONFIG_HOME/kdeglobals"
 }
 shot() { /usr/bin/import -window root "$work/$1.png"; }
+# The session ends with the script: its programs hold its output open otherwise.
+session=()
+trap "kill \${session[*]} 2>/dev/null || true" EXIT
 kwin_x11 >"$work/kwin.log" 2>&1 &
+session+=($!)
 sleep 2
 kded5 >"$work/kded.log" 2>&1 &
+session+=($!)
 sleep 2
 plasmashell >"$work/plasma.log" 2>&1 &
+session+=($!)
 sleep 15
-"$build/src/voltari" >"$work/voltari.log" 2>&1 &
+set_level 87
+shot before
+"$work/prefix/bin/voltari" >"$work/voltari.log" 2>&1 &
+session+=($!)
 sleep 6
 shot item-light
+box=$(python3 "$repo/tests/App/panel-pixels.py" find "$work/before.png" "$work/item-light.png" 756 44)
+echo "item: $box"
+read -r bx by bw bh <<<"$box"
+box="$((bx - 6)) 756 $((bw + 12)) 44"
+check_item light
 # The item: the tray icon drawn from our pixmap, found by its position in the tray; the panel
 # is at the bottom, 44 px high by default.
 icon=$(xdotool search --onlyvisible --class plasmashell 2>/dev/null | head -1 || true)
@@ -101,12 +144,14 @@ fi
 sleep 4
 shot settings-dark
 shot item-dark
+check_item dark
 popup dark
 if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   for shade in light dark; do
     convert "$work/popup-$shade.png" -crop 560x660+720+140 +repage "$repo/docs/plasma-x11-popup-$shade.png"
     convert "$work/settings-$shade.png" -scale 50% "$repo/docs/plasma-x11-settings-$shade.png"
     convert "$work/item-$shade.png" -crop 260x44+1020+756 +repage -scale 200% "$repo/docs/plasma-x11-item-$shade.png"
+    convert "$work/level-9-$shade.png" -crop 260x44+1020+756 +repage -scale 200% "$repo/docs/plasma-x11-item-$shade-9.png"
   done
 fi
 echo "shots in $work"

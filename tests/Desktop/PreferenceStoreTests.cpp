@@ -88,23 +88,23 @@ TEST(PreferencesTest, TheFileIsReadAsTextAndOnlyTheWordsCount)
         {"[General]\nhighlightsBatteryDrainInMenuBar=false\nshowsPercentageInMenuBar=true\n"
          "showsPowerUsageInMenuBar=false\ntemperatureUnit=fahrenheit\n",
          StoredPreferences{"fahrenheit", true, false, false,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         // No section, CRLF, blanks, comments; other sections and keys are skipped.
         {"; saved by hand\r\n  showsPercentageInMenuBar = false \r\n# x\n[Other]\nshowsPowerUsageInMenuBar=false\n"
          "[General]\nunknown=1\n",
          StoredPreferences{std::nullopt, false, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"[General]\nshowsPercentageInMenuBar=" + variantList + "\nshowsPowerUsageInMenuBar=" + variantBool
              + "\ntemperatureUnit=" + variantBool + "\n",
          StoredPreferences{variantBool, std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"[General]\ntemperatureUnit=" + std::string(kMaximumStoredUnitBytes + 1, 'f') + "\n",
          StoredPreferences{"", std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         // The notifications: the level only as a whole percentage within its range.
         {"[General]\nnotifiesLowBattery=false\nlowBatteryNotificationLevel=15\nnotifiesHeavyApplications=true\n"
          "notifiesChargeLimitReached=false\n",
-         StoredPreferences{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 15, true, false}},
+         StoredPreferences{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 15, true, false, std::nullopt}},
         {"[General]\nlowBatteryNotificationLevel=4\n", StoredPreferences{}},
         {"[General]\nlowBatteryNotificationLevel=51\n", StoredPreferences{}},
         {"[General]\nlowBatteryNotificationLevel=+10\n", StoredPreferences{}},
@@ -255,6 +255,39 @@ TEST_F(PreferenceStoreTest, AFileThatCannotBeParsedIsMovedAsideOnceAndTheNextWri
         EXPECT_FALSE(PreferenceStore(path()).showsPowerUsageInMenuBar());
         EXPECT_EQ(others(), aside);  // once
         QFile::remove(QDir(QFileInfo(path()).path()).filePath(aside.front()));
+    }
+}
+
+// A write changes our lines only: a byte order mark is read past, and comments, other groups
+// and keys a newer version wrote stay; a FIFO left where the temporary file used to go does
+// not make saving fail.
+TEST_F(PreferenceStoreTest, AWriteKeepsWhatIsNotOursAndSavesPastAFifo)
+{
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;  // once showsPowerUsageInMenuBar is set to false
+    } cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF[General]\nshowsPercentageInMenuBar=false\n",
+         "[General]\nshowsPercentageInMenuBar=false\nshowsPowerUsageInMenuBar=false\n"},
+        {"comments, a newer key, another group",
+         "; my settings\n[General]\n# the label\nshowsPowerUsageInMenuBar=true\nchargeLimit=80\n\n[Window]\ngeometry=1,2\n",
+         "; my settings\n[General]\n# the label\nshowsPowerUsageInMenuBar=false\nchargeLimit=80\n\n[Window]\ngeometry=1,2\n"},
+        {"keys before any group", "temperatureUnit=fahrenheit\n[Other]\nx=1\n",
+         "temperatureUnit=fahrenheit\nshowsPowerUsageInMenuBar=false\n[Other]\nx=1\n"},
+        {"another group only", "[Other]\nx=1\n", "[General]\nshowsPowerUsageInMenuBar=false\n[Other]\nx=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.before);
+        QFile::remove(path() + QStringLiteral(".new"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path() + QStringLiteral(".new")).constData(), 0600), 0);
+        PreferenceStore preferences(path());
+        EXPECT_EQ(preferences.showsPercentageInMenuBar(), std::string_view(c.name) != "a byte order mark");
+        preferences.setShowsPowerUsageInMenuBar(false);
+        EXPECT_EQ(readFile(), c.after);
+        EXPECT_EQ(others(), QStringList{QStringLiteral("Voltari.conf.new")});  // the FIFO, left alone
+        EXPECT_FALSE(PreferenceStore(path()).showsPowerUsageInMenuBar());
     }
 }
 

@@ -28,6 +28,7 @@ public:
         std::uint32_t uid = 0;             // bsdInfo's owner; listed whatever it is
         std::optional<std::string> path;  // raw bytes; absent makes path() fail
         std::optional<std::string> name;  // raw bytes; absent makes name() fail
+        std::optional<std::string> script;  // what script() answers; absent: 0
         bool resourceUsageFails = false;
         bool bsdInfoFails = false;
     };
@@ -140,6 +141,11 @@ public:
     {
         ++nameCalls[pid];
         return copyText(pid, &Process::name, buffer, bufferSize);
+    }
+
+    int script(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override
+    {
+        return copyText(pid, &Process::script, buffer, bufferSize);
     }
 
 private:

@@ -4,6 +4,7 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "History/HistoryTesting.h"
+#include "History/ScriptedRanges.h"
 
 #include <sqlite3.h>
 
@@ -123,8 +124,16 @@ TEST(HistoryRecorderTests, RollupsKeepTheTotalsAndRetentionDropsThem)
         EXPECT_GE(series.size(), 200u);
     }
 
-    // 30 days later: only what the last maintenance kept.
+    // A clock 31 days ahead drops nothing while no row was recorded there...
     store->maintain(end + 31 * 86400);
+    EXPECT_NEAR(store->summary(kDecemberFirst, end).drawnFromBatteryWh, 720, 2);
+    // ...and once the recorder has been there, the old rows go.
+    monitor.pause(31 * 86400);
+    for (int refresh = 0; refresh < 30; ++refresh) {
+        recorder.record(monitor.next(2));
+    }
+    recorder.flush();
+    store->maintain(monitor.now());
     EXPECT_EQ(store->summary(kDecemberFirst, end).recordedSeconds, 0);
     EXPECT_TRUE(store->applicationTotals(kDecemberFirst, end).empty());
 }
@@ -350,12 +359,14 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
              ::mkfifo((directory / "history.sqlite-wal").c_str(), 0600);
              return directory / "history.sqlite";
          }, false},
-        {"a link to another user's file", [](const std::filesystem::path& directory) {
-             std::filesystem::create_symlink("/etc/passwd", directory / "history.sqlite");
+        {"a link as the file", [](const std::filesystem::path& directory) {
+             std::ofstream(directory / "elsewhere") << "x";
+             std::filesystem::create_symlink(directory / "elsewhere", directory / "history.sqlite");
              return directory / "history.sqlite";
          }, false},
         {"a link as its WAL", [](const std::filesystem::path& directory) {
-             std::filesystem::create_symlink("/etc/passwd", directory / "history.sqlite-wal");
+             std::ofstream(directory / "elsewhere") << "x";
+             std::filesystem::create_symlink(directory / "elsewhere", directory / "history.sqlite-wal");
              return directory / "history.sqlite";
          }, false},
         {"a file where the directory should be", [](const std::filesystem::path& directory) {
@@ -374,14 +385,15 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
             continue;  // root writes anywhere
         }
         TemporaryDirectory directory;
-        const auto passwdBefore = std::filesystem::last_write_time("/etc/passwd");
         const std::filesystem::path file = place.prepare(directory.path());
         for (const HistoryStore::Mode mode : {HistoryStore::Mode::writer, HistoryStore::Mode::reader}) {
             HistoryStore::OpenResult opened = HistoryStore::open(file, mode);
             EXPECT_FALSE(opened.store);
             EXPECT_FALSE(opened.message.empty());
         }
-        EXPECT_EQ(std::filesystem::last_write_time("/etc/passwd"), passwdBefore);
+        if (std::filesystem::exists(directory.path() / "elsewhere")) {
+            EXPECT_EQ(std::filesystem::file_size(directory.path() / "elsewhere"), 1u);
+        }
     }
 }
 
@@ -434,10 +446,23 @@ TEST(HistoryStoreTests, OlderSchemaMigratesForwardNewerIsLeftAlone)
         sqlite3_open(directory.file().c_str(), &database);
         sqlite3_exec(database, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
         sqlite3_close(database);
-        HistoryStore::OpenResult newer = HistoryStore::open(directory.file(), HistoryStore::Mode::writer);
-        EXPECT_FALSE(newer.store);
-        HistoryStore::OpenResult reader = HistoryStore::open(directory.file(), HistoryStore::Mode::reader);
-        EXPECT_TRUE(reader.store);
+        // A newer version's file is neither written nor read as if it were ours, and keeps
+        // its journal mode.
+        sqlite3_open(directory.file().c_str(), &database);
+        sqlite3_exec(database, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        for (const HistoryStore::Mode mode : {HistoryStore::Mode::writer, HistoryStore::Mode::reader}) {
+            HistoryStore::OpenResult newer = HistoryStore::open(directory.file(), mode);
+            EXPECT_FALSE(newer.store);
+            EXPECT_NE(newer.message.find("newer version"), std::string::npos) << newer.message;
+        }
+        sqlite3_open(directory.file().c_str(), &database);
+        sqlite3_stmt* journal = nullptr;
+        sqlite3_prepare_v2(database, "PRAGMA journal_mode", -1, &journal, nullptr);
+        ASSERT_EQ(sqlite3_step(journal), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(journal, 0)), "delete");
+        sqlite3_finalize(journal);
+        sqlite3_close(database);
     }
 }
 
@@ -498,6 +523,170 @@ TEST(HistoryStoreTests, TruncationKeepsCharactersWhole)
     EXPECT_EQ(truncatedUtf8("abc", 5), "abc");
     EXPECT_EQ(truncatedUtf8("ab\xc3\xa4", 3), "ab");
     EXPECT_EQ(truncatedUtf8("\xe2\x82\xac\xe2\x82\xac", 5), "\xe2\x82\xac");
+}
+
+// Every range, at any start and end second, equals the script's truth: each application's
+// Wh, the energy drawn from the battery and the time on it. The rows a range cuts count in
+// proportion, so the only slack is the 2 s by which a refresh's reading trails its interval,
+// at each end. Health comes back in Wh from an energy-based battery and as a percentage only
+// from a charge-based one.
+TEST(HistoryStoreTests, RangesEqualTheScriptedTruthAtAnySecond)
+{
+    for (const bool energyBased : {true, false}) {
+        SCOPED_TRACE(energyBased ? "energy-based battery" : "charge-based battery");
+        TemporaryDirectory directory;
+        auto store = openWriter(directory.file());
+        ScriptedRanges scripted;
+        HealthInput health;
+        health.capacityIsEnergy = energyBased;
+        health.fullCapacity = energyBased ? 45.6 : 3.04;
+        health.designCapacity = energyBased ? 57.0 : 3.8;
+        scripted.record(*store, health);
+
+        for (const ScriptedRanges::Range& range : ScriptedRanges::ranges()) {
+            SCOPED_TRACE(range.name);
+            const ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
+            const std::vector<ApplicationTotal> totals = store->applicationTotals(range.from, range.to);
+            const ApplicationTotal* editor = find(totals, "org.example.Editor");
+            const ApplicationTotal* build = find(totals, "org.example.Build");
+            EXPECT_NEAR(editor ? editor->wattHours : 0.0, truth.editorWh, 0.01 + truth.editorWh * 1e-4);
+            EXPECT_NEAR(build ? build->wattHours : 0.0, truth.buildWh, 0.01 + truth.buildWh * 1e-4);
+            const RangeSummary summary = store->summary(range.from, range.to);
+            EXPECT_NEAR(summary.drawnFromBatteryWh, truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
+            EXPECT_NEAR(static_cast<double>(summary.batterySeconds), truth.batterySeconds, 4);
+            EXPECT_NEAR(static_cast<double>(summary.recordedSeconds), truth.recordedSeconds, 4);
+        }
+
+        const std::vector<HealthPoint> points = store->health(ScriptedRanges::kStart, ScriptedRanges::kEnd);
+        ASSERT_FALSE(points.empty());
+        EXPECT_NEAR(points.back().healthPercent.value_or(0), 80, 0.01);
+        EXPECT_EQ(points.back().fullCapacityWh.has_value(), energyBased);
+        EXPECT_EQ(points.back().designCapacityWh.has_value(), energyBased);
+    }
+}
+
+// A write lock held for three minutes over a flush: the batch stays in memory, the recorder
+// says why it is paused, retries with backoff and writes everything once the lock is gone.
+TEST(HistoryRecorderTests, ALockHeldMidRunPausesAndLosesNothing)
+{
+    TemporaryDirectory directory;
+    auto store = openWriter(directory.file());
+    ScriptedMonitor monitor(kDecemberFirst);
+    monitor.input_ = onBattery(10, {{"org.example.Editor", "Editor", 6}});
+    HistoryRecorder recorder(*store);
+    recorder.start(monitor.now());
+    sqlite3* holder = nullptr;
+    bool paused = false;
+    for (int refresh = 1; refresh <= 600; ++refresh) {  // 20 minutes
+        if (refresh == 90) {
+            sqlite3_open(directory.file().c_str(), &holder);
+            sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO meta VALUES ('held', 1);", nullptr, nullptr, nullptr);
+        }
+        if (refresh == 180) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        recorder.record(monitor.next());
+        if (!recorder.pauseReason().empty()) {
+            paused = true;
+            EXPECT_NE(recorder.pauseReason().find("in use"), std::string::npos) << recorder.pauseReason();
+        }
+    }
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(recorder.pauseReason().empty()) << recorder.pauseReason();
+    recorder.stop(monitor.now());
+    const std::vector<ApplicationTotal> totals = store->applicationTotals(kDecemberFirst, monitor.now() + 60);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_NEAR(totals[0].wattHours, 6.0 * (1200 - 2) / 3600, 0.01);
+    EXPECT_NEAR(store->summary(kDecemberFirst, monitor.now() + 60).drawnFromBatteryWh, 10.0 * (1200 - 2) / 3600, 0.01);
+}
+
+// A week recorded, then the wall clock held days ahead (a bad RTC, a resumed VM, NTP) and
+// set back again: every watt-hour is still there, the steps are recorded as events, and
+// the rollups follow the real time rather than the jump.
+TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
+{
+    const struct {
+        const char* name;
+        double step;       // seconds the wall clock is ahead
+        int refreshesThere; // 2 s refreshes while it is
+    } cases[] = {{"+5 days for an hour", 5 * 86400.0, 1800}, {"+400 days for 12 s", 400 * 86400.0, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        auto store = openWriter(directory.file());
+        ScriptedMonitor monitor(kDecemberFirst);
+        monitor.input_ = onBattery(10, {{"org.example.Build", "Build", 8}});
+        HistoryRecorder recorder(*store);
+        recorder.start(monitor.now());
+        double seconds = 0;
+        const auto run = [&](int refreshes, double step) {
+            for (int refresh = 0; refresh < refreshes; ++refresh) {
+                recorder.record(monitor.next(step));
+                seconds += step;
+            }
+        };
+        run(7 * 8640, 10);  // a week
+        monitor.stepWall(c.step);
+        // The refresh across the step counts too: only a clock moved.
+        run(c.refreshesThere, 2);
+        monitor.stepWall(-c.step);
+        run(3 * 1800, 2);  // three more hours
+        recorder.flush();
+        const UnixSeconds realEnd = monitor.now();
+
+        const UnixSeconds everything = kDecemberFirst + 500 * 86400;
+        EXPECT_NEAR(store->summary(kDecemberFirst - 60, everything).drawnFromBatteryWh, 10 * (seconds - 10) / 3600, 0.1);
+        EXPECT_NEAR(totalWattHours(store->applicationTotals(kDecemberFirst - 60, everything)), 8 * (seconds - 10) / 3600, 0.1);
+
+        sqlite3* database = nullptr;
+        sqlite3_open_v2(directory.file().c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+        const auto value = [&](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+            const std::int64_t result = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+            sqlite3_finalize(statement);
+            return result;
+        };
+        EXPECT_EQ(value("SELECT count(*) FROM events WHERE kind = 4"), 2);
+        // Rolled up to within the last hour of the real time, not to the jump's.
+        const std::int64_t rolled = value("SELECT value FROM meta WHERE key = 'samples_rolled_until'");
+        EXPECT_LE(rolled, realEnd);
+        EXPECT_GE(rolled, realEnd - 3600 - HistoryStore::kSampleRollup);
+        sqlite3_close(database);
+
+        // Three days on, the week's raw rows are gone and its energy is still all there.
+        run(3 * 8640, 10);
+        recorder.flush();
+        store->maintain(monitor.now());
+        EXPECT_NEAR(store->summary(kDecemberFirst - 60, everything).drawnFromBatteryWh, 10 * (seconds - 10) / 3600, 0.1);
+    }
+}
+
+// A refresh that comes late (a stalled main thread, not a sleep: both clocks moved) adds no
+// time and no energy for the wait; the refreshes around it count as usual.
+TEST(HistoryRecorderTests, ARefreshLaterThanTenSecondsCountsNoTime)
+{
+    TemporaryDirectory directory;
+    auto store = openWriter(directory.file());
+    ScriptedMonitor monitor(kDecemberFirst);
+    monitor.input_ = onBattery(10, {{"org.example.Editor", "Editor", 6}});
+    HistoryRecorder recorder(*store);
+    recorder.start(monitor.now());
+    for (int refresh = 0; refresh < 30; ++refresh) {
+        recorder.record(monitor.next());
+    }
+    recorder.record(monitor.next(40));
+    for (int refresh = 0; refresh < 30; ++refresh) {
+        recorder.record(monitor.next());
+    }
+    recorder.stop(monitor.now());
+    const RangeSummary summary = store->summary(kDecemberFirst, monitor.now() + 1);
+    // 29 intervals before the wait (the first refresh has none before it), none for it, 30 after.
+    EXPECT_EQ(summary.recordedSeconds, 2 * (29 + 30));
+    EXPECT_NEAR(summary.drawnFromBatteryWh, 10.0 * 118 / 3600, 0.001);
+    EXPECT_NEAR(totalWattHours(store->applicationTotals(kDecemberFirst, monitor.now() + 60)), 6.0 * 118 / 3600, 0.001);
+    EXPECT_TRUE(store->gaps(kDecemberFirst, monitor.now()).empty());
 }
 
 } // namespace

@@ -60,6 +60,8 @@ public:
         m_wall += seconds;
         m_boot += seconds;
     }
+    // The wall clock is set by `seconds` (either way); boot and monotonic time do not move.
+    void stepWall(double seconds) { m_wall += seconds; }
     // Voltari is not running for `seconds`; its next run starts the clocks it sees afresh.
     void pause(double seconds) { m_wall += seconds; m_boot += seconds; m_monotonic += seconds; }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,34 @@ std::string statLine(const std::string& name, const std::string& parent, const s
 }
 
 const std::string kTail = "94000000000000 94000000100000 140700000000000 0 0 0 65536 3670020 1266777851 1 0 0 17 1 0 0\n";
+
+// cutime and cstime (fields 16 and 17) are printed signed: a negative one reads as 0.
+TEST(ProcCounterParsingTest, ReapedChildrenTimesAreFields16And17)
+{
+    const auto line = [](const std::string& cutime, const std::string& cstime) {
+        return "4242 (make) S 1 4242 4242 0 -1 4194304 0 0 0 0 5 1 " + cutime + " " + cstime + " 20 0 1 0 77 " + kTail;
+    };
+    struct Case {
+        const char* cutime;
+        const char* cstime;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> expected;
+    };
+    const Case cases[] = {
+        {"1200", "300", std::pair{1200u, 300u}},
+        {"-1", "4", std::pair{0u, 4u}},
+        {"x", "4", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.cutime);
+        const auto parsed = parseProcStat(line(row.cutime, row.cstime));
+        ASSERT_EQ(parsed.has_value(), row.expected.has_value());
+        if (parsed) {
+            EXPECT_EQ(std::pair(parsed->reapedChildrenUserTicks, parsed->reapedChildrenSystemTicks), *row.expected);
+            EXPECT_EQ(parsed->userTicks, 5u);
+            EXPECT_EQ(parsed->startTicks, 77u);
+        }
+    }
+}
 
 TEST(ProcCounterParsingTest, StatFieldsAreCountedFromAfterTheLastParenthesis)
 {

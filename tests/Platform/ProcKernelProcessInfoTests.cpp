@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -440,7 +442,8 @@ TEST_F(ProcFixtureTest, ANewProcessIsReadFromItsTaskDirectoryAndOneFile)
     KernelResourceUsage ran;
     ASSERT_EQ(kernel.resourceUsage(1000, ran), 0);
     EXPECT_EQ(ran.processStartTime, first.processStartTime) << "same instance once its stat is read";
-    EXPECT_EQ(ran.energyNanojoules, CpuTimeEnergyModel::energyNanojoulesOfRunTime(133456789));
+    // stat, read now that it ran, says 300 ticks for all its threads: the total catches up.
+    EXPECT_EQ(ran.energyNanojoules, 300 * kNanojoulesPerTick);
     ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);
     EXPECT_EQ(ran.processStartTime, threaded.processStartTime);
     EXPECT_EQ(ran.energyNanojoules, 20 * kNanojoulesPerTick);
@@ -550,32 +553,53 @@ TEST_F(ProcFixtureTest, AnExecIsANewInstance)
     }
 }
 
-// io readable before and refused now: the process changed credentials (a set-user-ID program
-// is not dumpable). It is left out once, so that no counter seems to run backwards, and the
-// next listing looks up its owner again.
-TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsSkippedOnceAndItsOwnerCheckedAgain)
+// io readable before and refused now. Still the user's: the process made itself non-dumpable,
+// and stays the same instance with its disk bytes as last read. Another user's (a set-user-ID
+// program): it is left out once, so that no counter seems to run backwards, and the next
+// listing looks up its owner again.
+TEST_F(ProcFixtureTest, AProcessThatRefusesItsIOIsTheSameProcessUnlessItsOwnerChanged)
 {
     ProcKernelProcessInfo kernel(root);
     listAll(kernel, owner);
-    KernelResourceUsage usage;
-    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);
-    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "5500000 100000 43");
+    KernelResourceUsage first;
+    ASSERT_EQ(kernel.resourceUsage(1001, first), 0);
+    replaceInFile(root / "1001" / "schedstat", "5000000 100000 42", "5400000 100000 43");
     listAll(kernel, owner);
-    ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // ran: io readable
+    KernelResourceUsage ran;
+    ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);  // ran: io readable, its base
+    replaceInFile(root / "1001" / "schedstat", "5400000 100000 43", "5500000 100000 43");
+    replaceInFile(root / "1001" / "io", "read_bytes: 0", "read_bytes: 4096");
+    listAll(kernel, owner);
+    ASSERT_EQ(kernel.resourceUsage(1001, ran), 0);
+    ASSERT_EQ(ran.diskBytesRead, 4096u);
 
     replaceInFile(root / "1001" / "schedstat", "5500000 100000 43", "6000000 100000 44");
     fs::remove(root / "1001" / "io");
     fs::create_directory(root / "1001" / "io");  // opens, but every read fails
-    EXPECT_EQ(kernel.resourceUsage(1001, usage), -1);
+    listAll(kernel, owner);
+    KernelResourceUsage refused;
+    ASSERT_EQ(kernel.resourceUsage(1001, refused), 0);
+    EXPECT_EQ(refused.processStartTime, first.processStartTime);
+    EXPECT_EQ(refused.diskBytesRead, ran.diskBytesRead);
+    EXPECT_GT(refused.energyNanojoules, ran.energyNanojoules);
 
     if (::geteuid() == 0) {
+        // Another instance behind the pid, whose io is read, then a set-user-ID exec.
+        fs::remove(root / "1001" / "io");
+        writeFile(root / "1001" / "io", "read_bytes: 5\nwrite_bytes: 6\n");
+        replaceInFile(root / "1001" / "stat", " 200000 ", " 300000 ");
+        for (const char* schedstat : {"1000 1 1", "2000 1 2", "3000 1 3"}) {  // seen, then its io read
+            writeFile(root / "1001" / "schedstat", schedstat);
+            listAll(kernel, owner);
+            ASSERT_EQ(kernel.resourceUsage(1001, first), 0);
+        }
+        writeFile(root / "1001" / "schedstat", "4000 1 4");
+        fs::remove(root / "1001" / "io");
+        fs::create_directory(root / "1001" / "io");
         ASSERT_EQ(::lchown((root / "1001").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(kernel.resourceUsage(1001, first), -1);
         const std::vector<std::int32_t> pids = listAll(kernel, owner);
         EXPECT_EQ(std::count(pids.begin(), pids.end(), 1001), 0);
-    } else {
-        listAll(kernel, owner);
-        ASSERT_EQ(kernel.resourceUsage(1001, usage), 0);  // a new reading, without disk bytes
-        EXPECT_EQ(usage.diskBytesWritten, 0u);
     }
 }
 
@@ -814,6 +838,293 @@ TEST(ProcKernelProcessInfoLimits, KeepsDescriptorsForTheMostRecentlyActiveProces
 // not what these tests are about: here every process keeps them.
 constexpr std::size_t kEveryProcess = std::numeric_limits<std::size_t>::max();
 
+// A small /proc of single-threaded processes whose every field a test sets: stat with its CPU
+// time and its reaped children's (cutime, cstime), schedstat kept in step with the CPU time.
+class MiniProc {
+public:
+    MiniProc() : root(freshDirectory("miniproc")) {}
+    ~MiniProc() { fs::remove_all(root); }
+
+    struct Process {
+        std::int32_t parent = 1;
+        std::uint64_t ticks = 0;           // utime; stime 0
+        std::uint64_t reapedTicks = 0;     // cutime; cstime 0
+        std::uint64_t start = 500;
+        std::uint64_t runCount = 1;        // bump to show that it ran
+        std::uint64_t mainThreadTicks = 0;  // schedstat, when not the whole of `ticks`
+    };
+
+    void write(std::int32_t pid, const Process& process)
+    {
+        const fs::path directory = root / std::to_string(pid);
+        fs::create_directories(directory);
+        writeFile(directory / "stat",
+                  std::to_string(pid) + " (p" + std::to_string(pid) + ") S " + std::to_string(process.parent)
+                      + " 1 1 0 -1 4194304 0 0 0 0 " + std::to_string(process.ticks) + " 0 "
+                      + std::to_string(process.reapedTicks) + " 0 20 0 1 0 " + std::to_string(process.start)
+                      + " 9056256 1329 18446744073709551615 94000000000000 94000000100000 140700000000000 0\n");
+        const std::uint64_t mainTicks = process.mainThreadTicks != 0 ? process.mainThreadTicks : process.ticks;
+        writeFile(directory / "schedstat",
+                  std::to_string(mainTicks * 10'000'000) + " 0 " + std::to_string(process.runCount) + "\n");
+        writeFile(directory / "io", "read_bytes: 0\nwrite_bytes: 0\n");
+    }
+    void remove(std::int32_t pid) { fs::remove_all(root / std::to_string(pid)); }
+
+    fs::path root;
+};
+
+// The energy handed out, in ticks of CPU time, of every process asked for after a listing.
+std::vector<std::optional<std::uint64_t>> refreshTicks(ProcKernelProcessInfo& kernel, std::uint32_t uid,
+                                                      const std::vector<std::int32_t>& pids)
+{
+    listAll(kernel, uid);
+    std::vector<std::optional<std::uint64_t>> ticks;
+    for (const std::int32_t pid : pids) {
+        KernelResourceUsage usage;
+        ticks.push_back(kernel.resourceUsage(pid, usage) == 0
+                            ? std::optional(usage.energyNanojoules / kNanojoulesPerTick)
+                            : std::nullopt);
+    }
+    return ticks;
+}
+
+// A parent's reaped children (cutime + cstime) count for it, less what was handed out for
+// them while they were seen alive: nothing twice, nothing from before the parent was first
+// read, and nothing when another process takes the pid with smaller counters.
+TEST(ProcReapedChildren, TheParentIsChargedWhatItsChildrenUsedUnseen)
+{
+    MiniProc proc;
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process parent{.parent = 1, .ticks = 100, .reapedTicks = 50};
+    MiniProc::Process child{.parent = 3000, .ticks = 10, .reapedTicks = 0, .start = 600};
+    proc.write(3000, parent);
+    proc.write(3001, child);
+    ProcKernelProcessInfo kernel(proc.root);
+
+    using Ticks = std::optional<std::uint64_t>;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Ticks parent;  // energy in ticks handed out for pid 3000
+    };
+    const Step steps[] = {
+        {"first sight: the 50 reaped before are the base", [] {}, 100},
+        {"the child runs 20 ticks, seen alive",
+         [&] {
+             child.ticks = 30;
+             ++child.runCount;
+             proc.write(3001, child);
+         },
+         100},
+        {"reaped, with 5 ticks more than was seen: only those 5 and the 10 of before its first reading",
+         [&] {
+             proc.remove(3001);
+             parent.reapedTicks += 35;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         115},
+        {"a child never seen alive: all of it",
+         [&] {
+             parent.reapedTicks += 40;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         155},
+        {"a child seen alive 10 ticks, whose reap shows before it leaves the listing",
+         [&] {
+             child = {.parent = 3000, .ticks = 0, .start = 700};
+             proc.write(3002, child);
+         },
+         155},
+        {"", [&] {
+             child.ticks = 10;
+             ++child.runCount;
+             proc.write(3002, child);
+         },
+         155},
+        {"the reap counts at once", [&] {
+             parent.reapedTicks += 12;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         167},
+        {"and its seen 10 ticks come off the next growth", [&] {
+             proc.remove(3002);
+             parent.reapedTicks += 10;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         167},
+        {"", [&] {
+             parent.reapedTicks += 4;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         171},
+        {"another process behind the pid, with smaller counters: its own base",
+         [&] {
+             parent = {.parent = 1, .ticks = 20, .reapedTicks = 3, .start = 900};
+             proc.write(3000, parent);
+         },
+         20},
+        {"", [&] {
+             parent.reapedTicks = 13;
+             ++parent.runCount;
+             proc.write(3000, parent);
+         },
+         30},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(refreshTicks(kernel, uid, {3000, 3001, 3002})[0], step.parent);
+    }
+}
+
+// A parent first read after its child left: its base already holds the child, so the child's
+// credit must not come off later growth; and a child of another parent credits that parent
+// only.
+TEST(ProcReapedChildren, ANewParentAndAnotherParentsChild)
+{
+    MiniProc proc;
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process other{.parent = 1, .ticks = 5, .reapedTicks = 0};
+    MiniProc::Process child{.parent = 4000, .ticks = 1, .start = 600};
+    proc.write(4000, other);
+    proc.write(4001, child);
+    ProcKernelProcessInfo kernel(proc.root);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4001}), (std::vector<std::optional<std::uint64_t>>{5, 1}));
+    child.ticks = 21;
+    ++child.runCount;
+    proc.write(4001, child);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4001}), (std::vector<std::optional<std::uint64_t>>{5, 21}));
+    // Gone, reaped by 4000 with 2 ticks unseen; a new parent 4100 appears with 500 reaped.
+    proc.remove(4001);
+    other.reapedTicks = 22;
+    ++other.runCount;
+    proc.write(4000, other);
+    MiniProc::Process fresh{.parent = 1, .ticks = 7, .reapedTicks = 500, .start = 800};
+    proc.write(4100, fresh);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4100}), (std::vector<std::optional<std::uint64_t>>{7, 7}));
+    fresh.reapedTicks = 530;
+    ++fresh.runCount;
+    proc.write(4100, fresh);
+    EXPECT_EQ(refreshTicks(kernel, uid, {4000, 4100}), (std::vector<std::optional<std::uint64_t>>{7, 37}));
+}
+
+// An application's own cgroup (a desktop's app-*.scope) counts every task that ever ran in it:
+// what its members were not seen to use goes to one of them, the member listed longest, a
+// refresh late; a process outside the scope keeps its own figure. One cpu.stat is kept open per
+// scope, and read once a refresh.
+TEST(ProcAppCgroups, TheScopesUnseenTimeGoesToItsLeader)
+{
+    MiniProc proc;
+    const fs::path cgroups = proc.root / "cgroup";
+    const fs::path scope = cgroups / "user.slice" / "app-org.example.Editor-42.scope";
+    fs::create_directories(scope);
+    writeFile(cgroups / "cgroup.controllers", "");
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process leader{.parent = 1, .ticks = 100};
+    MiniProc::Process member{.parent = 6000, .ticks = 50, .start = 600};
+    MiniProc::Process outside{.parent = 1, .ticks = 70, .start = 700};
+    const auto usage = [&](std::uint64_t ticks) {
+        writeFile(scope / "cpu.stat", "usage_usec " + std::to_string(ticks * 10'000) + "\nuser_usec 0\nsystem_usec 0\n");
+    };
+    proc.write(6000, leader);
+    proc.write(6001, member);
+    proc.write(6002, outside);
+    writeFile(proc.root / "6000" / "cgroup", "0::/user.slice/app-org.example.Editor-42.scope\n");
+    writeFile(proc.root / "6001" / "cgroup", "0::/user.slice/app-org.example.Editor-42.scope\n");
+    writeFile(proc.root / "6002" / "cgroup", "0::/user.slice/session-2.scope\n");
+    usage(180);
+    ProcKernelProcessInfo kernel(proc.root, ProcKernelProcessInfo::kMaximumKeptProcesses,
+                                 ProcKernelProcessInfo::Owners::requested, cgroups);
+
+    using Ticks = std::vector<std::optional<std::uint64_t>>;
+    struct Step {
+        const char* what;
+        std::uint64_t ran;        // ticks each of the three ran
+        std::uint64_t cgroupTicks;  // cpu.stat now
+        Ticks expected;           // 6000, 6001, 6002
+    };
+    const Step steps[] = {
+        {"first sight", 0, 180, {100, 50, 70}},
+        {"they ran: the scope found, its usage the base", 10, 250, {110, 60, 80}},
+        {"they ran again, and a child nobody saw used 30", 10, 300, {120, 70, 90}},
+        {"the 30 go to the leader, a refresh late", 0, 300, {150, 70, 90}},
+        {"nothing unseen: nothing more", 5, 310, {155, 75, 95}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (auto [pid, process] : {std::pair{6000, &leader}, std::pair{6001, &member}, std::pair{6002, &outside}}) {
+            if (step.ran != 0) {
+                process->ticks += step.ran;
+                ++process->runCount;
+                proc.write(pid, *process);
+            }
+        }
+        usage(step.cgroupTicks);
+        EXPECT_EQ(refreshTicks(kernel, uid, {6000, 6001, 6002}), step.expected);
+    }
+    EXPECT_EQ(kernel.applicationCgroupCount(), 1u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 4u) << "three schedstat, one cpu.stat";
+
+    // The leader leaves: the member leads from then on; the scope is closed with its last member.
+    proc.remove(6000);
+    usage(340);
+    EXPECT_EQ(refreshTicks(kernel, uid, {6001, 6002}), (Ticks{75, 95}));
+    EXPECT_EQ(refreshTicks(kernel, uid, {6001, 6002}), (Ticks{105, 95})) << "the next 30 unseen, to the new leader";
+    proc.remove(6001);
+    refreshTicks(kernel, uid, {6002});
+    EXPECT_EQ(kernel.applicationCgroupCount(), 0u);
+    EXPECT_EQ(kernel.keptDescriptorCount(), 1u);
+}
+
+// While a process looks single-threaded its main thread's schedstat counts, finer than stat's
+// ticks; threads that came and went between two refreshes show only in stat, which is read
+// whenever the main thread ran, and the total catches up with it there.
+TEST(ProcThreadCatchUp, ThreadsThatCameAndWentCountOnTheNextRefresh)
+{
+    MiniProc proc;
+    struct stat status{};
+    ASSERT_EQ(::stat(proc.root.c_str(), &status), 0);
+    const std::uint32_t uid = status.st_uid;
+    MiniProc::Process process{.parent = 1, .ticks = 100};
+    proc.write(5000, process);
+    ProcKernelProcessInfo kernel(proc.root);
+    struct Step {
+        const char* what;
+        std::uint64_t ticks;            // stat: every thread, exited ones included
+        std::uint64_t mainThreadTicks;  // schedstat
+        bool ran;
+        std::uint64_t expected;
+    };
+    const Step steps[] = {
+        {"first sight", 100, 100, false, 100},
+        {"the main thread ran 1 tick, a passing thread 30", 131, 101, true, 131},
+        {"the main thread ran 1 tick more", 132, 102, true, 132},
+        {"idle: nothing read but schedstat", 132, 102, false, 132},
+        {"a thread ran while the main thread slept: seen when it next runs", 150, 102, false, 132},
+        {"", 151, 103, true, 151},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        process.ticks = step.ticks;
+        process.mainThreadTicks = step.mainThreadTicks;
+        process.runCount += step.ran ? 1 : 0;
+        proc.write(5000, process);
+        EXPECT_EQ(refreshTicks(kernel, uid, {5000})[0], step.expected);
+    }
+}
+
+
 class RealProcTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -986,6 +1297,131 @@ TEST_F(RealProcTest, EnergyGrowsWhileOnlyAnotherThreadRuns)
     EXPECT_GT(later.energyNanojoules, first.energyNanojoules + 2 * kNanojoulesPerTick);
 }
 
+
+// A parent that runs short children one after another and waits for each: their CPU time, as
+// the parent's getrusage(RUSAGE_CHILDREN) gives it, counts for the parent although no child
+// lives to a second reading.
+TEST_F(RealProcTest, ShortChildrenCountForTheParentThatWaitedForThem)
+{
+    int report[2];
+    int go[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    // Watching before the parent starts: its first stat read comes when it first runs, after
+    // children it reaped; all of them count.
+    ProcKernelProcessInfo kernel("/proc", kEveryProcess);
+    listAll(kernel, kernel.userID());
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) {
+            ::_exit(1);
+        }
+        for (int job = 0; job < 25; ++job) {
+            const pid_t shortJob = ::fork();
+            if (shortJob == 0) {
+                volatile std::uint64_t spin = 0;
+                for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+                     std::chrono::steady_clock::now() < end;) {
+                    spin = spin + 1;
+                }
+                ::_exit(0);
+            }
+            ::waitpid(shortJob, nullptr, 0);
+        }
+        rusage children{};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        const std::uint64_t microseconds =
+            static_cast<std::uint64_t>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1'000'000
+            + static_cast<std::uint64_t>(children.ru_utime.tv_usec + children.ru_stime.tv_usec);
+        if (::write(report[1], &microseconds, sizeof microseconds) != sizeof microseconds) {
+            ::_exit(1);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    KernelResourceUsage first;
+    listAll(kernel, kernel.userID());
+    ASSERT_EQ(kernel.resourceUsage(child, first), 0);
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    std::uint64_t childrenMicroseconds = 0;
+    ASSERT_EQ(::read(report[0], &childrenMicroseconds, sizeof childrenMicroseconds),
+              static_cast<ssize_t>(sizeof childrenMicroseconds));
+    KernelResourceUsage later;
+    listAll(kernel, kernel.userID());
+    ASSERT_EQ(kernel.resourceUsage(child, later), 0);
+    const double chargedSeconds =
+        static_cast<double>(later.energyNanojoules - first.energyNanojoules) / 1e9 / CpuTimeEnergyModel::kWattsPerBusyCPU;
+    const double childrenSeconds = static_cast<double>(childrenMicroseconds) / 1e6;
+    ASSERT_GT(childrenSeconds, 0.1);
+    // At least the children's time (in the kernel's 10 ms ticks), and not twice it: the
+    // parent's own forking and waiting is a few ms.
+    EXPECT_GE(chargedSeconds, childrenSeconds - 0.02);
+    EXPECT_LE(chargedSeconds, childrenSeconds + 0.1);
+    ::close(report[0]);
+    ::close(report[1]);
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+// A process that makes itself non-dumpable after it was first read (its exe, io and some other
+// files then refuse an unprivileged reader) stays the one instance it was, and goes on being
+// counted. Run as an ordinary user: root reads everything regardless.
+TEST(ProcNonDumpable, AProcessThatTurnsNonDumpableStaysOneProcess)
+{
+    EXPECT_TRUE(testing::inChildProcess([] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return false;
+        }
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return false;
+        }
+        const pid_t target = ::fork();
+        if (target == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::prctl(PR_SET_DUMPABLE, 1);  // a change of user left it non-dumpable
+            volatile std::uint64_t spin = 0;
+            for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+                 std::chrono::steady_clock::now() < end;) {
+                spin = spin + 1;
+            }
+            char byte = 0;
+            if (::read(ready[0], &byte, 1) == 1) {
+                ::prctl(PR_SET_DUMPABLE, 0);
+            }
+            for (;;) {
+                spin = spin + 1;
+            }
+        }
+        ProcKernelProcessInfo kernel("/proc", kEveryProcess);
+        const auto read = [&]() -> std::optional<KernelResourceUsage> {
+            listAll(kernel, kernel.userID());
+            KernelResourceUsage usage;
+            return kernel.resourceUsage(target, usage) == 0 ? std::optional(usage) : std::nullopt;
+        };
+        const std::optional<KernelResourceUsage> first = read();
+        ::usleep(100'000);
+        const std::optional<KernelResourceUsage> ran = read();  // it ran: io read for the first time
+        bool same = first && ran && ran->processStartTime == first->processStartTime;
+        if (::write(ready[1], "x", 1) != 1) {
+            same = false;
+        }
+        std::uint64_t energy = ran ? ran->energyNanojoules : 0;
+        for (int refresh = 0; refresh < 6 && same; ++refresh) {
+            ::usleep(50'000);
+            const std::optional<KernelResourceUsage> later = read();
+            same = later && later->processStartTime == first->processStartTime && later->energyNanojoules > energy;
+            energy = later ? later->energyNanojoules : energy;
+        }
+        ::kill(target, SIGKILL);
+        ::waitpid(target, nullptr, 0);
+        return same;
+    }));
+}
 
 } // namespace
 } // namespace voltari

@@ -81,5 +81,45 @@ TEST(ProcessNamingTest, NamesAProcessAsItsUsersKnowIt)
     }
 }
 
+// What tells a script apart, so that two scripts of one interpreter are two applications and
+// one script run twice is one; interpreter options read as what they mean.
+TEST(ProcessNamingTest, AScriptIsToldApartByItsOwnPath)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view exeLink;
+        std::string_view commandLine;
+        std::optional<std::string_view> workingDirectory;
+        std::optional<std::string> identity;
+    };
+    const Case cases[] = {
+        {"/usr/bin/python3.11", "python3\0/home/ana/bin/sync_photos.py\0"sv, "/", "/home/ana/bin/sync_photos.py"},
+        {"/usr/bin/python3.11", "python3\0backup_mail.py\0--all\0"sv, "/home/ana/bin", "/home/ana/bin/backup_mail.py"},
+        {"/usr/bin/python3.11", "python3\0./tools/../bin/x.py\0"sv, "/home/ana", "/home/ana/bin/x.py"},
+        {"/usr/bin/python3.11", "python3\0-X\0dev\0-W\0error\0/srv/app.py\0"sv, "/", "/srv/app.py"},
+        {"/usr/bin/python3.11", "python3\0-Xdev\0-u\0-E\0/srv/app.py\0"sv, "/", "/srv/app.py"},
+        {"/usr/bin/python3.11", "python3\0-m\0http.server\0""8000\0"sv, "/", "/usr/bin/python3.11 -m http.server"},
+        {"/usr/bin/python3.11", "python3\0-\0"sv, "/", std::nullopt},
+        {"/usr/bin/python3.11", "python3\0-c\0import x\0"sv, "/", std::nullopt},
+        {"/usr/bin/python3.11", "python3\0"sv, "/", std::nullopt},
+        {"/usr/bin/python3.11", "python3\0rel.py\0"sv, std::nullopt, "/usr/bin/python3.11 rel.py"},
+        {"/usr/bin/perl", "perl\0-w\0/usr/sbin/deluser\0ana\0"sv, "/", "/usr/sbin/deluser"},
+        {"/usr/bin/perl", "perl\0-E\0say 1\0"sv, "/", std::nullopt},
+        {"/usr/bin/ruby3.1", "ruby\0-E\0UTF-8\0/usr/bin/jekyll\0"sv, "/", "/usr/bin/jekyll"},
+        {"/usr/bin/node", "node\0-r\0ts-node/register\0main.ts\0"sv, "/srv", "/srv/main.ts"},
+        {"/usr/bin/node", "node\0--eval\0x\0"sv, "/", std::nullopt},
+        {"/usr/bin/bash", "bash\0-e\0build.sh\0"sv, "/src", "/src/build.sh"},
+        {"/usr/bin/dash", "sh\0-c\0make\0"sv, "/", std::nullopt},
+        {"/usr/bin/bash", "bash\0/dev/fd/63\0"sv, "/", std::nullopt},
+        {"/usr/lib/jvm/java-17-openjdk-amd64/bin/java", "java\0-Xmx1g\0-cp\0lib/*\0-jar\0/opt/app/app.jar\0"sv,
+         "/", "/opt/app/app.jar"},
+        {"/usr/bin/make", "make\0-j4\0all\0"sv, "/", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.commandLine.substr(0, row.commandLine.find('\0', 9))));
+        EXPECT_EQ(scriptIdentity(row.exeLink, row.commandLine, row.workingDirectory), row.identity);
+    }
+}
+
 } // namespace
 } // namespace voltari

@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"ExternalConnected", "bool false"},
                           {"IsCharging", "bool false"},
                           {"Voltage", "int 11500"},
+                          // 40 Wh and 1.22 Ah × 11 V: 53.42 Wh over the mean voltage.
+                          {"AppleRawCurrentCapacity", "int 4645"},
                           {"PowerTelemetryData.BatteryPower", "int -9400"}}),
                     "Battery Power"},
         FixtureCase{"peripheral-only", std::nullopt, std::nullopt},
@@ -344,7 +346,8 @@ TEST(SysfsBatteryRegistryTest, ReadsWhetherItIsAnAppleLaptopFromTheDMINames)
 // What each fixture machine can measure, through the reader, over two refreshes 2 s apart:
 // which sources it has, the charger's output (none on x86 without a system sensor, where the
 // battery's charging power alone is not it; the Mac's measured input), and the time left on
-// battery (the driver's own at once, else the energy over the averaged power from the second).
+// battery, from the first refresh wherever the battery gives its energy (or charge) and power,
+// or its own time to empty.
 TEST(SysfsBatteryReadingTest, WhatEachFixtureMachineCanMeasure)
 {
     struct Case {
@@ -356,7 +359,9 @@ TEST(SysfsBatteryReadingTest, WhatEachFixtureMachineCanMeasure)
     };
     const Case cases[] = {
         // x86, energy driver, on battery: 38.15 Wh at 9.845 W.
-        {"acpi-energy-discharging", {}, std::nullopt, std::nullopt, 232},
+        {"acpi-energy-discharging", {}, std::nullopt, 232, 232},
+        // 21.43 Wh at 38.2 W; the CPU's sensors are not the battery's.
+        {"acpi-energy-discharging-fast", {}, std::nullopt, 34, 34},
         // x86 charging at 22.8 W and x86 full with a 65 W charger: the output is not known.
         {"acpi-charge-charging", {}, std::nullopt, std::nullopt, std::nullopt},
         {"full-on-ac", {}, std::nullopt, std::nullopt, std::nullopt},
@@ -366,7 +371,11 @@ TEST(SysfsBatteryReadingTest, WhatEachFixtureMachineCanMeasure)
         {"apple-silicon", {.temperature = true, .systemPower = true}, 48.6, std::nullopt, std::nullopt},
         // An Intel Mac on battery, a charge driver: the SMC's temperature, no system sensor;
         // 3.52 Ah at 1.2 A.
-        {"intel-mac-user", {.temperature = true}, std::nullopt, std::nullopt, 176},
+        {"intel-mac-user", {.temperature = true}, std::nullopt, 176, 176},
+        // 51.54 Wh in two batteries at 8.12 W, one of them idle.
+        {"two-batteries", {}, std::nullopt, 381, 381},
+        // Energy in one, charge in the other: 40 Wh + 1.22 Ah × 11 V at 5 W + 0.4 A × 11 V.
+        {"two-batteries-mixed", {}, std::nullopt, 341, 341},
         {"peripheral-only", {}, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -658,7 +658,7 @@ TEST(BatteryReaderTests, SourcesAreThoseTheReadingsHaveShown)
 }
 
 // On battery: the driver's own time to empty first; else the charge left (mAh × V) over the
-// power drawn on average over the last 20 s, once two readings give an average.
+// power drawn on average over the last 20 s, from the first reading on.
 TEST(BatteryReaderTests, TimeToEmptyOnBattery)
 {
     const auto battery = [](std::int64_t milliwatts, std::optional<std::int64_t> driverMinutes = std::nullopt) {
@@ -679,7 +679,7 @@ TEST(BatteryReaderTests, TimeToEmptyOnBattery)
         std::optional<std::int64_t> expected;  // after the last reading
     };
     const std::vector<Case> cases = {
-        {"one reading gives no average yet", {battery(12'000)}, "Battery Power", std::nullopt},
+        {"one reading is enough", {battery(12'000)}, "Battery Power", 240},
         {"the driver's estimate at once", {battery(12'000, 95)}, "Battery Power", 95},
         {"48 Wh at 12 W", {battery(12'000), battery(12'000)}, "Battery Power", 240},
         // A 60 W spike after four 12 W readings: 21.6 W on average, 133 min, not the 48 of 60 W.
@@ -711,17 +711,58 @@ TEST(BatteryReaderTests, TimeToEmptyOnBattery)
         EXPECT_EQ(snapshot.timeToFullMinutes, std::nullopt) << testCase.name;
     }
 
-    // Plugging in clears the average: after unplugging it starts again.
-    Harness harness(battery(12'000), "Battery Power");
-    harness.reader().read();
+    // Plugging in clears the average: after unplugging it starts again from the new reading.
+    Harness harness(battery(60'000), "Battery Power");
+    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, 48);
     harness.clock().advance(std::chrono::seconds{2});
-    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, 240);
     harness.registry().setProvidingPowerSourceType("AC Power");
     harness.registry().setProperties(battery(-20'000));
     EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, std::nullopt);
+    harness.clock().advance(std::chrono::seconds{2});
     harness.registry().setProvidingPowerSourceType("Battery Power");
     harness.registry().setProperties(battery(12'000));
-    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, std::nullopt);
+    EXPECT_EQ(harness.reader().read().timeToEmptyMinutes, 240);
+}
+
+// The average is dated by the wall clock. Set back, its readings would lie in the future and
+// outlast the 20 s window (a 60 W spike an hour long): it starts again from the new time.
+TEST(BatteryReaderTests, TheTimeLeftAverageStillExpiresAfterTheClockIsSetBack)
+{
+    const auto battery = [](std::int64_t milliwatts) {
+        return PropertyMap{{"AppleRawCurrentCapacity", 4'000},  // 48 Wh at 12 V
+                           {"Voltage", 12'000},
+                           {"PowerTelemetryData", PropertyMap{{"BatteryPower", -milliwatts}}}};
+    };
+    struct Step {
+        std::int64_t secondsBefore;  // the clock's move before the reading
+        std::int64_t milliwatts;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<std::int64_t> expected;  // after the last step
+    };
+    const std::vector<Case> cases = {
+        // Without the clock's move: (60 + 12) / 2 = 36 W, 80 min.
+        {"the clock runs on", {{0, 60'000}, {2, 12'000}}, 80},
+        {"set back an hour", {{0, 60'000}, {-3600, 12'000}}, 240},
+        {"set back within the window", {{0, 60'000}, {2, 60'000}, {-10, 12'000}}, 240},
+        // After the move the average goes on and drops what is older than 20 s.
+        {"set back, then 22 s on",
+         {{0, 12'000}, {-3600, 60'000}, {2, 12'000}, {20, 12'000}},
+         240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness harness(battery(c.steps.front().milliwatts), "Battery Power");
+        std::optional<std::int64_t> minutes;
+        for (const Step& step : c.steps) {
+            harness.clock().advance(std::chrono::seconds{step.secondsBefore});
+            harness.registry().setProperties(battery(step.milliwatts));
+            minutes = harness.reader().read().timeToEmptyMinutes;
+        }
+        EXPECT_EQ(minutes, c.expected);
+    }
 }
 
 TEST(BatteryReaderTests, ChargeLimitHeldAndIgnored)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -107,6 +109,12 @@ TEST(EnergyEstimatorTests, CalibratesTowardTheAveragedSystemPower)
         EXPECT_EQ(applications[0].id, "process:/usr/bin/large");
         EXPECT_NEAR(applications[0].watts, testCase.total * 0.75 * testCase.factor, 1e-9);
         EXPECT_NEAR(applications[1].watts, testCase.total * 0.25 * testCase.factor, 1e-9);
+        // What the measurement holds beyond the calibrated sum stays unplaced, never below 0.
+        ASSERT_EQ(estimator.unplacedWatts().has_value(), testCase.systemWatts.has_value());
+        if (testCase.systemWatts) {
+            EXPECT_NEAR(*estimator.unplacedWatts(), std::max(0.0, *testCase.systemWatts - testCase.total * testCase.factor),
+                        1e-9);
+        }
     }
 }
 

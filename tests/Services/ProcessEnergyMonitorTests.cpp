@@ -200,6 +200,94 @@ TEST(ProcessEnergyMonitorTests, ReusedIdentifierIsNeverEstimatedAcrossInstances)
     EXPECT_NEAR(report.applications[0].watts, 2, 1e-9);
 }
 
+// An exec (the same process lifetime, another program): the process's window goes on, shared
+// among its programs by the energy each used there; the interval across the exec is the old
+// program's, whose share then ages out of the 20-s window as any energy does. A new instance
+// behind a reused identifier (another lifetime) is not an exec.
+TEST(ProcessEnergyMonitorTests, AnExecLeavesNoGapAndTheOldProgramAgesOut)
+{
+    MonitorHarness harness;
+    auto& process = harness.kernel->addProcess(60, "/usr/bin/first", 1, 1000);
+    process.usage.processLifetime = 1000;
+    harness.sample();
+    harness.burn(60, 3);
+    ASSERT_TRUE(findApplication(harness.sampleAfter(2), "process:/usr/bin/first"));
+
+    auto& exec = harness.kernel->addProcess(60, "/usr/bin/second", 1, 1000 + (1ull << 48));
+    exec.usage.processLifetime = 1000;
+    harness.burn(60, 3);  // across the exec
+    struct Step {
+        const char* what;
+        double watts;  // the new program burns, over the 2 s before
+        std::optional<double> first;
+        std::optional<double> second;
+    };
+    const Step steps[] = {
+        {"the exec: the interval is the old program's", 0, 3, std::nullopt},
+        {"the old program's 12 J and the new one's 2 J over 6 s", 1, 12.0 / 6, 2.0 / 6},
+        {"", 1, 12.0 / 8, 4.0 / 8},
+        {"", 1, 12.0 / 10, 6.0 / 10},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        harness.burn(60, step.watts);
+        const auto report = harness.sampleAfter(2);
+        const auto* first = findApplication(report, "process:/usr/bin/first");
+        const auto* second = findApplication(report, "process:/usr/bin/second");
+        ASSERT_EQ(first != nullptr, step.first.has_value());
+        ASSERT_EQ(second != nullptr, step.second.has_value());
+        if (first) {
+            EXPECT_NEAR(first->watts, *step.first, 1e-9);
+        }
+        if (second) {
+            EXPECT_NEAR(second->watts, *step.second, 1e-9);
+        }
+    }
+    // 20 s after its last growth the old program has left the window.
+    for (int refresh = 0; refresh < 8; ++refresh) {
+        harness.burn(60, 1);
+        harness.sampleAfter(2);
+    }
+    const auto late = harness.sampleAfter(2);
+    EXPECT_FALSE(findApplication(late, "process:/usr/bin/first"));
+    EXPECT_TRUE(findApplication(late, "process:/usr/bin/second"));
+
+    // Another lifetime behind the identifier: no interval bridged.
+    auto& reused = harness.kernel->addProcess(60, "/usr/bin/third", 1, 5000);
+    reused.usage.processLifetime = 5000;
+    harness.burn(60, 5);
+    const auto afterReuse = harness.sampleAfter(2);
+    EXPECT_FALSE(findApplication(afterReuse, "process:/usr/bin/third"));
+    EXPECT_FALSE(findApplication(afterReuse, "process:/usr/bin/second"));
+}
+
+// Scripts of one interpreter are applications of their own, named after the script: two
+// scripts are two entries, one script run twice is one.
+TEST(ProcessEnergyMonitorTests, ScriptsOfOneInterpreterAreTheirOwnApplications)
+{
+    MonitorHarness harness;
+    for (const auto& [pid, script] : {std::pair{70, "/home/ana/bin/sync_photos.py"},
+                                      std::pair{71, "/home/ana/bin/backup_mail.py"},
+                                      std::pair{72, "/home/ana/bin/sync_photos.py"}}) {
+        auto& process = harness.kernel->addProcess(pid, "/usr/bin/python3.11", 1, 100 + pid);
+        process.script = script;
+        process.name = std::string(script).substr(std::string(script).rfind('/') + 1);
+    }
+    harness.sample();
+    harness.burn(70, 1);
+    harness.burn(71, 2);
+    harness.burn(72, 0.5);
+    const auto report = harness.sampleAfter(2);
+    ASSERT_EQ(report.applications.size(), 2u);
+    const auto* photos = findApplication(report, "process:/home/ana/bin/sync_photos.py");
+    const auto* mail = findApplication(report, "process:/home/ana/bin/backup_mail.py");
+    ASSERT_TRUE(photos && mail);
+    EXPECT_EQ(photos->name, "sync_photos.py");
+    EXPECT_NEAR(photos->watts, 1.5, 1e-9);
+    EXPECT_EQ(mail->name, "backup_mail.py");
+    EXPECT_NEAR(mail->watts, 2, 1e-9);
+}
+
 TEST(ProcessEnergyMonitorTests, EstimatesSpanTheWholeRetainedWindow)
 {
     MonitorHarness harness;

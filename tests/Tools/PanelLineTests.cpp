@@ -14,7 +14,8 @@ namespace voltari::cli {
 namespace {
 
 BatterySnapshot reading(std::int64_t level, std::optional<double> systemWatts, std::optional<double> batteryWatts,
-                        bool connected, bool charging, std::optional<std::int64_t> timeToFull = std::nullopt)
+                        bool connected, bool charging, std::optional<std::int64_t> timeToFull = std::nullopt,
+                        std::optional<std::int64_t> timeToEmpty = std::nullopt)
 {
     BatterySnapshot snapshot;
     snapshot.level = level;
@@ -23,8 +24,11 @@ BatterySnapshot reading(std::int64_t level, std::optional<double> systemWatts, s
     snapshot.isConnectedToPower = connected;
     snapshot.isCharging = charging;
     snapshot.timeToFullMinutes = timeToFull;
+    snapshot.timeToEmptyMinutes = timeToEmpty;
     return snapshot;
 }
+
+const QString kFigureSpace = QStringLiteral("\u2007");
 
 PanelReading of(const BatterySnapshot& snapshot, bool hasBattery = true)
 {
@@ -69,9 +73,89 @@ TEST(PanelLine, TheStatusLineIsTheTrayLabelsTextAndTheClassFollowsTheState)
         EXPECT_EQ(waybarClass(c.reading, c.preferences), c.waybarClass) << c.line.toStdString();
         const QJsonObject json =
             QJsonDocument::fromJson(waybarLine(c.reading, c.preferences, std::nullopt).toUtf8()).object();
-        EXPECT_EQ(json.value("text").toString(), c.line);
         EXPECT_EQ(json.value("class").toString(), c.waybarClass);
         EXPECT_EQ(json.value("percentage").toInt(-1), c.reading.hasBattery ? c.reading.snapshot.level : 0);
+    }
+}
+
+// The module keeps one width whatever the figures: each number takes three digits' room and the
+// text the reserved text's length, in figure spaces; a format is left as the user wrote it.
+TEST(PanelLine, WaybarTextKeepsItsWidthWithFigureSpaces)
+{
+    const QString f = kFigureSpace;
+    const struct {
+        PanelReading reading;
+        MenuBarPreferences preferences;
+        QString text;
+    } cases[] = {
+        {of(reading(100, 123, -123, false, false)), kBoth, "100% · 123 W"},
+        {of(reading(87, 12.5, -12.5, false, false)), kBoth, f + "87% · " + f + "13 W"},
+        {of(reading(5, 4, -4, false, false)), kBoth, f + f + "5% · " + f + f + "4 W"},
+        // The watts unknown: a figure dash, as wide as a digit, holds their place.
+        {of(reading(87, std::nullopt, 22, true, true)), kBoth, f + "87% · " + f + f + "\u2012 W"},
+        {of(reading(87, std::nullopt, 22, true, true)), kPowerOnly, f + f + "\u2012 W"},
+        {of(reading(9, 3, -3, false, false)), kPercentOnly, f + f + "9%"},
+        {of(reading(9, 3, -3, false, false)), kPowerOnly, f + f + "3 W"},
+        {of(reading(9, 3, -3, false, false)), kNeither, ""},
+        {of(BatterySnapshot::empty(), false), kBoth, "No battery"},
+    };
+    const QString reserved = QStringLiteral("100% · 000 W");
+    for (const auto& c : cases) {
+        const QJsonObject json = QJsonDocument::fromJson(waybarLine(c.reading, c.preferences, std::nullopt).toUtf8()).object();
+        EXPECT_EQ(json.value("text").toString(), c.text) << c.text.toStdString();
+        if (c.preferences.showsPercentage && c.preferences.showsPowerUsage && c.reading.hasBattery) {
+            EXPECT_EQ(json.value("text").toString().size(), reserved.size()) << c.text.toStdString();
+        }
+    }
+    const std::optional<PanelFormat> format = parsePanelFormat("{level}%").format;
+    EXPECT_EQ(QJsonDocument::fromJson(waybarLine(of(reading(9, 3, -3, false, false)), kBoth, format).toUtf8())
+                  .object()
+                  .value("text")
+                  .toString(),
+              "9%");
+}
+
+// The tooltip and the JSON carry the time that applies: left on battery, to full while
+// charging, H:MM in the text and minutes in the keys, null where none applies.
+TEST(PanelLine, WaybarCarriesTheTimeThatApplies)
+{
+    const struct {
+        const char* name;
+        PanelReading reading;
+        MenuBarPreferences preferences;
+        QString tooltip;
+        std::optional<int> toEmpty;
+        std::optional<int> toFull;
+    } cases[] = {
+        {"on battery", of(reading(73, 9.8, -9.8, false, false, std::nullopt, 232)), kBoth,
+         "73% · 10 W\nOn battery · 3:52 left", 232, std::nullopt},
+        {"on battery, no estimate yet", of(reading(73, 9.8, -9.8, false, false)), kBoth, "73% · 10 W\nOn battery",
+         std::nullopt, std::nullopt},
+        {"charging", of(reading(48, 20, 22.8, true, true, 65)), kBoth, "48% · 20 W\nCharging · 1:05 until full",
+         std::nullopt, 65},
+        {"charging, nine minutes", of(reading(97, 20, 5, true, true, 9)), kBoth, "97% · 20 W\nCharging · 0:09 until full",
+         std::nullopt, 9},
+        // A stale estimate of the other direction is not shown.
+        {"plugged in, an old time left", of(reading(80, 9, 0, true, false, 30, 120)), kBoth, "80% · 9 W\nPower adapter",
+         std::nullopt, std::nullopt},
+        {"no label: the spoken text over the time", of(reading(42, 5, -5, false, false, std::nullopt, 65)), kNeither,
+         "Battery 42 percent, On battery\n1:05 left", 65, std::nullopt},
+        {"no battery", of(BatterySnapshot::empty(), false), kBoth, "No battery", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = waybarLine(c.reading, c.preferences, std::nullopt);
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+        const QJsonObject json = QJsonDocument::fromJson(line.toUtf8()).object();
+        EXPECT_EQ(json.value("tooltip").toString(), c.tooltip);
+        for (const auto& [key, expected] : {std::pair{"timeToEmptyMinutes", c.toEmpty}, std::pair{"timeToFullMinutes", c.toFull}}) {
+            ASSERT_TRUE(json.contains(QLatin1String(key))) << key;
+            if (expected) {
+                EXPECT_EQ(json.value(QLatin1String(key)).toInt(-1), *expected) << key;
+            } else {
+                EXPECT_TRUE(json.value(QLatin1String(key)).isNull()) << key;
+            }
+        }
     }
 }
 
@@ -103,7 +187,10 @@ TEST(PanelLine, WaybarGetsOneLineWithTheTraysTooltip)
 TEST(PanelLine, FormatsNamedFieldsAndRefusesUnknownOnes)
 {
     const PanelReading charging = of(reading(48, 21.6, 22.8, true, true, 74));
-    const PanelReading onBattery = of(reading(73, std::nullopt, -10.25, false, false, 30));
+    const PanelReading onBattery = of(reading(73, std::nullopt, -10.25, false, false, 30, 232));
+    const PanelReading almostFull = of(reading(99, 21.6, 5, true, true, 9));
+    const PanelReading justUnplugged = of(reading(99, 8, -8, false, false, std::nullopt, 65));
+    const PanelReading calculating = of(reading(99, 8, -8, false, false));
     const PanelReading none = of(BatterySnapshot::empty(), false);
     PanelReading busy = of(reading(50, 12, -12, false, false));
     busy.topApplications = {{"firefox", "Firefox", 3.14, {}}, {"term", "Ter\nminal", 0.4, {}}};
@@ -114,6 +201,16 @@ TEST(PanelLine, FormatsNamedFieldsAndRefusesUnknownOnes)
     } cases[] = {
         {"{level}% {watts} W {state} {time_to_full}", &charging, "48% 22 W Charging 1:14"},
         {"{level}|{watts}|{battery_watts}|{time_to_full}", &onBattery, "73||-10.3|"},
+        // H:MM, two digits of minutes; each time only in its own state.
+        {"{time_to_empty}", &onBattery, "3:52"},
+        {"{time_to_empty}", &justUnplugged, "1:05"},
+        {"{time_to_empty}", &calculating, ""},
+        {"{time_to_full}", &almostFull, "0:09"},
+        {"[{time_to_full}][{time_to_empty}]", &charging, "[1:14][]"},
+        {"[{time_to_empty}]", &none, "[]"},
+        // One line per refresh: a newline in the format is a space.
+        {"{level}%\n{state}", &charging, "48% Charging"},
+        {"a\nb\n", &charging, "a b "},
         {"{label} ({state})", &charging, "48% · 22 W (Charging)"},
         {"{{{level}}}", &charging, "{48}"},
         {"{level}{watts}{state}", &none, "No battery"},
@@ -131,7 +228,7 @@ TEST(PanelLine, FormatsNamedFieldsAndRefusesUnknownOnes)
         EXPECT_FALSE(parsed.format) << bad;
         EXPECT_NE(parsed.error.find("--format"), std::string::npos) << bad;
     }
-    EXPECT_NE(parsePanelFormat("{lvl}").error.find("{time_to_full}"), std::string::npos) << "names the fields";
+    EXPECT_NE(parsePanelFormat("{lvl}").error.find("{time_to_empty}"), std::string::npos) << "names the fields";
 }
 
 } // namespace

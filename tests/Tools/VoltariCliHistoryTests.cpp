@@ -10,6 +10,13 @@
 
 #include "History/HistoryRecorder.h"
 #include "History/HistoryTesting.h"
+#include "History/ScriptedRanges.h"
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -135,16 +142,59 @@ TEST(VoltariCliHistoryTests, JsonAndCsvCarryTheTableTheSeriesAndTheGaps)
     EXPECT_EQ(absences, 1);
     EXPECT_FALSE(object.value(QLatin1String("health")).toArray().isEmpty());
 
+    // One table per run: the applications, or with --series the level and power; numbers
+    // written as the JSON writes them.
     const CommandRun csv = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--csv"),
                                        QStringLiteral("--history-file"), file});
     ASSERT_EQ(csv.exitCode, 0);
-    const QList<QByteArray> blocks = csv.standardOutput.split('\n');
-    const qsizetype blank = blocks.indexOf(QByteArray("\r"));
-    ASSERT_GT(blank, 0);
-    EXPECT_EQ(blocks[0], QByteArray("id,name,wattHours,share\r"));
-    EXPECT_EQ(blank - 1, applications.size());
-    EXPECT_EQ(blocks[blank + 1], QByteArray("end,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r"));
-    EXPECT_EQ(blocks.size() - blank - 3, series.size());  // the header, and the empty piece after the last line
+    const QList<QByteArray> rows = csv.standardOutput.split('\n');
+    EXPECT_EQ(rows[0], QByteArray("id,name,wattHours,share\r"));
+    EXPECT_EQ(rows.size() - 2, applications.size());  // the header, and the empty piece after the last line
+    EXPECT_FALSE(rows.contains(QByteArray("\r")));
+    const CommandRun seriesCsv = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--csv"),
+                                             QStringLiteral("--series"), QStringLiteral("--history-file"), file});
+    ASSERT_EQ(seriesCsv.exitCode, 0);
+    const QList<QByteArray> points = seriesCsv.standardOutput.split('\n');
+    EXPECT_EQ(points[0], QByteArray("end,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r"));
+    EXPECT_EQ(points.size() - 2, series.size());
+    for (qsizetype index = 0; index < series.size(); index += 97) {
+        const QList<QByteArray> cells = points[index + 1].split(',');
+        const QJsonObject point = series[index].toObject();
+        EXPECT_EQ(QString::fromUtf8(cells[2]), QString::number(point.value(QLatin1String("level")).toDouble(), 'g', QLocale::FloatingPointShortest));
+        EXPECT_EQ(QString::fromUtf8(cells[3]), point.value(QLatin1String("state")).toString());
+        EXPECT_EQ(cells[4].toDouble(), point.value(QLatin1String("systemWatts")).toDouble());
+    }
+}
+
+TEST(VoltariCliHistoryTests, JsonRangesEqualTheScriptedTruth)
+{
+    history::testing::TemporaryDirectory directory;
+    history::testing::ScriptedRanges scripted;
+    {
+        auto store = history::testing::openWriter(directory.file());
+        scripted.record(*store, history::HealthInput{});
+    }
+    const QString file = QString::fromStdString(directory.file().string());
+    const auto iso = [](history::UnixSeconds time) {
+        return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc()).toString(Qt::ISODate);
+    };
+    for (const history::testing::ScriptedRanges::Range& range : history::testing::ScriptedRanges::ranges()) {
+        SCOPED_TRACE(range.name);
+        const CommandRun run = runHistoryCommand({QStringLiteral("--since"), iso(range.from), QStringLiteral("--until"),
+                                                  iso(range.to), QStringLiteral("--json"), QStringLiteral("--history-file"), file});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QJsonObject object = QJsonDocument::fromJson(run.standardOutput).object();
+        const history::testing::ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
+        std::map<QString, double> wattHours;
+        for (const QJsonValue& application : object.value(QLatin1String("applications")).toArray()) {
+            wattHours[application.toObject().value(QLatin1String("id")).toString()] =
+                application.toObject().value(QLatin1String("wattHours")).toDouble();
+        }
+        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Editor")], truth.editorWh, 0.01 + truth.editorWh * 1e-4);
+        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Build")], truth.buildWh, 0.01 + truth.buildWh * 1e-4);
+        EXPECT_NEAR(object.value(QLatin1String("drawnFromBatteryWattHours")).toDouble(), truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
+        EXPECT_NEAR(object.value(QLatin1String("secondsOnBattery")).toDouble(), truth.batterySeconds, 4);
+    }
 }
 
 TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)
@@ -157,6 +207,192 @@ TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)
     EXPECT_FALSE(std::filesystem::exists(directory.file()));
     const CommandRun badSince = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("soon"), QStringLiteral("--history-file"), file});
     EXPECT_EQ(badSince.exitCode, 2);
+}
+
+// The file's conditions a laptop meets: for each, whether the recorder gets a store (or is
+// told to try again), whether the file is kept where it was, what the user is told, and the
+// exit status of `voltari-cli history`. Everything stays inside the temporary directory.
+TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
+{
+    struct Place {
+        std::filesystem::path file;   // what the recorder and the command are given
+        sqlite3* holder = nullptr;    // a connection holding the file, closed after the case
+    };
+    struct Case {
+        const char* name;
+        Place (*prepare)(const std::filesystem::path& directory, const std::filesystem::path& sound);
+        bool recorderOpens;   // the recorder gets a store
+        bool retry;           // else: it is told to try again
+        bool movedAside;      // a damaged file moved aside (the copy still opens)
+        int exitStatus;       // voltari-cli history on the same place, before the recorder
+        const char* told;     // in the command's error and the recorder's message
+    };
+    const auto soundWeek = [](const std::filesystem::path& file) {
+        auto store = history::testing::openWriter(file);
+        history::recordScriptedWeek(*store, history::unixSeconds(std::chrono::system_clock::now()), 2);
+    };
+    const auto overwrite = [](const std::filesystem::path& file, std::streamoff at, std::size_t bytes) {
+        sqlite3* database = nullptr;
+        sqlite3_open(file.c_str(), &database);
+        sqlite3_exec(database, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+        stream.seekp(at);
+        stream << std::string(bytes, '\x7f');
+    };
+    const Case cases[] = {
+        {"sound", [](const auto&, const auto& sound) { return Place{sound}; }, true, false, false, 0, ""},
+        {"locked at start", [](const auto&, const auto& sound) {
+             Place place{sound};
+             sqlite3_open(sound.c_str(), &place.holder);
+             sqlite3_exec(place.holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+             return place;
+         }, false, true, false, 1, "in use by another program"},
+        {"symlinked directory", [](const auto& directory, const auto& sound) {
+             std::filesystem::create_directory_symlink(sound.parent_path(), directory / "linked");
+             return Place{directory / "linked" / sound.filename()};
+         }, true, false, false, 0, ""},
+        {"a link as the file", [](const auto& directory, const auto& sound) {
+             std::filesystem::create_symlink(sound, directory / "link.sqlite");
+             return Place{directory / "link.sqlite"};
+         }, false, false, false, 1, "symbolic link"},
+        {"a FIFO", [](const auto& directory, const auto&) {
+             ::mkfifo((directory / "fifo.sqlite").c_str(), 0600);
+             return Place{directory / "fifo.sqlite"};
+         }, false, false, false, 1, "not a regular file"},
+        {"a foreign SQLite file", [](const auto& directory, const auto&) {
+             sqlite3* database = nullptr;
+             sqlite3_open((directory / "foreign.sqlite").c_str(), &database);
+             sqlite3_exec(database, "CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');", nullptr, nullptr, nullptr);
+             sqlite3_close(database);
+             return Place{directory / "foreign.sqlite"};
+         }, false, false, false, 1, "not a Voltari history"},
+        {"a newer schema", [](const auto&, const auto& sound) {
+             sqlite3* database = nullptr;
+             sqlite3_open(sound.c_str(), &database);
+             sqlite3_exec(database, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+             sqlite3_close(database);
+             return Place{sound};
+         }, false, false, false, 1, "newer version"},
+        {"damaged pages", [](const auto&, const auto& sound) { return Place{sound}; }, true, false, true, 1, "damaged"},
+        {"truncated", [](const auto&, const auto& sound) {
+             std::filesystem::resize_file(sound, std::filesystem::file_size(sound) / 2);
+             return Place{sound};
+         }, true, false, true, 1, "damaged"},
+    };
+    for (const Case& condition : cases) {
+        SCOPED_TRACE(condition.name);
+        history::testing::TemporaryDirectory directory;
+        std::filesystem::create_directory(directory.path() / "voltari");
+        const std::filesystem::path sound = directory.path() / "voltari" / "history.sqlite";
+        soundWeek(sound);
+        if (std::string_view(condition.name) == "damaged pages") {
+            overwrite(sound, 4096 * 3, 4096 * 4);
+        } else if (std::string_view(condition.name) == "truncated") {
+            overwrite(sound, 0, 0);  // the WAL checkpointed, so the cut loses pages
+        }
+        const Place place = condition.prepare(directory.path(), sound);
+        const auto before = std::filesystem::exists(sound) ? std::filesystem::file_size(sound) : 0;
+
+        const CommandRun run = runHistoryCommand({QStringLiteral("--json"), QStringLiteral("--history-file"),
+                                                  QString::fromStdString(place.file.string())});
+        EXPECT_EQ(run.exitCode, condition.exitStatus) << run.standardError.toStdString();
+        if (condition.exitStatus != 0) {
+            EXPECT_TRUE(run.standardOutput.isEmpty()) << "no half-read JSON";
+            EXPECT_TRUE(run.standardError.contains(condition.told)) << run.standardError.toStdString();
+        }
+
+        history::HistoryStore::OpenResult opened = history::HistoryStore::open(place.file, history::HistoryStore::Mode::writer);
+        EXPECT_EQ(static_cast<bool>(opened.store), condition.recorderOpens) << opened.message;
+        EXPECT_EQ(opened.retry, condition.retry) << opened.message;
+        EXPECT_NE(opened.message.find(condition.told), std::string::npos) << opened.message;
+        opened.store.reset();
+        if (place.holder) {
+            sqlite3_close(place.holder);
+        }
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "voltari")) {
+            if (entry.path().filename().string().starts_with("history.sqlite.corrupt-")
+                && !entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm")) {
+                aside.push_back(entry.path());
+            }
+        }
+        EXPECT_EQ(aside.size(), condition.movedAside ? 1u : 0u);
+        if (condition.movedAside && !aside.empty()) {
+            sqlite3* copy = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(aside[0].c_str(), &copy, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_close(copy);
+        } else if (!condition.recorderOpens || condition.exitStatus == 0) {
+            EXPECT_EQ(std::filesystem::file_size(sound), before) << "the history is kept as it was";
+        }
+        // The history stays private: the directory 0700, the file and its companions 0600.
+        if (condition.recorderOpens) {
+            EXPECT_EQ(std::filesystem::status(sound.parent_path()).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all);
+            EXPECT_EQ(std::filesystem::status(sound).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    }
+}
+
+// A process names itself: its name reaches a spreadsheet and a terminal only as text.
+TEST(VoltariCliHistoryTests, CsvCellsAreQuotedEscapedAndDefused)
+{
+    const struct {
+        const char* name;
+        const char* cell;
+    } cases[] = {
+        {"Firefox", "Firefox"},
+        {"=HYPERLINK(\"http://x.invalid\",\"y\")", "\"'=HYPERLINK(\"\"http://x.invalid\"\",\"\"y\"\")\""},
+        {"+1", "'+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\x1b]8;;http://x.invalid\x07link", "\\x1b]8;;http://x.invalid\\x07link"},
+        {"two\nlines", "two\\nlines"},
+        {"\tTab", "\\tTab"},
+    };
+    for (const auto& c : cases) {
+        history::RangeReport report;
+        report.applications.push_back({"org.example.App", c.name, 1.0, ""});
+        const QList<QByteArray> lines = historyCsv(report).toUtf8().split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], QByteArray("org.example.App,") + c.cell + ",1,1\r") << c.name;
+    }
+}
+
+// The text for people: states in words, the power table headed, a gap's two dates; its own
+// --help; a full disk is an error with the reason.
+TEST(VoltariCliHistoryTests, TheTextNamesStatesHeadsColumnsAndDatesGaps)
+{
+    history::testing::TemporaryDirectory directory;
+    {
+        auto store = history::testing::openWriter(directory.file());
+        history::recordScriptedWeek(*store, history::unixSeconds(std::chrono::system_clock::now()));
+    }
+    const QString file = QString::fromStdString(directory.file().string());
+    const CommandRun run = runHistoryCommand({QStringLiteral("--since"), QStringLiteral("7d"), QStringLiteral("--history-file"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString text = QString::fromUtf8(run.standardOutput);
+    EXPECT_FALSE(text.contains(QLatin1String("onBattery")) || text.contains(QLatin1String("onPower")));
+    EXPECT_TRUE(text.contains(QLatin1String("On battery")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\n  Time +Level +Power  State\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("not running +\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d to \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\n"))))
+        << text.toStdString();
+
+    const CommandRun help = runHistoryCommand({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.standardOutput.contains("--until") && help.standardOutput.contains("--series"));
+    EXPECT_FALSE(help.standardOutput.contains("--waybar"));
+
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(VOLTARI_CLI_PATH), {QStringLiteral("history"), QStringLiteral("--history-file"), file});
+    ASSERT_TRUE(full.waitForFinished(30000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_TRUE(full.readAllStandardError().contains("No space left on device"));
 }
 
 TEST(VoltariCliHistoryTests, TerminalWidthCountsColumnsNotCodeUnits)
@@ -236,7 +472,7 @@ TEST(VoltariCliHistoryTests, TheTextFollowsTheLanguageAndTheFilesDoNot)
         const QList<QByteArray> csvLines = csv.standardOutput.split('\n');
         ASSERT_GE(csvLines.size(), 2);
         EXPECT_EQ(csvLines[0], QByteArray("id,name,wattHours,share\r"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^,]+,Firefox,\\d+\\.\\d{4},0\\.\\d{4}\r$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^,]+,Firefox,\\d+(\\.\\d{1,4})?,0(\\.\\d{1,4})?\r$"))
                         .match(QString::fromUtf8(csvLines[1]))
                         .hasMatch())
             << csvLines[1].toStdString();

@@ -6,14 +6,17 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 
+#include "Desktop/Formatting.h"
 #include "Fakes/FakePowerProfilesBus.h"
 #include "Fakes/MonitorHarness.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QJsonObject>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +39,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const std::string kFixtureRoot = VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging";
+
 TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
 {
     struct Case {
@@ -44,7 +49,11 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
     };
     const Case cases[] = {
         {{}, true},
-        {{"--json", "--count", "3", "--sysfs-root", "/tmp/x"}, true},
+        {{"--json", "--count", "3", "--sysfs-root", kFixtureRoot}, true},
+        {{"--count=3", "--sysfs-root=" + kFixtureRoot}, true},
+        {{"--json=yes"}, false},
+        {{"--sysfs-root", "/nonexistent"}, false},
+        {{"--sysfs-root", VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging/class/power_supply/BAT0/status"}, false},
         {{"--low-power-mode", "on"}, true},
         {{"--low-power-mode", "maybe"}, false},
         {{"--low-power-mode"}, false},
@@ -82,13 +91,39 @@ TEST(VoltariCliOptionsTests, ParsesWhatItKnowsAndRejectsTheRest)
         EXPECT_EQ(result.options.has_value(), c.valid) << ::testing::PrintToString(c.arguments);
         EXPECT_EQ(result.error.empty(), c.valid);
     }
-    const Options options = *parseOptions({"--json", "--count", "3", "--sysfs-root", "/tmp/x"}).options;
+    const Options options = *parseOptions({"--json", "--count", "3", "--sysfs-root", kFixtureRoot}).options;
     EXPECT_TRUE(options.json);
     EXPECT_EQ(options.count, 3);
-    EXPECT_EQ(options.sysfsRoot, "/tmp/x");
+    EXPECT_EQ(options.sysfsRoot, kFixtureRoot);
+    EXPECT_EQ(options.interval, 2s) << "the default";
     EXPECT_EQ(parseOptions({"--low-power-mode", "off"}).options->lowPowerMode, false);
     EXPECT_EQ(parseOptions({"--charge-limit", "80"}).options->chargeLimit, 80);
     EXPECT_EQ(parseOptions({"--charge-limit", "off"}).options->chargeLimit, 100);
+}
+
+// Seconds as watch(1) and top's -d take them, from a tenth to a day; anything else is refused.
+TEST(VoltariCliOptionsTests, IntervalTakesSecondsWithinItsRange)
+{
+    const struct {
+        const char* value;
+        std::optional<std::chrono::milliseconds> interval;
+    } cases[] = {
+        {"2", 2s},     {"0.5", 500ms}, {"10", 10s},         {"0.1", 100ms},       {"86400", 86'400s},
+        {"1.25", 1250ms},
+        {"0", std::nullopt},   {"0.05", std::nullopt}, {"-1", std::nullopt},   {"86401", std::nullopt},
+        {"2s", std::nullopt},  {"", std::nullopt},     {"nan", std::nullopt},  {"inf", std::nullopt},
+        {"1e3", std::nullopt}, {"0,5", std::nullopt},  {" 2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const ParseResult result = parseOptions({"--interval", c.value});
+        ASSERT_EQ(result.options.has_value(), c.interval.has_value()) << c.value;
+        if (c.interval) {
+            EXPECT_EQ(result.options->interval, *c.interval) << c.value;
+        } else {
+            EXPECT_NE(result.error.find("--interval"), std::string::npos) << c.value;
+        }
+    }
+    EXPECT_FALSE(parseOptions({"--interval"}).options);
 }
 
 TEST(VoltariCliOutputTests, TextKeepsEachApplicationOnOneLineWithoutTerminalControls)
@@ -111,10 +146,29 @@ TEST(VoltariCliOutputTests, TextKeepsEachApplicationOnOneLineWithoutTerminalCont
         EXPECT_TRUE(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7F && (c.unicode() < 0x80 || c.unicode() > 0x9F)))
             << "control U+" << std::hex << static_cast<int>(c.unicode());
     }
-    // JSON escapes the name itself and keeps it as it is.
-    const QJsonObject object = QJsonDocument::fromJson(refreshJson(*harness.monitor).toUtf8()).object();
+    // JSON escapes the name itself and keeps it as it is; its watts to a hundredth.
+    const QString json = refreshJson(*harness.monitor);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\"watts\":[0-9]+(\\.[0-9]{1,2})?[,}]")).match(json).hasMatch())
+        << json.toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
     EXPECT_EQ(object.value(QLatin1String("topApplications")).toArray().at(0).toObject().value(QLatin1String("name")).toString().toStdString(),
               hostile);
+}
+
+// The JSON's watts carry the digits the text shows: checked against ICU's own rounding.
+TEST(VoltariCliOutputTests, JsonWattsRoundAsTheTextDoes)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const double values[] = {9845 / 1000.0, -9845 / 1000.0, 22.8475, 0.125, 0.135, 2.5, 250, 0.004, 29.847, 1e-7, 3.14159};
+    for (const double value : values) {
+        const double rounded = hundredthsAsShown(value);
+        EXPECT_EQ(QString::number(rounded, 'f', 2).toStdString(), formatDecimal(value, 2).remove(QLatin1Char(',')).toStdString())
+            << value;
+        EXPECT_EQ(rounded, QString::number(rounded, 'f', 2).toDouble()) << value << ": two decimals at most";
+    }
+    EXPECT_FALSE(std::signbit(hundredthsAsShown(-0.001))) << "no -0 in the JSON";
+    QLocale::setDefault(previous);
 }
 
 struct CliRun {
@@ -144,12 +198,72 @@ TEST(VoltariCliRunTests, VersionPrintsTheProjectVersionAndExitsZero)
     EXPECT_TRUE(run.standardOutput.startsWith("voltari-cli " VOLTARI_PROJECT_VERSION));
 }
 
-TEST(VoltariCliRunTests, AnUnknownOptionPrintsTheUsageAndExitsTwo)
+// A usage error is one line on standard error that names the program and where the help is;
+// nothing reaches standard output, and the status is 2.
+TEST(VoltariCliRunTests, UsageErrorsAreOneLineAndExitTwo)
 {
-    const CliRun run = runCli({QStringLiteral("--bogus")});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.standardError.contains("unknown option: --bogus"));
-    EXPECT_TRUE(run.standardError.contains("Usage:"));
+    const QString file = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging/class/power_supply/BAT0/status");
+    const struct {
+        QStringList arguments;
+        QByteArray error;
+    } cases[] = {
+        {{"--bogus"}, "voltari-cli: unknown option: --bogus. Try 'voltari-cli --help'.\n"},
+        {{"--count", "0"}, "voltari-cli: --count needs a whole number of at least 1. Try 'voltari-cli --help'.\n"},
+        {{"--count"}, "voltari-cli: --count needs a whole number of at least 1. Try 'voltari-cli --help'.\n"},
+        {{"--interval", "0"}, "voltari-cli: --interval needs a number of seconds from 0.1 to 86400. Try 'voltari-cli --help'.\n"},
+        {{"--low-power-mode", "maybe"}, "voltari-cli: --low-power-mode needs on or off. Try 'voltari-cli --help'.\n"},
+        {{"--json=1"}, "voltari-cli: --json takes no value. Try 'voltari-cli --help'.\n"},
+        {{"--format", "{charge}"},
+         "voltari-cli: --format: unknown field {charge}; the fields are {label} {level} {watts} {battery_watts} {state} "
+         "{time_to_full} {time_to_empty} {apps}. Try 'voltari-cli --help'.\n"},
+        {{"--status-line", "--format", "{level"},
+         "voltari-cli: --format: a '{' without its '}' (write '{{' for a brace). Try 'voltari-cli --help'.\n"},
+        // A root that is not there would read as a machine without a battery.
+        {{"--sysfs-root", "/nonexistent"},
+         "voltari-cli: --sysfs-root: /nonexistent: No such file or directory. Try 'voltari-cli --help'.\n"},
+        {{"--status-line", "--sysfs-root", "/nonexistent"},
+         "voltari-cli: --sysfs-root: /nonexistent: No such file or directory. Try 'voltari-cli --help'.\n"},
+        {{"--sysfs-root", file}, "voltari-cli: --sysfs-root: " + file.toUtf8() + ": Not a directory. Try 'voltari-cli --help'.\n"},
+        {{"history", "--bogus"}, "voltari-cli: unknown history option: --bogus. Try 'voltari-cli history --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments, [](QProcess& process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+            process.setProcessEnvironment(environment);
+        });
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.standardError, c.error);
+        EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
+    }
+}
+
+// --help fits an 80-column terminal in every language it speaks, and lists every option.
+TEST(VoltariCliRunTests, HelpFitsEightyColumns)
+{
+    for (const char* language : {"C.UTF-8", "de_DE.UTF-8"}) {
+        const auto helpOf = [language](const QStringList& arguments) {
+            return runCli(arguments, [language](QProcess& process) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.remove(QStringLiteral("LANGUAGE"));
+                environment.insert(QStringLiteral("LC_ALL"), QLatin1String(language));
+                process.setProcessEnvironment(environment);
+            });
+        };
+        const CliRun run = helpOf({QStringLiteral("--help")});
+        const CliRun history = helpOf({QStringLiteral("history"), QStringLiteral("--help")});
+        ASSERT_EQ(run.exitCode, 0) << language;
+        ASSERT_EQ(history.exitCode, 0) << language;
+        const QStringList lines = QString::fromUtf8(run.standardOutput + history.standardOutput).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            EXPECT_LE(terminalWidth(line), 79) << language << ": " << line.toStdString();
+        }
+        for (const char* option : {"--json", "--count N", "--interval SECONDS", "--sysfs-root DIR", "--low-power-mode",
+                                   "--status-line", "--format TEXT", "{time_to_empty}", "--waybar", "--version", "--help",
+                                   "history"}) {
+            EXPECT_TRUE(run.standardOutput.contains(option)) << language << ": " << option;
+        }
+    }
 }
 
 // What one refresh reports for each fixture machine.
@@ -185,21 +299,25 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
     // adapter falls back to the TB0T sensor of its hwmon.
     const double intelMacRootTemperature = ::geteuid() == 0 ? 29.95 : 30.5;
     const FixtureCase cases[] = {
-        {"acpi-energy-discharging", 73, 9.845, -9.845, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"acpi-charge-charging", 48, std::nullopt, 22.848, std::nullopt, std::nullopt, std::nullopt, 74, true, true},
-        // The driver's own time to empty (22800 s) at once; ACPI needs a second reading to average.
-        {"bq27xxx-signed", 64, 2.333, -2.333, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false, 380},
-        {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
+        // 38.15 Wh at 9.845 W: the time left from the first refresh. Watts to a hundredth.
+        {"acpi-energy-discharging", 73, 9.84, -9.84, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 232},
+        {"acpi-energy-discharging-fast", 41, 38.2, -38.2, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 34},
+        {"acpi-charge-charging", 48, std::nullopt, 22.85, std::nullopt, std::nullopt, std::nullopt, 74, true, true},
+        // The driver's own time to empty (22800 s).
+        {"bq27xxx-signed", 64, 2.33, -2.33, std::nullopt, std::nullopt, 31.2, std::nullopt, false, false, 380},
+        {"two-batteries", 55, 8.12, -8.12, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 381},
+        // One energy and one charge battery: 40 Wh + 1.22 Ah × 11 V at 5 W + 0.4 A × 11 V.
+        {"two-batteries-mixed", 71, 9.4, -9.4, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, 341},
         {"peripheral-only", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false,
          std::nullopt, false},
         // x86 on the charger: no charger output, not the 0 W the full battery takes nor the
         // 65 W contract; the rating stays.
         {"full-on-ac", 100, std::nullopt, 0, std::nullopt, 65, std::nullopt, std::nullopt, true, false},
         {"not-charging-limit", 80, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false},
-        {"apple-silicon", 62, 18.43, 29.847, 48.6, std::nullopt, 30.85, 49, true, true},
+        {"apple-silicon", 62, 18.43, 29.85, 48.6, std::nullopt, 30.85, 49, true, true},
         {"garbage", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
-        {"intel-mac-root", 64, 14.52, -14.52, std::nullopt, std::nullopt, intelMacRootTemperature, std::nullopt, false, false},
-        {"intel-mac-user", 64, 14.52, -14.52, std::nullopt, std::nullopt, 30.5, std::nullopt, false, false},
+        {"intel-mac-root", 64, 14.52, -14.52, std::nullopt, std::nullopt, intelMacRootTemperature, std::nullopt, false, false, 176},
+        {"intel-mac-user", 64, 14.52, -14.52, std::nullopt, std::nullopt, 30.5, std::nullopt, false, false, 176},
     };
     for (const FixtureCase& c : cases) {
         const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(c.fixture);
@@ -213,9 +331,15 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
         expectNumber(object, "timeToEmptyMinutes",
                      c.timeToEmptyMinutes ? std::optional<double>(static_cast<double>(*c.timeToEmptyMinutes)) : std::nullopt,
                      c.fixture);
+        const QJsonValue state = object.value(QLatin1String("state"));
+        EXPECT_EQ(state.toString().toStdString(), !c.hasBattery         ? ""
+                                                  : c.isCharging         ? "charging"
+                                                  : c.isConnectedToPower ? "onPower"
+                                                                         : "onBattery")
+            << c.fixture;
         if (!c.hasBattery) {
             // Nothing was read: no level, no power state.
-            for (const char* key : {"level", "isConnectedToPower", "isCharging"}) {
+            for (const char* key : {"level", "state", "isConnectedToPower", "isCharging"}) {
                 EXPECT_TRUE(object.value(QLatin1String(key)).isNull()) << c.fixture << " " << key;
             }
         } else {
@@ -224,9 +348,16 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
             EXPECT_EQ(object.value(QLatin1String("isCharging")).toBool(), c.isCharging) << c.fixture;
         }
         expectNumber(object, "systemWatts", c.systemWatts, c.fixture);
+        // The first refresh places nothing on an application: all that is measured is unplaced.
+        expectNumber(object, "unattributedWatts", c.systemWatts, c.fixture);
         expectNumber(object, "batteryPowerWatts", c.batteryPowerWatts, c.fixture);
         expectNumber(object, "adapterWatts", c.adapterWatts, c.fixture);
         expectNumber(object, "adapterCapacityWatts", c.adapterCapacityWatts, c.fixture);
+        for (const char* key : {"systemWatts", "batteryPowerWatts", "adapterWatts", "adapterCapacityWatts"}) {
+            // As printed: at most two decimals, never a binary fraction's 16 digits.
+            const QRegularExpression printed(QStringLiteral("\"%1\":(null|-?[0-9]+(\\.[0-9]{1,2})?)[,}]").arg(QLatin1String(key)));
+            EXPECT_TRUE(printed.match(QString::fromUtf8(lines[0])).hasMatch()) << c.fixture << " " << key;
+        }
         expectNumber(object, "temperatureCelsius", c.temperatureCelsius, c.fixture);
         if (c.temperatureCelsius) {
             // As a sensor gives it, without the binary remainder of the kelvin conversion.
@@ -246,6 +377,7 @@ TEST(VoltariCliRunTests, OneJsonRefreshPerFixtureMachine)
 // The panel outputs on fixture machines, with the two switches read from the user's file.
 TEST(VoltariCliRunTests, PanelLinesFollowTheFixtureAndThePreferenceFile)
 {
+#define FS "\xE2\x80\x87"  // U+2007 FIGURE SPACE in UTF-8
     const struct {
         const char* fixture;
         const char* preferences;  // the file's [General] lines; null: no file
@@ -259,14 +391,32 @@ TEST(VoltariCliRunTests, PanelLinesFollowTheFixtureAndThePreferenceFile)
          {"--status-line"}, "\n"},
         {"peripheral-only", nullptr, {"--status-line"}, "No battery\n"},
         {"acpi-charge-charging", nullptr, {"--format", "{level} {state} {time_to_full}"}, "48 Charging 1:14\n"},
+        // The time left from the first line, where energy and power give it.
+        {"acpi-energy-discharging", nullptr, {"--format", "{time_to_empty} {time_to_full}|"}, "3:52 |\n"},
+        {"two-batteries-mixed", nullptr, {"--format", "{time_to_empty}"}, "5:41\n"},
+        {"acpi-charge-charging", nullptr, {"--format", "[{time_to_empty}]"}, "[]\n"},
+        // A newline in the format: still one line per refresh.
+        {"acpi-energy-discharging", nullptr, {"--format", "{level}\n{state}", "--count", "2"},
+         "73 On battery\n73 On battery\n"},
         {"peripheral-only", nullptr, {"--waybar"},
-         R"({"class":"no-battery","percentage":0,"text":"No battery","tooltip":"No battery"})" "\n"},
+         R"({"class":"no-battery","percentage":0,"text":"No battery","timeToEmptyMinutes":null,"timeToFullMinutes":null,)"
+         R"("tooltip":"No battery"})" "\n"},
+        {"acpi-energy-discharging", nullptr, {"--waybar"},
+         R"({"class":"discharging","percentage":73,"text":")" FS "73% · " FS R"(10 W","timeToEmptyMinutes":232,)"
+         R"("timeToFullMinutes":null,"tooltip":"73% · 10 W\nOn battery · 3:52 left"})" "\n"},
+        {"acpi-charge-charging", "showsPowerUsageInMenuBar=false", {"--waybar"},
+         R"({"class":"charging","percentage":48,"text":")" FS R"(48%","timeToEmptyMinutes":null,"timeToFullMinutes":74,)"
+         R"("tooltip":"48%\nCharging · 1:14 until full"})" "\n"},
+        // The watts unknown: a figure dash holds their place.
         {"draining-on-ac", nullptr, {"--waybar"},
-         R"({"class":"draining","percentage":73,"text":"73%","tooltip":"73%\nPower adapter"})" "\n"},
-        {"draining-on-ac", "highlightsBatteryDrainInMenuBar=false", {"--waybar"},
-         R"({"class":"plugged","percentage":73,"text":"73%","tooltip":"73%\nPower adapter"})" "\n"},
+         R"({"class":"draining","percentage":73,"text":")" FS "73% · " FS FS "\xE2\x80\x92 W"
+         R"(","timeToEmptyMinutes":null,"timeToFullMinutes":null,"tooltip":"73%\nPower adapter"})" "\n"},
+        {"draining-on-ac", "highlightsBatteryDrainInMenuBar=false\nshowsPowerUsageInMenuBar=false", {"--waybar"},
+         R"({"class":"plugged","percentage":73,"text":")" FS R"(73%","timeToEmptyMinutes":null,"timeToFullMinutes":null,)"
+         R"("tooltip":"73%\nPower adapter"})" "\n"},
         {"full-on-ac", nullptr, {"--waybar", "--format", "{level}"},
-         R"({"class":"full","percentage":100,"text":"100","tooltip":"100%\nPower adapter"})" "\n"},
+         R"({"class":"full","percentage":100,"text":"100","timeToEmptyMinutes":null,"timeToFullMinutes":null,)"
+         R"("tooltip":"100%\nPower adapter"})" "\n"},
         {"acpi-energy-discharging", nullptr, {"--status-line", "--count", "2"}, "73% · 10 W\n73% · 10 W\n"},
     };
     for (const auto& c : cases) {
@@ -290,9 +440,7 @@ TEST(VoltariCliRunTests, PanelLinesFollowTheFixtureAndThePreferenceFile)
         EXPECT_EQ(run.exitCode, 0) << c.fixture << " " << run.standardError.toStdString();
         EXPECT_EQ(run.standardOutput, c.output) << c.fixture << " " << arguments.join(' ').toStdString();
     }
-    const CliRun bad = runCli({QStringLiteral("--format"), QStringLiteral("{charge}")});
-    EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_TRUE(bad.standardError.contains("unknown field {charge}")) << bad.standardError.toStdString();
+#undef FS
 }
 
 // The charge limit in the text and the JSON: held at it, charging towards it (57.4 Wh full,
@@ -345,21 +493,49 @@ TEST(VoltariCliRunTests, ChargeLimitWithoutTheControlAsksForNothing)
     }
 }
 
-TEST(VoltariCliRunTests, TextSaysNoBatteryInPlaceOfTheBatteryLines)
+// The text shows the lines that apply to the state, as upower does: the time to full while
+// charging, the time left on battery (H:MM, from the first refresh), the charger while one is
+// connected; an absent reading is the dash alone; without a battery one line says so.
+TEST(VoltariCliRunTests, TextShowsTheLinesThatApplyToTheState)
 {
-    const auto textOf = [](const char* fixture) {
-        return runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"),
-                       QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(fixture)})
-            .standardOutput;
+    const struct {
+        const char* fixture;
+        QStringList shown;   // after runs of spaces are made one
+        QStringList absent;
+    } cases[] = {
+        {"acpi-energy-discharging",
+         {"On battery\n", "Charge 73%\n", "Time left 3:52\n", "System 9.84 W\n", "Battery -9.84 W\n", "Temperature \u2014\n"},
+         {"Time to full", "Charger", "\u2014 W", "\u2014 \u00B0C", "min", "No battery"}},
+        {"two-batteries-mixed", {"Time left 5:41\n"}, {"Time to full"}},
+        {"bq27xxx-signed", {"Time left 6:20\n", "Temperature 31.2\u00B0C\n"}, {"Time to full", "Charger"}},
+        {"acpi-charge-charging",
+         {"Charging\n", "Time to full 1:14\n", "System \u2014\n", "Charger \u2014\n", "Charger rating \u2014\n"},
+         {"Time left", "\u2014 W"}},
+        {"apple-silicon", {"Time to full 0:49\n", "Charger 48.60 W\n"}, {"Time left"}},
+        // On the charger, full: no time either way.
+        {"full-on-ac", {"Power adapter\n", "Charger rating 65.00 W\n"}, {"Time to full", "Time left"}},
+        {"not-charging-limit", {"Held at 80% to protect the battery\n", "Charge 80%\n", "Charge limit Limited to 80%\n"},
+         {"Time to full", "Time left"}},
+        {"peripheral-only", {"No battery\n", "Top applications"}, {"On battery", "Charge", "Time", "System"}},
     };
-    const QByteArray none = textOf("peripheral-only");
-    EXPECT_TRUE(none.contains("No battery")) << none.toStdString();
-    EXPECT_FALSE(none.contains("On battery") || none.contains("Charge")) << none.toStdString();
-    EXPECT_TRUE(none.contains("Top applications")) << none.toStdString();
-
-    const QByteArray laptop = textOf("acpi-energy-discharging");
-    EXPECT_FALSE(laptop.contains("No battery"));
-    EXPECT_TRUE(laptop.contains("On battery") && laptop.contains("Charge")) << laptop.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const CliRun run = runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"),
+                                   QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/") + QLatin1String(c.fixture)},
+                                  [](QProcess& process) {
+                                      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                                      environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+                                      process.setProcessEnvironment(environment);
+                                  });
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QString text = QString::fromUtf8(run.standardOutput).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+        for (const QString& line : c.shown) {
+            EXPECT_TRUE(text.contains(line)) << "missing " << line.toStdString() << " in\n" << text.toStdString();
+        }
+        for (const QString& line : c.absent) {
+            EXPECT_FALSE(text.contains(line)) << "unexpected " << line.toStdString() << " in\n" << text.toStdString();
+        }
+    }
 }
 
 TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
@@ -373,6 +549,9 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     // The second refresh covers the 2 s wait between them.
     EXPECT_GE(second.value(QLatin1String("appEnergyWindowDuration")).toDouble(), 1.9);
+    // No system power measured here: nothing to say what the ranking left unplaced.
+    EXPECT_TRUE(second.contains(QLatin1String("unattributedWatts")));
+    EXPECT_TRUE(second.value(QLatin1String("unattributedWatts")).isNull());
     // Each refresh carries its own time, also without a battery.
     const QDateTime firstTime = QDateTime::fromString(first.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);
     const QDateTime secondTime = QDateTime::fromString(second.value(QLatin1String("updatedAt")).toString(), Qt::ISODateWithMs);
@@ -380,50 +559,76 @@ TEST(VoltariCliRunTests, CountsItsRefreshesAndExits)
     EXPECT_GE(firstTime.msecsTo(secondTime), 1900);
 }
 
-// Without a time of the driver's own, the time left comes from the energy over the power
-// averaged across the refreshes: none on the first, 38.15 Wh at 9.845 W on the second.
-TEST(VoltariCliRunTests, TheTimeLeftOnBatteryNeedsASecondReadingWithoutTheDriversOwn)
-{
-    const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging");
-    const CliRun json = runCli({QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("2"),
-                                QStringLiteral("--sysfs-root"), root});
-    ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
-    const QList<QByteArray> lines = json.standardOutput.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(QJsonDocument::fromJson(lines[0]).object().value(QLatin1String("timeToEmptyMinutes")).isNull());
-    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("timeToEmptyMinutes")).toInteger(-1), 232);
-
-    const CliRun text = runCli({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--sysfs-root"), root});
-    ASSERT_EQ(text.exitCode, 0);
-    // The captions are padded to the longest one, whatever its width in the language.
-    const QRegularExpression absent(QStringLiteral("Time left +\u2014 min"));
-    const QRegularExpression estimate(QStringLiteral("Time left +232 min"));
-    EXPECT_TRUE(absent.match(QString::fromUtf8(text.standardOutput)).hasMatch()) << text.standardOutput.toStdString();
-    EXPECT_TRUE(estimate.match(QString::fromUtf8(text.standardOutput)).hasMatch()) << text.standardOutput.toStdString();
-}
-
+// Output that cannot be written ends every path with status 1: a full disk says why, a reader
+// that has gone away is left in peace.
 TEST(VoltariCliRunTests, OutputThatCannotBeWrittenIsAnError)
 {
-    const QStringList arguments = {QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("3"),
-                                   QStringLiteral("--sysfs-root"), QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")};
-    const CliRun full = runCli(arguments, [](QProcess& process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
-    EXPECT_EQ(full.exitCode, 1);
-    EXPECT_TRUE(full.standardError.contains("No space left on device")) << full.standardError.toStdString();
-
-    // A reader that has gone away, with SIGPIPE ignored as a parent may leave it: quietly 1.
-    const CliRun closed = runCli(arguments, [](QProcess& process) {
-        process.setChildProcessModifier([] {
-            int pipe[2];
-            if (::pipe(pipe) == 0) {
-                ::dup2(pipe[1], STDOUT_FILENO);
-                ::close(pipe[0]);
-                ::close(pipe[1]);
-            }
-            std::signal(SIGPIPE, SIG_IGN);
+    const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging");
+    const QStringList paths[] = {
+        {QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--sysfs-root"), root},
+        {QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--sysfs-root"), root},
+        {QStringLiteral("--status-line"), QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--sysfs-root"), root},
+        {QStringLiteral("--waybar"), QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--sysfs-root"), root},
+        {QStringLiteral("--version")},
+        {QStringLiteral("--help")},
+    };
+    for (const QStringList& arguments : paths) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CliRun full = runCli(arguments, [](QProcess& process) {
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+            process.setProcessEnvironment(environment);
         });
-    });
-    EXPECT_EQ(closed.exitCode, 1);
-    EXPECT_TRUE(closed.standardError.isEmpty()) << closed.standardError.toStdString();
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.standardError, "voltari-cli: cannot write the output: No space left on device\n");
+
+        // A reader that has gone away, with SIGPIPE ignored as a parent may leave it: quietly 1.
+        const CliRun closed = runCli(arguments, [](QProcess& process) {
+            process.setChildProcessModifier([] {
+                int pipe[2];
+                if (::pipe(pipe) == 0) {
+                    ::dup2(pipe[1], STDOUT_FILENO);
+                    ::close(pipe[0]);
+                    ::close(pipe[1]);
+                }
+                std::signal(SIGPIPE, SIG_IGN);
+            });
+        });
+        EXPECT_EQ(closed.exitCode, 1);
+        EXPECT_TRUE(closed.standardError.isEmpty()) << closed.standardError.toStdString();
+    }
+}
+
+// --interval sets the wait between refreshes, for the monitor and the panel lines alike.
+TEST(VoltariCliRunTests, IntervalSetsTheWaitBetweenRefreshes)
+{
+    const QString root = QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/acpi-energy-discharging");
+    const CliRun run = runCli({QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"),
+                               QStringLiteral("0.3"), QStringLiteral("--sysfs-root"), root});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const auto timeOf = [](const QByteArray& line) {
+        return QDateTime::fromString(QJsonDocument::fromJson(line).object().value(QLatin1String("updatedAt")).toString(),
+                                     Qt::ISODateWithMs);
+    };
+    for (int i = 1; i < 3; ++i) {
+        const qint64 gap = timeOf(lines[i - 1]).msecsTo(timeOf(lines[i]));
+        EXPECT_GE(gap, 280) << i;
+        EXPECT_LT(gap, 1900) << i << ": the 2 s default";
+    }
+    // The panel line's loop: three lines well before the two default waits would end.
+    QProcess panel;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    panel.start(QStringLiteral(VOLTARI_CLI_PATH), {QStringLiteral("--status-line"), QStringLiteral("--count"), QStringLiteral("3"),
+                                                   QStringLiteral("--interval"), QStringLiteral("0.2"), QStringLiteral("--sysfs-root"),
+                                                   root});
+    ASSERT_TRUE(panel.waitForFinished(10000));
+    EXPECT_EQ(panel.readAllStandardOutput().count('\n'), 3);
+    EXPECT_GE(elapsed.elapsed(), 350);  // two waits of 0.2 s, less a coarse timer's 5 %
+    EXPECT_LT(elapsed.elapsed(), 3900) << "the 2 s default";
 }
 
 void useSystemBus(QProcess& process, const QString& address)
@@ -433,37 +638,78 @@ void useSystemBus(QProcess& process, const QString& address)
     process.setProcessEnvironment(environment);
 }
 
-TEST(VoltariCliLowPowerModeTests, TheFirstRefreshCarriesTheDaemonsPowerSaver)
+// The first refresh carries the mode as read in it; where nothing answers it is null and
+// "unavailable", never a made-up "off".
+TEST(VoltariCliLowPowerModeTests, TheFirstRefreshCarriesTheModeOrSaysItIsUnknown)
 {
-    testing::FakePowerProfilesBus bus;
-    ASSERT_TRUE(bus.startFakeDaemon({QStringLiteral("--profile"), QStringLiteral("power-saver")}));
-    const CliRun run = runCli({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--json"), QStringLiteral("--sysfs-root"),
-                               QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")},
-                              [&](QProcess& process) { useSystemBus(process, bus.address()); });
-    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    EXPECT_TRUE(run.standardOutput.contains("\"isLowPowerModeEnabled\":true")) << run.standardOutput.toStdString();
+    const struct {
+        const char* name;
+        std::optional<QStringList> daemonOptions;  // none: no system bus at all
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {"power-saver", QStringList{QStringLiteral("--profile"), QStringLiteral("power-saver")}, "\"isLowPowerModeEnabled\":true",
+         "Low power mode on\n"},
+        {"balanced", QStringList{QStringLiteral("--profile"), QStringLiteral("balanced")}, "\"isLowPowerModeEnabled\":false",
+         "Low power mode off\n"},
+        {"no daemon", QStringList{QStringLiteral("--own"), QStringLiteral("none")}, "\"isLowPowerModeEnabled\":null",
+         "Low power mode unavailable\n"},
+        {"no system bus", std::nullopt, "\"isLowPowerModeEnabled\":null", "Low power mode unavailable\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakePowerProfilesBus bus;
+        QString address = QStringLiteral("unix:path=/nonexistent/voltari-no-bus");
+        if (c.daemonOptions) {
+            ASSERT_TRUE(bus.startFakeDaemon(*c.daemonOptions));
+            address = bus.address();
+        }
+        for (const bool json : {true, false}) {
+            QStringList arguments{QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--sysfs-root"),
+                                  QStringLiteral(VOLTARI_FIXTURES_DIR "/sysfs/peripheral-only")};
+            if (json) {
+                arguments << QStringLiteral("--json");
+            }
+            const CliRun run = runCli(arguments, [&](QProcess& process) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+                environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+                process.setProcessEnvironment(environment);
+            });
+            ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+            const QString output = QString::fromUtf8(run.standardOutput).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+            EXPECT_TRUE(output.contains(QString::fromUtf8(json ? c.json : c.text))) << output.toStdString();
+        }
+    }
 }
 
 TEST(VoltariCliLowPowerModeTests, TheOutcomeGoesToItsStreamWithItsStatus)
 {
     struct Case {
-        QStringList daemonOptions;
+        std::optional<QStringList> daemonOptions;  // none: no system bus at all
         int exitCode;
         const char* standardOutput;  // empty: nothing
-        const char* standardError;
+        const char* standardError;   // every error names the program
     };
     const Case cases[] = {
-        {{}, 0, "Low power mode is on\n", ""},
-        {{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Not Authorized")},
-         1, "", "Not allowed to change the power mode\n"},
+        {QStringList{}, 0, "Low power mode is on\n", ""},
+        {QStringList{QStringLiteral("--refuse"), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                     QStringLiteral("Not Authorized")},
+         1, "", "voltari-cli: Not allowed to change the power mode\n"},
         // A daemon that owns neither name: nothing provides the mode.
-        {{QStringLiteral("--own"), QStringLiteral("none")}, 1, "", "Needs power-profiles-daemon, which is not running\n"},
+        {QStringList{QStringLiteral("--own"), QStringLiteral("none")}, 1, "",
+         "voltari-cli: Needs power-profiles-daemon, which is not running\n"},
+        {std::nullopt, 1, "", "voltari-cli: Cannot reach the system's services\n"},
     };
     for (const Case& c : cases) {
         testing::FakePowerProfilesBus bus;
-        ASSERT_TRUE(bus.startFakeDaemon(c.daemonOptions));
+        QString address = QStringLiteral("unix:path=/nonexistent/voltari-no-bus");
+        if (c.daemonOptions) {
+            ASSERT_TRUE(bus.startFakeDaemon(*c.daemonOptions));
+            address = bus.address();
+        }
         const CliRun run = runCli({QStringLiteral("--low-power-mode"), QStringLiteral("on")},
-                                  [&](QProcess& process) { useSystemBus(process, bus.address()); });
+                                  [&](QProcess& process) { useSystemBus(process, address); });
         EXPECT_EQ(run.exitCode, c.exitCode) << c.standardError;
         EXPECT_EQ(run.standardOutput.toStdString(), c.standardOutput);
         EXPECT_EQ(run.standardError.toStdString(), c.standardError);
@@ -488,7 +734,7 @@ TEST(VoltariCliSignalTests, ASignalDuringAnUnansweredChangeEndsItAsUnknown)
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 1);
         EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
-        EXPECT_EQ(cli.readAllStandardError().toStdString(), "Interrupted; the outcome of the change is unknown\n");
+        EXPECT_EQ(cli.readAllStandardError().toStdString(), "voltari-cli: Interrupted; the outcome of the change is unknown\n");
     }
 }
 

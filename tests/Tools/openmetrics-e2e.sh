@@ -172,15 +172,22 @@ all-users)
   setpriv --reuid 64999 --regid 64999 --clear-groups "$work/other-users-burner" >/dev/null &
   pids+=($!)
   sleep 0.5
+  burner_ticks() { awk '{ print $14 + $15 }' "/proc/${pids[-1]}/stat"; }
+  before=$(burner_ticks)
   # The capabilities the unit keeps (CapabilityBoundingSet=).
   setpriv --bounding-set -all,+sys_ptrace,+dac_read_search --inh-caps -all \
     "$cli" --all-users --openmetrics --top 1000 --count 3 --sysfs-root "$fixtures/sysfs/peripheral-only" >"$work/all"
+  after=$(burner_ticks)
   "$cli" --openmetrics --top 1000 --count 3 --sysfs-root "$fixtures/sysfs/peripheral-only" >"$work/own"
   split_expositions "$work/all"
   line=$(grep "^voltari_application_energy_joules_total{app_id=\"process:$work/other-users-burner\",app_name=\"other-users-burner\",user=\"64999\"}" "$work/exposition-3") \
     || { cat "$work/exposition-3" >&2; fail "--all-users did not count uid 64999's busy process (by its path, with its user)"; }
   echo "$line"
-  awk -v j="${line##* }" 'BEGIN { exit !(j > 1.56 * 4 * 0.8) }' || fail "its energy is too low for 4 s of a busy CPU"
+  # Against the CPU the burner really got while the monitor ran (a loaded machine gives it less
+  # than a core); the counter covers the 4 s between the first and the last refresh of that span.
+  awk -v j="${line##* }" -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { exit !(t > 0 && j > 1.56 * t / hz * 0.5) }' \
+    || fail "its energy (${line##* } J) is too low for the $((after - before)) ticks of CPU it used"
   if grep -q other-users-burner "$work/own"; then fail "without --all-users another user's process was counted"; fi
   # Anyone else is refused, saying why.
   status=0

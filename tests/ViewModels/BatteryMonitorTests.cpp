@@ -50,6 +50,12 @@ TEST(BatteryMonitorLoopTests, RefreshesNowThenTwoSecondsAfterEachRefresh)
     EXPECT_TRUE(harness.timer->isPending());
     harness.timer->fire();
     EXPECT_EQ(monitor.refreshCount(), 4);
+
+    // Another interval (voltari-cli --interval) from the next wait on.
+    monitor.setRefreshInterval(500ms);
+    EXPECT_EQ(harness.timer->pendingDelay(), std::chrono::nanoseconds(2s)) << "the wait under way stays";
+    harness.timer->fire();
+    EXPECT_EQ(harness.timer->pendingDelay(), std::chrono::nanoseconds(500ms));
 }
 
 TEST(BatteryMonitorLoopTests, CancellingDuringTheWaitEndsTheLoopWithoutAnotherRefresh)

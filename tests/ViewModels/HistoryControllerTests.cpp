@@ -9,6 +9,9 @@
 #include "History/HistoryStore.h"
 #include "History/HistoryTesting.h"
 
+#include <sqlite3.h>
+
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -94,6 +97,143 @@ TEST(HistoryControllerTests, UnusableFileStopsRecordingOnly)
     EXPECT_FALSE(controller.problem().isEmpty());
     harness.refreshAfterTwoSeconds({});
     EXPECT_EQ(harness.monitor->refreshCount(), 1);
+}
+
+// A lock held when the tray starts: the controller says recording is paused and why, keeps
+// the refreshes in memory, and writes them once the file opens.
+TEST(HistoryControllerTests, ALockHeldAtStartPausesAndLosesNothing)
+{
+    history::testing::TemporaryDirectory directory;
+    history::testing::openWriter(directory.file()).reset();
+    sqlite3* holder = nullptr;
+    sqlite3_open(directory.file().c_str(), &holder);
+    sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+
+    testing::MonitorHarness harness;
+    harness.addApplication(100, "org.example.Editor", "Editor");
+    double seconds = 0;
+    {
+        HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+        QSignalSpy changed(&controller, &HistoryController::recordingChanged);
+        ASSERT_TRUE(changed.wait(10000));
+        EXPECT_EQ(controller.recording(), HistoryController::Recording::paused);
+        EXPECT_TRUE(controller.problem().contains(QLatin1String("in use"))) << controller.problem().toStdString();
+        QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
+        for (int refresh = 0; refresh < 60; ++refresh) {
+            if (refresh == 15) {
+                sqlite3_close(holder);  // the other program lets go after 30 s
+                holder = nullptr;
+            }
+            seconds += 2;
+            harness.refreshAfterTwoSeconds({{100, 10.0}});
+            if (announced.count() <= refresh) {
+                ASSERT_TRUE(announced.wait(5000));
+            }
+        }
+        for (int wait = 0; wait < 50 && !controller.isRecording(); ++wait) {
+            changed.wait(200);
+        }
+        EXPECT_TRUE(controller.isRecording()) << controller.problem().toStdString();
+    }
+    history::HistoryStore::OpenResult reader = history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
+    ASSERT_TRUE(reader.store) << reader.message;
+    const auto totals = reader.store->applicationTotals(history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600);
+    ASSERT_FALSE(totals.empty());
+    // 5 W from the second refresh on (the first estimate needs two samples): all 118 s,
+    // the 30 s the file was locked included.
+    EXPECT_NEAR(totals[0].wattHours, 5.0 * 118 / 3600, 0.003);
+}
+
+// Two sessions of one user: one records, the other shows the history and says why it does
+// not record; the file holds each refresh once.
+TEST(HistoryControllerTests, TwoSessionsRecordOnce)
+{
+    history::testing::TemporaryDirectory directory;
+    testing::MonitorHarness first, second;
+    first.addApplication(100, "org.example.Editor", "Editor");
+    second.addApplication(100, "org.example.Editor", "Editor");
+    double seconds = 0;
+    {
+        HistoryController recording(*first.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+        QSignalSpy readyFirst(&recording, &HistoryController::rangeReady);
+        recording.requestRange(1, 0, 1, 1);  // the first has opened the file
+        ASSERT_TRUE(readyFirst.wait(5000));
+        HistoryController showing(*second.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+        QSignalSpy changed(&showing, &HistoryController::recordingChanged);
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_EQ(showing.recording(), HistoryController::Recording::otherSession);
+        QSignalSpy announcedFirst(first.monitor.get(), &BatteryMonitor::refreshCountChanged);
+        QSignalSpy announcedSecond(second.monitor.get(), &BatteryMonitor::refreshCountChanged);
+        for (int refresh = 0; refresh < 40; ++refresh) {
+            seconds += 2;
+            first.refreshAfterTwoSeconds({{100, 10.0}});
+            second.refreshAfterTwoSeconds({{100, 10.0}});
+            for (QSignalSpy* announced : {&announcedFirst, &announcedSecond}) {
+                if (announced->count() <= refresh) {
+                    ASSERT_TRUE(announced->wait(5000));
+                }
+            }
+        }
+        EXPECT_TRUE(recording.isRecording());
+    }
+    history::HistoryStore::OpenResult reader = history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
+    ASSERT_TRUE(reader.store) << reader.message;
+    const auto totals = reader.store->applicationTotals(history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_NEAR(totals[0].wattHours, 5.0 * 78 / 3600, 0.002);  // as one recorder alone writes
+}
+
+// Switched off in Settings: nothing more is written and the window says why; cleared: nothing
+// recorded is left, in the file or its WAL.
+TEST(HistoryControllerTests, SwitchedOffRecordsNothingAndClearedLeavesNothing)
+{
+    history::testing::TemporaryDirectory directory;
+    testing::MonitorHarness harness;
+    harness.addApplication(100, "org.example.Editor", "Editor");
+    double seconds = 0;
+    const auto refresh = [&](int count) {
+        QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
+        for (int index = 0; index < count; ++index) {
+            seconds += 2;
+            harness.refreshAfterTwoSeconds({{100, 10.0}});
+            if (announced.count() <= index) {
+                ASSERT_TRUE(announced.wait(5000));
+            }
+        }
+    };
+    const auto recordedWattHours = [&] {
+        history::HistoryStore::OpenResult reader = history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
+        const auto totals = reader.store ? reader.store->applicationTotals(0, history::testing::kDecemberFirst + 86400)
+                                         : std::vector<history::ApplicationTotal>{};
+        return totals.empty() ? 0.0 : totals[0].wattHours;
+    };
+    HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+    refresh(40);
+    QSignalSpy changed(&controller, &HistoryController::recordingChanged);
+    controller.setRecordingEnabled(false);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(controller.recording(), HistoryController::Recording::switchedOff);
+    const double before = recordedWattHours();
+    EXPECT_NEAR(before, 5.0 * 78 / 3600, 0.002);
+    refresh(40);
+    EXPECT_EQ(recordedWattHours(), before);
+
+    QSignalSpy cleared(&controller, &HistoryController::historyCleared);
+    controller.clearHistory();
+    ASSERT_TRUE(cleared.wait(5000));
+    EXPECT_TRUE(cleared.front().front().toBool());
+    EXPECT_EQ(recordedWattHours(), 0.0);
+    QFile file(QString::fromStdString(directory.file().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("org.example.Editor"));
+    QFile wal(QString::fromStdString(directory.file().string() + "-wal"));
+    if (wal.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(wal.readAll().contains("org.example.Editor"));
+    }
+
+    controller.setRecordingEnabled(true);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(controller.isRecording());
 }
 
 } // namespace

@@ -114,7 +114,9 @@ TEST(ColorSchemeContrastTests, DimmedTextsKeepFourAndAHalfToOneOnBreezeLightAndD
     dashboard.show();
     settings.show();
 
-    for (const auto& [name, palette] : {std::pair{"Breeze Light", *light}, {"Breeze Dark", *dark}, {"Breeze Light", *light}}) {
+    // The dark GTK palette the windows take on GNOME and XFCE under a dark style, too.
+    for (const auto& [name, palette] : {std::pair{"Breeze Light", *light}, {"Breeze Dark", *dark},
+                                        {"Breeze Light", *light}, {"dark GTK", darkGtkPalette()}}) {
         QApplication::setPalette(palette);
         QApplication::processEvents();
         const QColor text = palette.color(QPalette::WindowText);

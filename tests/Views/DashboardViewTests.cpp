@@ -4,6 +4,7 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Dashboard/Divider.h"
 
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/PowerSettingsOpener.h"
@@ -147,7 +148,8 @@ TEST(DashboardViewTests, RowsWhoseSourceTheMachineLacksAreHiddenOrSaySo)
     macGap.insert_or_assign("PowerTelemetryData", PropertyValue(PropertyMap{{"SystemPowerIn", 300'000}}));
     macGap.erase("AdapterDetails");
     const Case cases[] = {
-        {"x86 on battery", {x86OnBattery, x86OnBattery}, true, false, nullptr, "Time remaining\n4 hours"},
+        // The time left from the first reading.
+        {"x86 on battery", {x86OnBattery}, true, false, nullptr, "Time remaining\n4 hours"},
         {"x86 full on the charger", {x86Full}, false, false, "Not measured", "Battery is fully charged"},
         {"Mac charging", {charging()}, true, true, "48.6 W", "Until fully charged\n1 hour, 5 minutes"},
         {"Mac with a gap", {charging(), macGap}, true, true, "\u2014 W", "Until fully charged\n1 hour, 5 minutes"},
@@ -162,6 +164,8 @@ TEST(DashboardViewTests, RowsWhoseSourceTheMachineLacksAreHiddenOrSaySo)
         }
         EXPECT_EQ(dashboard.card("systemPowerCard").isVisible(), c.systemRow);
         EXPECT_EQ(dashboard.child<DashboardRow>("temperatureRow").isVisible(), c.temperatureRow);
+        // No line left over where the row is gone.
+        EXPECT_EQ(dashboard.child<Divider>("temperatureDivider").isVisible(), c.temperatureRow);
         EXPECT_EQ(dashboard.card("chargerCard").isVisible(), c.charger != nullptr);
         if (c.charger != nullptr) {
             EXPECT_EQ(dashboard.value("chargerCard"), c.charger);
@@ -223,6 +227,7 @@ TEST(DashboardViewTests, AMachineWithoutABatterySaysSoInTheHeader)
     // Nothing measures the system's draw nor a temperature there.
     EXPECT_EQ(dashboard.value("systemPowerCard"), "Not measured");
     EXPECT_FALSE(dashboard.child<DashboardRow>("temperatureRow").isVisible());
+    EXPECT_FALSE(dashboard.child<Divider>("temperatureDivider").isVisible());
 
     dashboard.fakes.registry->setProperties(onBattery());
     dashboard.fakes.monitor->refreshNow();

@@ -389,3 +389,23 @@ TEST(HistoryViewTests, OnlyTheLatestRangeIsShown)
 
 } // namespace
 } // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(HistoryViewTests, EscapeClosesIt)
+{
+    testing::ensureGuiApplication();
+    testing::MonitorHarness harness;
+    HistoryController controller(*harness.monitor, std::filesystem::path(), std::make_unique<history::SystemHistoryClock>(),
+                                 HistoryController::Role::reader);
+    ApplicationIconCache icons;
+    HistoryView view(controller, *harness.monitor, icons);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+}
+
+} // namespace
+} // namespace voltari

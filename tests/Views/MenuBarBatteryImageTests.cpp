@@ -456,10 +456,44 @@ TEST_F(MenuBarBatteryImageTest, SymbolicIconIsPlainPathsInTheWarningClassWhileDr
     EXPECT_EQ(plainPaths.classes, QStringList(plainPaths.count, QString()));
     EXPECT_EQ(plainPaths.fills, QStringList(plainPaths.count, "#2e3436"));
     // The name tells the two apart and is a symbolic icon's.
-    EXPECT_EQ(warning.name, "voltari-battery-050-plug-warning-9a6a00-symbolic");
-    EXPECT_EQ(plain.name, "voltari-battery-050-plug-2e3436-symbolic");
+    EXPECT_EQ(warning.name, "voltari_battery_050_plug_warning_9a6a00-symbolic");
+    EXPECT_EQ(plain.name, "voltari_battery_050_plug_2e3436-symbolic");
     EXPECT_EQ(MenuBarBatteryImage::symbolicIcon(snapshot(100, true, true), false, Qt::white).name,
-              "voltari-battery-100-charging-ffffff-symbolic");
+              "voltari_battery_100_charging_ffffff-symbolic");
+}
+
+// The names a loader tries after missing `name`, as KIconLoader and GTK do: the last
+// dash-separated part dropped, again and again, the "-symbolic" suffix kept.
+QStringList dashFallbacks(QString name)
+{
+    const bool symbolic = name.endsWith(QLatin1String("-symbolic"));
+    if (symbolic) {
+        name.chop(9);
+    }
+    QStringList tried;
+    for (qsizetype dash = name.lastIndexOf(QLatin1Char('-')); dash > 0; dash = name.lastIndexOf(QLatin1Char('-'))) {
+        name.truncate(dash);
+        tried.append(symbolic ? name + QLatin1String("-symbolic") : name);
+        tried.append(name);
+    }
+    return tried;
+}
+
+TEST_F(MenuBarBatteryImageTest, SymbolicIconNamesHaveNoFallbackToAnotherIcon)
+{
+    // Plasma 5.27 looked the item's name up in the icon themes before the item's own directory,
+    // dropping dash-separated parts on each miss, and so drew the installed application icon
+    // "voltari" instead of the glyph. The check itself finds that on the old names.
+    EXPECT_TRUE(dashFallbacks(QStringLiteral("voltari-battery-075-ffffff-symbolic")).contains("voltari"));
+    for (const std::int64_t level : {0, 9, 50, 100}) {
+        for (const auto& [connected, charging] : {std::pair{false, false}, {true, true}, {true, false}}) {
+            for (const bool isWarning : {false, true}) {
+                const QString name = MenuBarBatteryImage::symbolicIcon(snapshot(level, connected, charging), isWarning,
+                                                                       QColor(0x2e, 0x34, 0x36)).name;
+                EXPECT_EQ(dashFallbacks(name), QStringList()) << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MenuBarBatteryImageTest, SymbolicIconNamesAreOnePerPicture)

@@ -17,7 +17,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QMessageBox>
+
+#include <QTimer>
+
+#include <QApplication>
+
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace voltari {
 namespace {
@@ -264,6 +272,59 @@ TEST(SettingsView, QuitAsksTheShellToEndTheApplication)
     QSignalSpy quit(h.view.get(), &SettingsView::quitRequested);
     h.view->findChild<QAbstractButton*>(QStringLiteral("quitButton"))->click();
     EXPECT_EQ(quit.count(), 1);
+}
+
+// Record History is on by default and writes its own key; Clear History asks first, and only
+// "Clear History" in that question asks the shell to delete it.
+TEST(SettingsView, RecordHistorySwitchesAndClearHistoryAsksFirst)
+{
+    SettingsHarness h;
+    h.view->show();
+    QAbstractButton* record = h.toggle("Record History");
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->isChecked());
+    record->click();
+    EXPECT_FALSE(h.preferences->recordsHistory());
+    EXPECT_EQ(h.storedKeys(), QStringList{QStringLiteral("recordsHistory")});
+    h.preferences->setRecordsHistory(true);
+    EXPECT_TRUE(record->isChecked());
+
+    QSignalSpy requested(h.view.get(), &SettingsView::clearHistoryRequested);
+    auto* clear = h.view->findChild<QAbstractButton*>(QStringLiteral("clearHistoryButton"));
+    ASSERT_TRUE(clear);
+    for (const char* answer : {"Cancel", "Clear History"}) {
+        QTimer::singleShot(0, [answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QLatin1String(answer)) {
+                    button->click();
+                }
+            }
+        });
+        clear->click();
+    }
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_FALSE(clear->isEnabled());
+    h.view->showHistoryCleared(true);
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_EQ(h.view->findChild<QLabel*>(QStringLiteral("historyCaption"))->text(), QStringLiteral("The history was cleared."));
+}
+
+} // namespace
+} // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(SettingsView, EscapeClosesIt)
+{
+    SettingsHarness h;
+    h.view->show();
+    h.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.view.get()));
+    QTest::keyClick(h.view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(h.view->isVisible());
 }
 
 } // namespace

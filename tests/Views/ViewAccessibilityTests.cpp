@@ -256,9 +256,9 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
     // The unit is one stop, at its chosen segment, as a radio group is; the arrows move in it.
     std::vector<std::string> settingsWalk = tabWalk(settings);
     std::sort(settingsWalk.begin(), settingsWalk.end());
-    EXPECT_EQ(settingsWalk, (std::vector<std::string>{"Highlight Battery Drain in Yellow", "Launch at Login",
-                                                      "Quit Voltari", "Show Percentage in Panel",
-                                                      "Show Power Usage in Panel", "°C"}));
+    EXPECT_EQ(settingsWalk, (std::vector<std::string>{"Clear History\u2026", "Highlight Battery Drain in Yellow",
+                                                      "Launch at Login", "Quit Voltari", "Record History",
+                                                      "Show Percentage in Panel", "Show Power Usage in Panel", "°C"}));
 
     // Space and Enter on a switch, on a segment and on a button.
     struct Press {
@@ -274,7 +274,7 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
         return nullptr;
     };
     for (const Press& press : {Press{"Show Percentage in Panel", Qt::Key_Space}, Press{"Show Power Usage in Panel", Qt::Key_Enter},
-                               Press{"Highlight Battery Drain in Yellow", Qt::Key_Return}}) {
+                               Press{"Highlight Battery Drain in Yellow", Qt::Key_Return}, Press{"Record History", Qt::Key_Space}}) {
         SCOPED_TRACE(press.control);
         QAbstractButton* toggle = control(press.control);
         ASSERT_NE(toggle, nullptr);
@@ -286,6 +286,7 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
     EXPECT_FALSE(preferences.showsPercentageInMenuBar());
     EXPECT_FALSE(preferences.showsPowerUsageInMenuBar());
     EXPECT_FALSE(preferences.highlightsBatteryDrainInMenuBar());
+    EXPECT_FALSE(preferences.recordsHistory());
     control("°C")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(control("°C"), Qt::Key_Right);
     EXPECT_TRUE(control("°F")->hasFocus());

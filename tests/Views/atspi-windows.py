@@ -140,20 +140,20 @@ try:
             return found[0] if found else None
 
         visited = []
-        for _ in range(11):
+        for _ in range(16):
             subprocess.call(["xdotool", "key", "--window", window, "Tab"])
             time.sleep(0.3)
             node = focused()
             if node is not None:
                 visited.append(node.name)
         expected = {"Launch at Login", "Show Percentage in Panel", "Show Power Usage in Panel",
-                    "Highlight Battery Drain in Yellow", "°C", "Notify when the battery is low",
+                    "Highlight Battery Drain in Yellow", "°C", "Record History", "Notify when the battery is low",
                     "Notify about apps draining the battery", "Notify when the charge limit is reached",
                     "Quit Voltari"}
         check(expected <= set(visited), "Tab visited %s" % visited)
 
         def focus(name):
-            for _ in range(10):
+            for _ in range(20):
                 node = focused()
                 if node is not None and node.name == name:
                     return node

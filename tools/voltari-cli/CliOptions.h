@@ -8,6 +8,7 @@
 #include "HistoryCommand.h"
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace voltari::cli {
 struct Options {
     bool json = false;
     std::optional<long long> count;           // refreshes before exiting; none: until interrupted
+    std::chrono::milliseconds interval{2000};  // --interval SECONDS: between refreshes
     std::filesystem::path sysfsRoot = "/sys";
     std::optional<bool> lowPowerMode;         // a one-shot change instead of monitoring
     std::optional<std::int64_t> chargeLimit;  // --charge-limit: 1...99 percent, 100 for off
@@ -40,8 +42,16 @@ struct ParseResult {
     std::string error;               // UTF-8, in the user's language, as usage()
 };
 
+// Options are rows of one table (CliOptions.cpp): a name, its value, its line in --help and
+// what it sets. "--name=value" is "--name value". An explicit --sysfs-root must be a directory.
 ParseResult parseOptions(const std::vector<std::string>& arguments);
+// The --help text, within 80 columns in every language.
 std::string usage();
+// A usage error as printed, on one line: "voltari-cli: unknown option: --bogus. Try
+// 'voltari-cli --help'."; the history command points to its own help.
+std::string usageErrorLine(const std::vector<std::string>& arguments, const std::string& error);
+// `voltari-cli history --help`.
+std::string historyUsage();
 // "voltari-cli 0.1.0", with " (<build>)" when the build has a number; a newline ends it.
 std::string versionText();
 

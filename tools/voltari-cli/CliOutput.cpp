@@ -7,6 +7,7 @@
 
 #include "Desktop/ChargeLimitText.h"
 #include "Desktop/Formatting.h"
+#include "Desktop/PanelText.h"
 #include "Models/DisplayText.h"
 #include "Models/TextKey.h"
 #include "ViewModels/Localization.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <unicode/uchar.h>
 
@@ -44,13 +46,39 @@ QString isoDate(WallClockTime time)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-// The locale's own form of a reading, and of its absence: "9.85 W" or "— W"; German "9,85 W".
+// The locale's own form of a reading: "9.85 W", German "9,85 W"; an absent one is the dash
+// alone, as a unit after it would claim a reading.
 QString watts(const std::optional<double>& value, bool signedValue = false)
 {
-    if (!value) {
-        return formatWatts(0, 0).replace(formatDecimal(0, 0), kAbsent);
+    return value ? formatWatts(*value, 2, signedValue) : kAbsent;
+}
+
+} // namespace
+
+double hundredthsAsShown(double value)
+{
+    const QString decimal = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = decimal.indexOf(QLatin1Char('.'));
+    if (point < 0 || decimal.size() - point - 1 <= 2) {
+        return value;
     }
-    return formatWatts(*value, 2, signedValue);
+    const QString rest = decimal.mid(point + 3);  // the digits after the hundredths
+    long long hundredths = (decimal.left(point) + decimal.mid(point + 1, 2)).toLongLong();
+    const bool half = rest.front() == QLatin1Char('5') && rest.mid(1).count(QLatin1Char('0')) == rest.size() - 1;
+    if (rest.front() > QLatin1Char('5') || (rest.front() == QLatin1Char('5') && !half) || (half && hundredths % 2 != 0)) {
+        ++hundredths;
+    }
+    // + 0.0: a small negative reading would otherwise be -0, which JSON prints as "-0".
+    return std::copysign(static_cast<double>(hundredths) / 100.0, value) + 0.0;
+}
+
+namespace {
+
+// Watts to a hundredth, the digits the text shows (an application's share is a binary fraction
+// with 16 digits otherwise).
+QJsonValue jsonWatts(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) ? QJsonValue(hundredthsAsShown(*value)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonValue jsonNumber(const std::optional<double>& value)
@@ -63,9 +91,22 @@ QJsonValue jsonMinutes(const std::optional<std::int64_t>& value)
     return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue(QJsonValue::Null);
 }
 
-QString minutes(const std::optional<std::int64_t>& value)
+// Hours and minutes, as panels and upower's users read a time: "3:52".
+QString duration(const std::optional<std::int64_t>& minutes)
 {
-    return value ? formatMinutes(*value) : formatMinutes(0).replace(formatDecimal(0, 0), kAbsent);
+    return minutes ? panelDuration(*minutes) : kAbsent;
+}
+
+// The power state as the history's JSON names it; null without a battery.
+QJsonValue jsonState(const BatterySnapshot& snapshot, bool hasBattery)
+{
+    if (!hasBattery) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    if (snapshot.isCharging) {
+        return QStringLiteral("charging");
+    }
+    return snapshot.isConnectedToPower ? QStringLiteral("onPower") : QStringLiteral("onBattery");
 }
 
 // Captions padded to the longest one in the user's language, so the values line up.
@@ -86,13 +127,15 @@ QString row(const QString& caption, const QString& value)
 
 QString lowPowerModeAndApplications(const BatteryMonitor& monitor)
 {
-    //: voltari-cli: the low power mode's row, its value "on" or "off".
+    //: voltari-cli: the low power mode's row, its value "on", "off" or "unavailable".
     const QString caption = localizedText("Low power mode");
     //: voltari-cli: the low power mode is switched on.
     const QString on = localizedText("on");
     //: voltari-cli: the low power mode is switched off.
     const QString off = localizedText("off");
-    QString text = row(caption, monitor.isLowPowerModeEnabled() ? on : off);
+    //: voltari-cli: the low power mode could not be read (no power-profiles-daemon, or no answer).
+    const QString unavailable = localizedText("unavailable");
+    QString text = row(caption, !monitor.isLowPowerModeKnown() ? unavailable : monitor.isLowPowerModeEnabled() ? on : off);
     //: voltari-cli: heads the list of applications; %@ says how long the figures were collected.
     text += QStringLiteral("  %1\n").arg(substitutePlaceholders(localizedText("Top applications, %@"),
                                                                  {{u"%@", monitor.appEnergyWindowLabel()}}));
@@ -161,27 +204,36 @@ QString refreshText(const BatteryMonitor& monitor)
         return text + lowPowerModeAndApplications(monitor);
     }
     QString text = QStringLiteral("%1  %2\n").arg(time, powerStateText(snapshot));
+    // Only the lines that apply to the state, as upower prints them: the time to full while
+    // charging, the time left on battery, the charger while one is connected.
+    const bool onBattery = !snapshot.isConnectedToPower && !snapshot.isCharging;
     //: voltari-cli row: the battery's charge level.
     text += row(localizedText("Charge"), formatPercent(snapshot.level));
     if (const std::optional<QString> limit = chargeLimitText(snapshot)) {
         //: voltari-cli row: the charge limit, such as "Limited to 80 %".
         text += row(localizedText("Charge limit"), *limit);
     }
-    //: voltari-cli row: the time until the battery is full (or reaches its charge limit).
-    text += row(localizedText("Time to full"), minutes(snapshot.timeToFullMinutes));
-    //: voltari-cli row: how long the charge lasts at the present draw.
-    text += row(localizedText("Time left"), minutes(snapshot.timeToEmptyMinutes));
+    if (snapshot.isCharging) {
+        //: voltari-cli row: the time until the battery is full (or reaches its charge limit).
+        text += row(localizedText("Time to full"), duration(snapshot.timeToFullMinutes));
+    }
+    if (onBattery) {
+        //: voltari-cli row: how long the charge lasts at the present draw.
+        text += row(localizedText("Time left"), duration(snapshot.timeToEmptyMinutes));
+    }
     //: voltari-cli row: the power the whole system draws.
     text += row(localizedText("System"), watts(snapshot.systemWatts));
     //: voltari-cli row: the power into (+) or out of (-) the battery.
     text += row(localizedText("Battery"), watts(snapshot.batteryPowerWatts, true));
-    //: voltari-cli row: the power the charger delivers.
-    text += row(localizedText("Charger"), watts(snapshot.adapterWatts));
-    //: voltari-cli row: the charger's rated power.
-    text += row(localizedText("Charger rating"), watts(snapshot.adapterCapacityWatts));
+    if (snapshot.isConnectedToPower) {
+        //: voltari-cli row: the power the charger delivers.
+        text += row(localizedText("Charger"), watts(snapshot.adapterWatts));
+        //: voltari-cli row: the charger's rated power.
+        text += row(localizedText("Charger rating"), watts(snapshot.adapterCapacityWatts));
+    }
     text += row(localizedText("Temperature"),
                 snapshot.temperatureCelsius ? formatTemperature(*snapshot.temperatureCelsius, TemperatureUnitPreference::celsius)
-                                            : kAbsent + QLatin1Char(' ') + temperatureUnitSymbol(TemperatureUnitPreference::celsius));
+                                            : kAbsent);
     return text + lowPowerModeAndApplications(monitor);
 }
 
@@ -193,7 +245,7 @@ QString refreshJson(const BatteryMonitor& monitor)
         applications.append(QJsonObject{
             {QStringLiteral("id"), QString::fromStdString(application.id)},
             {QStringLiteral("name"), QString::fromStdString(application.name)},
-            {QStringLiteral("watts"), application.watts},
+            {QStringLiteral("watts"), jsonWatts(application.watts)},
         });
     }
     // Without a battery the snapshot holds no reading: its fields are null, not 0 and false.
@@ -201,11 +253,12 @@ QString refreshJson(const BatteryMonitor& monitor)
     const auto battery = [hasBattery](QJsonValue value) { return hasBattery ? value : QJsonValue(QJsonValue::Null); };
     QJsonObject object{
         {QStringLiteral("hasBattery"), hasBattery},
+        {QStringLiteral("state"), jsonState(snapshot, hasBattery)},
         {QStringLiteral("level"), battery(static_cast<qint64>(snapshot.level))},
-        {QStringLiteral("systemWatts"), jsonNumber(snapshot.systemWatts)},
-        {QStringLiteral("batteryPowerWatts"), jsonNumber(snapshot.batteryPowerWatts)},
-        {QStringLiteral("adapterWatts"), jsonNumber(snapshot.adapterWatts)},
-        {QStringLiteral("adapterCapacityWatts"), jsonNumber(snapshot.adapterCapacityWatts)},
+        {QStringLiteral("systemWatts"), jsonWatts(snapshot.systemWatts)},
+        {QStringLiteral("batteryPowerWatts"), jsonWatts(snapshot.batteryPowerWatts)},
+        {QStringLiteral("adapterWatts"), jsonWatts(snapshot.adapterWatts)},
+        {QStringLiteral("adapterCapacityWatts"), jsonWatts(snapshot.adapterCapacityWatts)},
         // To a hundredth: 3040 dK less 273.15 is 30.850000000000023 in binary, not a reading.
         {QStringLiteral("temperatureCelsius"),
          jsonNumber(snapshot.temperatureCelsius ? std::optional(std::round(*snapshot.temperatureCelsius * 100) / 100)
@@ -218,8 +271,11 @@ QString refreshJson(const BatteryMonitor& monitor)
         {QStringLiteral("chargeLimitPercent"), jsonMinutes(snapshot.chargeLimitPercent)},
         {QStringLiteral("updatedAt"), isoDate(monitor.refreshedAt())},
         {QStringLiteral("topApplications"), applications},
+        {QStringLiteral("unattributedWatts"), jsonWatts(monitor.unattributedWatts())},
         {QStringLiteral("appEnergyWindowDuration"), monitor.appEnergyWindowDuration()},
-        {QStringLiteral("isLowPowerModeEnabled"), monitor.isLowPowerModeEnabled()},
+        // null where it could not be read: false would claim the mode is off.
+        {QStringLiteral("isLowPowerModeEnabled"),
+         monitor.isLowPowerModeKnown() ? QJsonValue(monitor.isLowPowerModeEnabled()) : QJsonValue(QJsonValue::Null)},
     };
     // The battery's wear: capacity now against design, in percent to a tenth.
     const BatteryHealth& health = monitor.batteryHealth();

@@ -15,6 +15,11 @@ namespace voltari::cli {
 QString refreshText(const BatteryMonitor& monitor);
 QString refreshJson(const BatteryMonitor& monitor);
 
+// `value` to a hundredth as ICU rounds the text: the shortest decimal that reads back as the
+// double, rounded half to even. 9.845 W (9845 mW / 1000, stored a hair above) is "9.84 W" in
+// the text and 9.84 in the JSON, where round(value × 100) would give 9.85.
+double hundredthsAsShown(double value);
+
 // The columns a text takes in a terminal: two for East Asian wide and full-width characters,
 // none for combining marks and format characters, one for the rest. Tables line up by this,
 // not by UTF-16 length, in every language.

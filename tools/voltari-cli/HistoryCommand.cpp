@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <numeric>
 
@@ -81,25 +83,37 @@ QString applicationName(const history::ApplicationTotal& total)
     return total.identity.empty() ? QStringLiteral("Other applications") : QString::fromStdString(total.name);
 }
 
+// One text cell: control characters escaped as the text output shows them, a leading
+// = + - @ (or tab, CR) defused with ' so that a spreadsheet does not run the name as a formula,
+// quoted per RFC 4180 where it holds a comma, a quote or a line break.
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r'))) {
-        return text;
+    QString cell = QString::fromStdString(singleLineDisplayText(text.toStdString()));
+    if (!cell.isEmpty() && QStringView(u"=+-@\t\r").contains(cell.front())) {
+        cell.prepend(QLatin1Char('\''));
     }
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))
+        && !cell.contains(QLatin1Char('\r'))) {
+        return cell;
+    }
+    cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
+// Written as the JSON writes it: rounded to `decimals`, then the shortest form ("100", "71.5").
 QString csvNumber(const std::optional<double>& value, int decimals)
 {
-    return value ? QString::number(*value, 'f', decimals) : QString();
+    if (!value) {
+        return QString();
+    }
+    const double scale = std::pow(10.0, decimals);
+    return QString::number(std::round(*value * scale) / scale, 'g', QLocale::FloatingPointShortest);
 }
 
 QString duration(std::int64_t seconds)
 {
-    const std::int64_t minutes = (seconds + 30) / 60;
+    // Rounded to the minute without adding first: a crafted file can hold any count.
+    const std::int64_t minutes = seconds / 60 + (seconds % 60 >= 30 ? 1 : 0);
     if (minutes < 60) {
         return formatMinutes(minutes);
     }
@@ -113,21 +127,21 @@ QString wattHours(double value)
     return localizedText("%1 Wh").replace(QStringLiteral("%1"), formatDecimal(value, 1));
 }
 
-// The state column of the text: the JSON's names in English.
+// The state column of the text, in the user's words; the JSON and CSV keep stateName's.
 QString stateText(history::PowerState state)
 {
     switch (state) {
     case history::PowerState::onBattery:
         //: voltari-cli history: the state column, the laptop ran on its battery.
-        return localizedText("onBattery");
+        return localizedText("On battery");
     case history::PowerState::charging:
         //: voltari-cli history: the state column, the battery was charging.
-        return localizedText("charging");
+        return localizedText("Charging");
     case history::PowerState::onPowerNotCharging:
         //: voltari-cli history: the state column, on the charger with the battery not charging.
-        return localizedText("onPower");
+        return localizedText("On charger, not charging");
     }
-    return localizedText("onBattery");
+    return localizedText("On battery");
 }
 
 void printError(const QString& text)
@@ -300,9 +314,27 @@ QString historyText(const history::RangeReport& report)
             widths[column] = std::max(widths[column], terminalWidth(cells.back()[column]));
         }
     }
+    const std::array<QString, 4> headings{
+        //: voltari-cli history: heads the time column of the level and power table.
+        localizedText("Time"),
+        //: voltari-cli history: heads the battery level column.
+        localizedText("Level"),
+        //: voltari-cli history: heads the system power column.
+        localizedText("Power"),
+        //: voltari-cli history: heads the power state column (on battery, charging, ...).
+        localizedText("State"),
+    };
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        widths[column] = std::max(widths[column], terminalWidth(headings[column]));
+    }
     // At least the widths of "100 %" and "888.8 W", so that the columns stay put between ranges.
     widths[1] = std::max(widths[1], terminalWidth(formatPercent(std::int64_t{100})));
     widths[2] = std::max(widths[2], terminalWidth(formatWatts(888.8, 1)));
+    if (!cells.empty()) {
+        text += QStringLiteral("  %1  %2  %3  %4\n")
+                    .arg(padEnd(headings[0], widths[0]), padStart(headings[1], widths[1]), padStart(headings[2], widths[2]),
+                         headings[3]);
+    }
     for (const auto& row : cells) {
         text += QStringLiteral("  %1  %2  %3  %4\n")
                     .arg(padEnd(row[0], widths[0]), padStart(row[1], widths[1]), padStart(row[2], widths[2]), row[3]);
@@ -315,10 +347,10 @@ QString historyText(const history::RangeReport& report)
     for (const history::Gap& gap : report.gaps) {
         text += QStringLiteral("  %1 %2\n")
                     .arg(padEnd(gap.kind == history::GapKind::sleep ? asleep : notRunning, kindWidth),
-                         //: voltari-cli history: a gap's local start and end, "2026-12-17 23:30 to 07:00".
+                         //: voltari-cli history: a gap's local start and end, "2026-12-17 23:30 to 2026-12-18 07:00".
                          substitutePlaceholders(localizedText("%1 to %2"),
                                                 {{u"%1", localTime(gap.start, QStringLiteral("yyyy-MM-dd HH:mm"))},
-                                                 {u"%2", localTime(gap.end, QStringLiteral("HH:mm"))}}));
+                                                 {u"%2", localTime(gap.end, QStringLiteral("yyyy-MM-dd HH:mm"))}}));
     }
     text += sleepDrainText(report);
     return text;
@@ -397,23 +429,25 @@ QString historyJson(const history::RangeReport& report)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-QString historyCsv(const history::RangeReport& report)
+QString historyCsv(const history::RangeReport& report, CsvTable table)
 {
+    if (table == CsvTable::series) {
+        QString text = QStringLiteral("end,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r\n");
+        for (const history::SeriesPoint& point : report.series) {
+            text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7\r\n")
+                        .arg(isoUtc(point.end))
+                        .arg(point.seconds)
+                        .arg(csvNumber(point.level, 1), QString::fromLatin1(stateName(point.state)),
+                             csvNumber(point.systemWatts, 3), csvNumber(point.batteryWatts, 3), csvNumber(point.chargerWatts, 3));
+        }
+        return text;
+    }
     const double total = totalWattHours(report);
     QString text = QStringLiteral("id,name,wattHours,share\r\n");
     for (const history::ApplicationTotal& application : report.applications) {
         text += QStringLiteral("%1,%2,%3,%4\r\n")
                     .arg(csvField(QString::fromStdString(application.identity)), csvField(applicationName(application)),
-                         QString::number(application.wattHours, 'f', 4),
-                         QString::number(total > 0 ? application.wattHours / total : 0.0, 'f', 4));
-    }
-    text += QStringLiteral("\r\nend,seconds,level,state,systemWatts,batteryWatts,chargerWatts\r\n");
-    for (const history::SeriesPoint& point : report.series) {
-        text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7\r\n")
-                    .arg(isoUtc(point.end))
-                    .arg(point.seconds)
-                    .arg(csvNumber(point.level, 1), QString::fromLatin1(stateName(point.state)),
-                         csvNumber(point.systemWatts, 3), csvNumber(point.batteryWatts, 3), csvNumber(point.chargerWatts, 3));
+                         csvNumber(application.wattHours, 4), csvNumber(total > 0 ? application.wattHours / total : 0.0, 4));
     }
     return text;
 }
@@ -426,6 +460,13 @@ int runHistory(const HistoryOptions& options)
         //: voltari-cli history: a bad --since value (%@, in quotes); the option and the examples stay as written.
         printError(substitutePlaceholders(localizedText("--since needs 90m, 24h, 7d or an ISO 8601 date in the past, not %@"),
                                           {{u"%@", QLatin1Char('"') + QString::fromLocal8Bit(options.since.c_str()) + QLatin1Char('"')}}));
+        return 2;
+    }
+    const std::optional<history::UnixSeconds> until = options.until.empty() ? std::optional(now) : parseSince(options.until, now);
+    if (!until || *until <= *from) {
+        //: voltari-cli history: a bad --until value (%@, in quotes); the options and the examples stay as written.
+        printError(substitutePlaceholders(localizedText("--until needs 90m, 24h, 7d or an ISO 8601 date after --since, not %@"),
+                                          {{u"%@", QLatin1Char('"') + QString::fromLocal8Bit(options.until.c_str()) + QLatin1Char('"')}}));
         return 2;
     }
     const std::filesystem::path file = options.file.empty() ? history::defaultHistoryFile() : options.file;
@@ -444,15 +485,22 @@ int runHistory(const HistoryOptions& options)
     // Text: a handful of lines; files: as fine as the history keeps it.
     const std::size_t points = options.format == HistoryFormat::text
         ? 10 * kTextPoints
-        : static_cast<std::size_t>(std::max<history::UnixSeconds>(1, (now - *from) / history::HistoryRecorder::kSampleSeconds));
-    history::RangeReport report = opened.store->range(*from, now, points);
+        : static_cast<std::size_t>(std::max<history::UnixSeconds>(1, (*until - *from) / history::HistoryRecorder::kSampleSeconds));
+    history::RangeReport report = opened.store->range(*from, *until, points);
     report.sleepDrains = history::querySleepDrains(*opened.store, report.gaps);
     const QString text = options.format == HistoryFormat::json ? historyJson(report)
-        : options.format == HistoryFormat::csv                 ? historyCsv(report)
+        : options.format == HistoryFormat::csv                 ? historyCsv(report, options.csvTable)
                                                                : historyText(report);
     const QByteArray bytes = text.toUtf8();
+    errno = 0;
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) != static_cast<std::size_t>(bytes.size())
         || std::fflush(stdout) != 0) {
+        // A closed pipe is the reader's choice, not an error to report.
+        if (errno != EPIPE) {
+            //: %@ is the system's reason, such as "No space left on device".
+            printError(substitutePlaceholders(localizedText("cannot write the output: %@"),
+                                              {{u"%@", QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))}}));
+        }
         return 1;
     }
     return 0;

@@ -17,10 +17,15 @@
 namespace voltari::cli {
 
 enum class HistoryFormat { text, json, csv };
+// The CSV is one table per run, as spreadsheets and CSV tools read one table per file: the
+// applications' energy, or (--series) the level and power over the range.
+enum class CsvTable { applications, series };
 
 struct HistoryOptions {
     std::string since = "24h";
+    std::string until;  // empty: now; else as `since`, and after it
     HistoryFormat format = HistoryFormat::text;
+    CsvTable csvTable = CsvTable::applications;
     std::filesystem::path file;  // empty: the user's history file
 };
 
@@ -30,8 +35,7 @@ std::optional<history::UnixSeconds> parseSince(std::string_view text, history::U
 
 QString historyText(const history::RangeReport& report);
 QString historyJson(const history::RangeReport& report);
-// Two tables, a blank line between: the applications, then the level and power series.
-QString historyCsv(const history::RangeReport& report);
+QString historyCsv(const history::RangeReport& report, CsvTable table = CsvTable::applications);
 
 // Reads the history file (never writes it) and prints the range; the exit status.
 int runHistory(const HistoryOptions& options);

@@ -19,8 +19,8 @@ namespace voltari::cli {
 
 namespace {
 
-constexpr std::array<const char*, 7> kFields = {"label", "level", "watts", "battery_watts", "state", "time_to_full",
-                                                "apps"};
+constexpr std::array<const char*, 8> kFields = {"label",        "level",         "watts", "battery_watts", "state",
+                                                "time_to_full", "time_to_empty", "apps"};
 
 bool isKnownField(const QString& name)
 {
@@ -58,11 +58,11 @@ QString fieldValue(const QString& name, const PanelReading& reading, const MenuB
                    : QString();
     }
     if (name == QLatin1String("time_to_full")) {
-        if (!snapshot.isCharging || !snapshot.timeToFullMinutes) {
-            return {};
-        }
-        const std::int64_t minutes = *snapshot.timeToFullMinutes;
-        return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        return snapshot.isCharging && snapshot.timeToFullMinutes ? panelDuration(*snapshot.timeToFullMinutes) : QString();
+    }
+    if (name == QLatin1String("time_to_empty")) {
+        const bool onBattery = !snapshot.isConnectedToPower && !snapshot.isCharging;
+        return onBattery && snapshot.timeToEmptyMinutes ? panelDuration(*snapshot.timeToEmptyMinutes) : QString();
     }
     if (name == QLatin1String("apps")) {
         QStringList parts;
@@ -101,7 +101,8 @@ PanelFormatParse parsePanelFormat(const std::string& text)
             continue;
         }
         if (c == QLatin1Char('}')) {
-            return {std::nullopt, "--format: a lone \"}\" (write \"}}\" for a brace)"};
+            //: voltari-cli: a --format text holds a '}' that closes nothing; keep the braces as they are.
+            return {std::nullopt, localizedText("--format: a lone '}' (write '}}' for a brace)").toStdString()};
         }
         if (c != QLatin1Char('{')) {
             literal += c;
@@ -109,7 +110,8 @@ PanelFormatParse parsePanelFormat(const std::string& text)
         }
         const qsizetype end = format.indexOf(QLatin1Char('}'), i + 1);
         if (end < 0) {
-            return {std::nullopt, "--format: a \"{\" without its \"}\" (write \"{{\" for a brace)"};
+            //: voltari-cli: a --format text opens a field with '{' and never closes it; keep the braces.
+            return {std::nullopt, localizedText("--format: a '{' without its '}' (write '{{' for a brace)").toStdString()};
         }
         const QString name = format.mid(i + 1, end - i - 1);
         if (!isKnownField(name)) {
@@ -118,7 +120,10 @@ PanelFormatParse parsePanelFormat(const std::string& text)
                 known.append(QStringLiteral("{%1}").arg(QLatin1String(field)));
             }
             return {std::nullopt,
-                    ("--format: unknown field {" + name + "}; the fields are " + known.join(QStringLiteral(" ")))
+                    substitutePlaceholders(
+                        //: voltari-cli: a --format field it does not know; %1 is that field, %2 the list of fields.
+                        localizedText("--format: unknown field %1; the fields are %2"),
+                        {{u"%1", QLatin1Char('{') + name + QLatin1Char('}')}, {u"%2", known.join(QLatin1Char(' '))}})
                         .toStdString()};
         }
         if (!literal.isEmpty()) {
@@ -171,16 +176,28 @@ QString waybarClass(const PanelReading& reading, const MenuBarPreferences& prefe
 QString waybarLine(const PanelReading& reading, const MenuBarPreferences& preferences,
                    const std::optional<PanelFormat>& format)
 {
-    const PanelTexts texts = panelTexts(reading.snapshot, reading.hasBattery, preferences);
-    // The tray's tooltip: the label over the state, or the spoken text where no label is shown.
-    const QString toolTip = texts.statusText && !texts.stateText.isEmpty()
-                                ? *texts.statusText + QLatin1Char('\n') + texts.stateText
-                                : texts.accessibilityText;
+    const BatterySnapshot& snapshot = reading.snapshot;
+    const PanelTexts texts = panelTexts(snapshot, reading.hasBattery, preferences);
+    // The tray's tooltip: the label over the state and the time left.
+    const QString toolTip = panelToolTip(texts.statusText, texts.accessibilityText, texts.stateText, texts.timeText).plainText();
+    // waybar sizes the module by its text: the tray label's at one width, so that the modules
+    // beside it stay put while the figures change. A format is the user's own.
+    const QString text = format                 ? formattedLine(*format, reading, preferences)
+                       : reading.hasBattery     ? panelFixedWidthStatusText(snapshot, preferences).value_or(QString())
+                                                : statusLine(reading, preferences);
+    // The estimates that apply, in minutes as in --json; waybar reads only the keys it knows.
+    const bool onBattery = reading.hasBattery && !snapshot.isConnectedToPower && !snapshot.isCharging;
+    const bool charging = reading.hasBattery && snapshot.isCharging;
+    const auto minutes = [](bool applies, const std::optional<std::int64_t>& value) {
+        return applies && value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue(QJsonValue::Null);
+    };
     const QJsonObject object{
-        {QStringLiteral("text"), format ? formattedLine(*format, reading, preferences) : statusLine(reading, preferences)},
+        {QStringLiteral("text"), text},
         {QStringLiteral("tooltip"), toolTip},
         {QStringLiteral("class"), waybarClass(reading, preferences)},
-        {QStringLiteral("percentage"), reading.hasBattery ? qint64(reading.snapshot.level) : qint64(0)},
+        {QStringLiteral("percentage"), reading.hasBattery ? qint64(snapshot.level) : qint64(0)},
+        {QStringLiteral("timeToEmptyMinutes"), minutes(onBattery, snapshot.timeToEmptyMinutes)},
+        {QStringLiteral("timeToFullMinutes"), minutes(charging, snapshot.timeToFullMinutes)},
     };
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

@@ -32,6 +32,7 @@ struct PanelReading {
 //   {battery_watts}  battery power, signed, one decimal ("-5.2": discharging)
 //   {state}          "Charging", "Power adapter", "On battery" or "No battery"
 //   {time_to_full}   "1:05" while charging with an estimate, else empty
+//   {time_to_empty}  "3:52" on battery with an estimate, else empty
 //   {apps}           the top applications ("Firefox 3.1 W, Terminal 0.4 W"); sampling processes
 //                    for it costs as much as the full monitor
 struct PanelFormat {
@@ -58,8 +59,11 @@ QString formattedLine(const PanelFormat& format, const PanelReading& reading, co
 // charging, discharging, draining (on the adapter, yet the battery drains: the label's yellow
 // rule), full, plugged (on the adapter, neither charging nor full), no-battery.
 QString waybarClass(const PanelReading& reading, const MenuBarPreferences& preferences);
-// {"text": …, "tooltip": …, "class": …, "percentage": …} on one line; `text` is the status
-// line, or the format's text when one is given.
+// {"text": …, "tooltip": …, "class": …, "percentage": …, "timeToEmptyMinutes": …,
+// "timeToFullMinutes": …} on one line; `text` is the status line at a constant width
+// (panelFixedWidthStatusText), or the format's text when one is given; the tooltip carries the
+// time left or to full as H:MM, the two keys the minutes (null where they do not apply).
+
 QString waybarLine(const PanelReading& reading, const MenuBarPreferences& preferences,
                    const std::optional<PanelFormat>& format);
 

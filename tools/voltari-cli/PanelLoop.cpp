@@ -46,6 +46,7 @@ int runPanelOutput(QCoreApplication& app, TerminationSignals& termination, const
     if (options.format && options.format->needsApplications()) {
         // {apps} needs the process sampler: the full monitor, as the terminal view runs it.
         BatteryMonitor monitor(makeMachineServices(options.roots));
+        monitor.setRefreshInterval(options.interval);
         QObject::connect(&monitor, &BatteryMonitor::refreshCountChanged, &app, [&] {
             if (!emitLine({monitor.snapshot(), monitor.hasBattery(), monitor.topApplications()})) {
                 monitor.cancelRun();
@@ -66,7 +67,7 @@ int runPanelOutput(QCoreApplication& app, TerminationSignals& termination, const
         return status;
     }
     QTimer timer;
-    timer.setInterval(BatteryMonitor::kRefreshInterval);
+    timer.setInterval(options.interval);
     QObject::connect(&timer, &QTimer::timeout, &app, [&] {
         if (!refresh()) {
             timer.stop();

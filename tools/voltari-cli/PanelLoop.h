@@ -7,6 +7,7 @@
 
 #include "CompositionRoot.h"
 #include "PanelLine.h"
+#include "ViewModels/BatteryMonitor.h"
 
 #include <QString>
 
@@ -26,9 +27,10 @@ struct PanelOutputOptions {
     std::optional<PanelFormat> format;   // else the tray label's text
     std::optional<long long> count;      // lines before exiting; none: as long as the panel reads
     MachineRoots roots;
+    std::chrono::milliseconds interval = BatteryMonitor::kRefreshInterval;
 };
 
-// Prints one line per refresh (every 2 s, the first at once) until `count` lines, a
+// Prints one line per refresh (every `interval`, the first at once) until `count` lines, a
 // termination signal, or a failed write (the panel closed the pipe). Reads the battery alone,
 // and processes only where the format asks for {apps}. The two panel switches are read from
 // the user's preference file at every refresh, so a change in the settings window shows at the

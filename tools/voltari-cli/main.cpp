@@ -38,9 +38,10 @@ bool writeAll(std::FILE* stream, const QByteArray& bytes)
         && std::fflush(stream) == 0;
 }
 
+// Every error names the program, as Unix tools do, so that a script's log says who failed.
 void printError(const QString& text)
 {
-    writeAll(stderr, (text + QStringLiteral("\n")).toUtf8());
+    writeAll(stderr, (QStringLiteral("voltari-cli: ") + text + QStringLiteral("\n")).toUtf8());
 }
 
 // False when standard output cannot be written. A full disk is reported on standard error; a
@@ -53,9 +54,8 @@ bool print(const QString& text)
     const int error = errno;
     if (error != EPIPE) {
         //: %@ is the system's reason, such as "No space left on device".
-        printError(QStringLiteral("voltari-cli: ")
-                   + substitutePlaceholders(localizedText("cannot write the output: %@"),
-                                            {{u"%@", QString::fromLocal8Bit(std::strerror(error))}}));
+        printError(substitutePlaceholders(localizedText("cannot write the output: %@"),
+                                          {{u"%@", QString::fromLocal8Bit(std::strerror(error))}}));
     }
     return false;
 }
@@ -170,16 +170,15 @@ int main(int argc, char** argv)
     const UserLocale locale;
     const cli::ParseResult parsed = cli::parseOptions(arguments);
     if (!parsed.options) {
-        std::fprintf(stderr, "voltari-cli: %s\n\n%s", parsed.error.c_str(), cli::usage().c_str());
+        std::fputs(cli::usageErrorLine(arguments, parsed.error).c_str(), stderr);
         return 2;
     }
     const cli::Options& options = *parsed.options;
     if (options.help) {
-        return print(QString::fromStdString(cli::usage())) ? 0 : 1;
+        return print(QString::fromStdString(options.history ? cli::historyUsage() : cli::usage())) ? 0 : 1;
     }
     if (options.version) {
-        std::printf("%s", cli::versionText().c_str());
-        return 0;
+        return print(QString::fromStdString(cli::versionText())) ? 0 : 1;
     }
     if (options.history) {
         return cli::runHistory(*options.history);
@@ -189,7 +188,7 @@ int main(int argc, char** argv)
         // Other users' /proc/PID/io and exe are theirs alone: without root the figures would
         // quietly miss what those files hold.
         //: voltari-cli: --all-users was given by a user other than root.
-        printError(QStringLiteral("voltari-cli: ") + localizedText("--all-users needs root"));
+        printError(localizedText("--all-users needs root"));
         return 1;
     }
 
@@ -197,7 +196,7 @@ int main(int argc, char** argv)
     if (options.format) {
         cli::PanelFormatParse format = cli::parsePanelFormat(*options.format);
         if (!format.format) {
-            std::fprintf(stderr, "voltari-cli: %s\n", format.error.c_str());
+            std::fputs(cli::usageErrorLine(arguments, format.error).c_str(), stderr);
             return 2;
         }
         panelFormat = std::move(format.format);
@@ -207,7 +206,8 @@ int main(int argc, char** argv)
         MachineRoots roots;
         roots.sysfs = options.sysfsRoot;
         roots.allUsers = options.allUsers;
-        return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots}, print);
+        return cli::runPanelOutput(app, termination, {options.waybar, panelFormat, options.count, roots, options.interval},
+                                   print);
     }
     if (options.chargeLimit) {
         // Before asking for a password: a battery without the control would only refuse.
@@ -227,6 +227,7 @@ int main(int argc, char** argv)
     roots.sysfs = options.sysfsRoot;
     roots.allUsers = options.allUsers;
     BatteryMonitor monitor(makeMachineServices(roots));
+    monitor.setRefreshInterval(options.interval);
 
     if (options.lowPowerMode) {
         return changeLowPowerMode(app, termination, monitor, *options.lowPowerMode);

@@ -157,6 +157,9 @@ struct Batteries {
     Total energyFullMicrowattHours;
     Total chargeNowMicroampHours;
     Total chargeFullMicroampHours;
+    // Each battery's energy, else its charge × terminal voltage: what a machine with one
+    // energy- and one charge-reporting battery holds in all.
+    Total storedMicrowattHours;
     Total voltageMicrovolts;
     Total currentMicroamps;
     Total averageCurrentMicroamps;
@@ -230,6 +233,12 @@ void addBattery(const BatteryAttributes& battery, bool appleLaptop, Batteries& b
 
     const auto voltage = nonNegative(battery.voltageNow);
     const auto current = signedByStatus(battery.currentNow, status);
+    if (energyNow) {
+        batteries.storedMicrowattHours.add(energyNow);
+    } else if (chargeNow && voltage) {
+        batteries.storedMicrowattHours.add(
+            roundedInteger(static_cast<double>(*chargeNow) * static_cast<double>(*voltage) / 1e6));
+    }
     batteries.voltageMicrovolts.add(voltage);
     batteries.currentMicroamps.add(current);
     batteries.averageCurrentMicroamps.add(signedByStatus(battery.currentAverage, status));
@@ -364,12 +373,21 @@ std::optional<std::int64_t> combinedLevelPercent(const Batteries& batteries)
 std::optional<std::int64_t> remainingMilliampHours(const Batteries& batteries)
 {
     const int n = batteries.count;
-    const auto energy = batteries.energyNowMicrowattHours.ofAll(n);
     const auto voltage = batteries.voltageMicrovolts.mean();
-    if (energy && voltage && *voltage > 0) {
-        return roundedInteger(1000.0 * static_cast<double>(*energy) / static_cast<double>(*voltage));
+    const auto overVoltage = [&voltage](std::optional<std::int64_t> microwattHours) -> std::optional<std::int64_t> {
+        if (!microwattHours || !voltage || *voltage <= 0) {
+            return std::nullopt;
+        }
+        return roundedInteger(1000.0 * static_cast<double>(*microwattHours) / static_cast<double>(*voltage));
+    };
+    if (const auto energy = overVoltage(batteries.energyNowMicrowattHours.ofAll(n))) {
+        return energy;
     }
-    return thousandths(batteries.chargeNowMicroampHours.ofAll(n));
+    if (const auto charge = thousandths(batteries.chargeNowMicroampHours.ofAll(n))) {
+        return charge;
+    }
+    // Mixed: energy, else charge × voltage, for each battery.
+    return overVoltage(batteries.storedMicrowattHours.ofAll(n));
 }
 
 // Drivers without time_to_full_* (ACPI), and every driver under a charge limit (their own

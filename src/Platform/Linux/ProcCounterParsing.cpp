@@ -21,6 +21,17 @@ bool parseWhole(std::string_view text, Integer& value)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// A signed decimal; a negative one as 0.
+bool parseClampedAtZero(std::string_view text, std::uint64_t& value)
+{
+    std::int64_t signedValue = 0;
+    if (!parseWhole(text, signedValue)) {
+        return false;
+    }
+    value = signedValue < 0 ? 0 : static_cast<std::uint64_t>(signedValue);
+    return true;
+}
+
 // The next blank-separated token, or empty at the end. `cut` is set when the token runs
 // into the end of the text: the read may have stopped inside it.
 std::string_view nextToken(std::string_view& text, bool& cut)
@@ -65,6 +76,8 @@ std::optional<ProcStatCounters> parseProcStat(std::string_view text)
         case 9: ok = parseWhole(token, out.flags); break;
         case 14: ok = parseWhole(token, out.userTicks); break;
         case 15: ok = parseWhole(token, out.systemTicks); break;
+        case 16: ok = parseClampedAtZero(token, out.reapedChildrenUserTicks); break;
+        case 17: ok = parseClampedAtZero(token, out.reapedChildrenSystemTicks); break;
         case 20: ok = parseWhole(token, out.threads); break;
         case 22: ok = parseWhole(token, out.startTicks); break;
         case 26: ok = parseWhole(token, out.startCode); break;
@@ -81,6 +94,21 @@ std::optional<ProcStatCounters> parseProcStat(std::string_view text)
         }
     }
     return out;
+}
+
+std::optional<std::uint64_t> parseCgroupCpuUsageMicroseconds(std::string_view text)
+{
+    constexpr std::string_view kKey = "usage_usec ";
+    while (!text.empty()) {
+        const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, lineEnd);
+        text.remove_prefix(std::min(lineEnd + 1, text.size()));
+        std::uint64_t value = 0;
+        if (line.starts_with(kKey) && parseWhole(line.substr(kKey.size()), value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<ProcIOCounters> parseProcIO(std::string_view text)

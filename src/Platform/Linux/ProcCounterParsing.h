@@ -25,6 +25,11 @@ struct ProcStatCounters {
     std::uint32_t flags = 0;       // field 9, the task's PF_* flags
     std::uint64_t userTicks = 0;   // field 14, all threads, exited ones included
     std::uint64_t systemTicks = 0; // field 15
+    // Fields 16 and 17, cutime and cstime: the user and system time of every child the process
+    // has waited for, those children's own waited-for children included (times(2)). Printed
+    // signed; a negative value reads as 0.
+    std::uint64_t reapedChildrenUserTicks = 0;
+    std::uint64_t reapedChildrenSystemTicks = 0;
     std::uint64_t threads = 0;     // field 20
     std::uint64_t startTicks = 0;  // field 22, clock ticks since boot
     // Fields 26 to 28: where the program's code ends and begins and where its stack starts.
@@ -55,6 +60,11 @@ struct ProcSchedstatCounters {
     std::uint64_t runCount = 0;          // times it was given a CPU
 };
 std::optional<ProcSchedstatCounters> parseProcSchedstat(std::string_view text);
+
+// cpu.stat of a cgroup v2 (Documentation/admin-guide/cgroup-v2.rst): "usage_usec N", the CPU
+// time of every task that ever ran in the cgroup or below it, in microseconds. Present whether
+// or not the cpu controller is enabled. Absent without that line.
+std::optional<std::uint64_t> parseCgroupCpuUsageMicroseconds(std::string_view text);
 
 // /proc/PID/task/TID/children (fs/proc/array.c, children_seq_show): the pids of the task's
 // children, each followed by a space, in no promised order. Sorted ascending into `pids`;

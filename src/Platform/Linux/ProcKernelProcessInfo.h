@@ -8,12 +8,15 @@
 #include "Platform/KernelProcessInfo.h"
 #include "Platform/Linux/CpuTimeEnergyModel.h"
 #include "Platform/Linux/FileDescriptor.h"
+#include "Platform/Linux/ReapedChildren.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace voltari {
@@ -71,10 +74,14 @@ public:
     enum class Owners { requested, everyone };
 
     // Keeps descriptors within the soft limit in force now (raising it is the executable's
-    // decision: raiseOpenFileLimit in ProcessLimits.h).
+    // decision: raiseOpenFileLimit in ProcessLimits.h). `cgroupRoot` is where the cgroup v2
+    // tree is mounted (the machine's is kCgroupRoot); on a hybrid machine its "unified"
+    // directory, found here, stands in. Empty: application cgroups are not read.
+    static constexpr const char* kCgroupRoot = "/sys/fs/cgroup";
     explicit ProcKernelProcessInfo(std::filesystem::path procRoot = "/proc",
                                    std::size_t maximumKeptProcesses = kMaximumKeptProcesses,
-                                   Owners owners = Owners::requested);
+                                   Owners owners = Owners::requested,
+                                   const std::filesystem::path& cgroupRoot = {});
     ~ProcKernelProcessInfo() override;
     ProcKernelProcessInfo(const ProcKernelProcessInfo&) = delete;
     ProcKernelProcessInfo& operator=(const ProcKernelProcessInfo&) = delete;
@@ -88,12 +95,16 @@ public:
     int bsdInfo(std::int32_t pid, KernelProcessBSDInfo& info) override;
     int path(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override;
     int name(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override;
+    int script(std::int32_t pid, char* buffer, std::uint32_t bufferSize) override;
 
     // For benchmarks and tests: system calls made so far, descriptors held open now, and
     // processes tracked since the last listing.
     std::uint64_t systemCallCount() const { return m_systemCalls; }
     std::size_t keptDescriptorCount() const { return m_keptDescriptors; }
     std::size_t trackedProcessCount() const { return m_entries.size(); }
+    // Application cgroups (app-*.scope, app-*.service) with a member listed, each with its
+    // cpu.stat kept open.
+    std::size_t applicationCgroupCount() const;
     // Heap bytes the adapter holds, not counting the kernel's side of the descriptors.
     std::size_t heapBytes() const;
     // Whether a listed process may keep its files open (it is among the most recently active).
@@ -119,6 +130,11 @@ private:
         std::uint64_t ioBaseRead = 0;         // `io` as first read, when it was first seen to run
         std::uint64_t ioBaseWritten = 0;
         std::uint64_t lastActiveScan = 0;     // the listing in which it last ran
+        ReapedChildrenLedger reaped;          // children it waited for, unseen alive
+        std::uint64_t firstHandedOut = 0;     // its own CPU ns handed out first, and last
+        std::uint64_t lastHandedOut = 0;
+        std::uint64_t cgroupRemainder = 0;    // its application cgroup's unseen CPU ns, while it leads
+        std::int32_t appCgroup = -1;          // in m_appCgroups, once its cgroup was read
         char kernelName[16] = {};  // comm, from stat
         bool hasStat = false;
         bool hasIdentity = false;
@@ -132,6 +148,23 @@ private:
         bool schedstatAwaitsFirstRun = false;  // all zeros on first sight: asked again once
         bool recheckOwner = false;
         bool keeps = true;  // may keep its descriptor open
+        bool handedOut = false;
+        bool cgroupChecked = false;
+    };
+
+    // An application's own cgroup (a desktop's app-*.scope or app-*.service): its cpu.stat
+    // counts every task that ever ran there. What its members were not seen to use (exited
+    // ones, children never waited for) goes to one of them, the leader.
+    struct AppCgroup {
+        std::string path;               // below the cgroup root, no leading '/'
+        int fd = -1;                    // cpu.stat, kept
+        std::uint64_t baseUsage = 0;    // ns, when first read
+        std::uint64_t usage = 0;        // ns, at the last listing
+        std::uint64_t seen = 0;         // members' own CPU handed out since the base, ns
+        std::uint64_t remainder = 0;    // unseen so far, ns; only grows
+        std::uint64_t createdScan = 0;
+        std::int32_t leader = 0;
+        std::size_t members = 0;        // 0: a free slot
     };
 
     bool scan(std::uint32_t uid);
@@ -145,11 +178,20 @@ private:
     int readStat(Entry& entry, bool throughKept, bool keep);
     bool readIO(Entry& entry);
     void fillUsage(const Entry& entry, KernelResourceUsage& usage) const;
+    // The instance's own CPU time handed out: its own, and its reaped children's unseen (its
+    // application cgroup's remainder is not its own).
+    static std::uint64_t handedOutNanoseconds(const Entry& entry);
     long readFile(int& fd, std::int32_t pid, const char* leaf, char* buffer, std::size_t size, bool keep);
     int openRelative(const char* relativePath);
     const char* exeLink(std::int32_t pid);
     void closeDescriptor(int& fd);
     void closeEntry(Entry& entry);
+    void classifyCgroup(Entry& entry);
+    void leaveAppCgroup(Entry& entry);
+    void updateAppCgroups();
+    // An instance that has gone: what was handed out for it goes to its parent's ledger.
+    void retireEntry(Entry& entry);
+    void applyCredits();
 
     std::filesystem::path m_procRoot;
     Owners m_owners = Owners::requested;
@@ -161,6 +203,7 @@ private:
     std::uint64_t m_systemCalls = 0;
     std::uint64_t m_scanCount = 0;
     std::uint64_t m_listedInstances = 0;  // identities handed out without a start time
+    std::uint64_t m_watchStartTicks = 0;  // clock ticks since boot at the first listing
     std::uint32_t m_statFlags = 0;  // of the last stat read
 
     // Tracked processes of m_entriesUid, ascending by pid: the listing and its descriptors.
@@ -178,6 +221,10 @@ private:
     bool m_checkedKernelThreadParent = false;
     bool m_haveKernelThreadParent = false;
     std::vector<std::uint64_t> m_activityScratch;
+    std::vector<AppCgroup> m_appCgroups;
+    int m_cgroupRootFd = -1;
+    // Children gone since the last credit: parent pid, CPU ns handed out for them alive.
+    std::vector<std::pair<std::int32_t, std::uint64_t>> m_pendingCredits;
     std::vector<std::int32_t> m_listedPIDs;
     std::unique_ptr<char[]> m_directoryBuffer;
     // The last exe link read, raw: path() and name() of one process read it once.

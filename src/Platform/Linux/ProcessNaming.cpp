@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <span>
 
 namespace voltari {
 
@@ -40,9 +42,9 @@ bool isInterpreter(std::string_view name)
 {
     static constexpr std::array<std::string_view, 9> kVersioned = {"python", "perl", "ruby", "lua", "php",
                                                                    "tclsh",  "node", "pypy", "wish"};
-    static constexpr std::array<std::string_view, 13> kPlain = {"nodejs", "sh",  "bash", "dash", "zsh",
-                                                                "ksh",    "mksh", "fish", "tcsh", "csh",
-                                                                "luajit", "gjs", "Rscript"};
+    static constexpr std::array<std::string_view, 14> kPlain = {"nodejs", "sh",   "bash",   "dash", "zsh",
+                                                                "ksh",    "mksh", "fish",   "tcsh", "csh",
+                                                                "luajit", "gjs",  "Rscript", "java"};
     if (std::find(kPlain.begin(), kPlain.end(), name) != kPlain.end()) {
         return true;
     }
@@ -52,9 +54,6 @@ bool isInterpreter(std::string_view name)
     });
 }
 
-// The script an interpreter runs: the first argument after argv[0] that is not an option.
-// "-m module" runs a module; "-c" and "-e" run code given inline, so there is no script.
-// The few options that take a separate value skip it.
 bool isShell(std::string_view name)
 {
     static constexpr std::array<std::string_view, 9> kShells = {"sh",   "bash", "dash", "zsh", "ksh",
@@ -62,11 +61,65 @@ bool isShell(std::string_view name)
     return std::find(kShells.begin(), kShells.end(), name) != kShells.end();
 }
 
-std::optional<std::string_view> scriptName(std::string_view commandLine, bool shell)
+// How one family of interpreters reads its options: which bring code inline (no script),
+// which name a module to run, which take the next argument as their value.
+struct OptionRules {
+    std::span<const std::string_view> inlineCode;
+    std::span<const std::string_view> module;
+    std::span<const std::string_view> takesValue;
+};
+
+OptionRules optionRulesOf(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 6> kInlineCode = {"-c", "-e", "-E", "--eval", "-p", "--print"};
-    static constexpr std::array<std::string_view, 6> kTakesValue = {"-W", "-X", "-r", "--require", "--import",
-                                                                    "--loader"};
+    using Options = std::span<const std::string_view>;
+    static constexpr std::string_view kPythonInline[] = {"-c"};
+    static constexpr std::string_view kPythonModule[] = {"-m"};
+    static constexpr std::string_view kPythonValue[] = {"-W", "-X", "--check-hash-based-pycs"};
+    static constexpr std::string_view kPerlInline[] = {"-e", "-E"};
+    static constexpr std::string_view kRubyInline[] = {"-e"};
+    static constexpr std::string_view kRubyValue[] = {"-r", "-I", "-C", "-E", "-F", "--encoding"};
+    static constexpr std::string_view kNodeInline[] = {"-e", "--eval", "-p", "--print"};
+    static constexpr std::string_view kNodeValue[] = {"-r", "--require", "--import", "--loader",
+                                                      "--experimental-loader", "--input-type", "-C", "--conditions"};
+    static constexpr std::string_view kJavaModule[] = {"-m", "--module"};
+    static constexpr std::string_view kJavaValue[] = {"-cp", "-classpath", "--class-path", "-p", "--module-path",
+                                                      "--add-modules", "--enable-native-access"};
+    static constexpr std::string_view kOtherInline[] = {"-e", "-r"};  // lua, Rscript, gjs; php -r
+    if (name.starts_with("python") || name.starts_with("pypy")) {
+        return {Options(kPythonInline), Options(kPythonModule), Options(kPythonValue)};
+    }
+    if (name.starts_with("perl")) {
+        return {Options(kPerlInline), {}, {}};
+    }
+    if (name.starts_with("ruby")) {
+        return {Options(kRubyInline), {}, Options(kRubyValue)};
+    }
+    if (name.starts_with("node")) {
+        return {Options(kNodeInline), {}, Options(kNodeValue)};
+    }
+    if (name == "java") {
+        return {{}, Options(kJavaModule), Options(kJavaValue)};
+    }
+    return {Options(kOtherInline), {}, {}};
+}
+
+bool among(std::span<const std::string_view> options, std::string_view argument)
+{
+    return std::find(options.begin(), options.end(), argument) != options.end();
+}
+
+// The script an interpreter runs, as its command line gives it: the first argument after
+// argv[0] that is not an option or an option's value ("java -jar app.jar": the jar). None
+// for code given inline ("-c", "-e") or read from standard input ("-") or a descriptor.
+struct Script {
+    std::string_view argument;
+    bool module = false;  // "-m module": a name, not a path
+};
+
+std::optional<Script> interpreterScript(std::string_view interpreter, std::string_view commandLine)
+{
+    const bool shell = isShell(interpreter);
+    const OptionRules rules = optionRulesOf(interpreter);
     bool first = true;
     bool skipValue = false;
     bool module = false;
@@ -84,7 +137,7 @@ std::optional<std::string_view> scriptName(std::string_view commandLine, bool sh
             continue;
         }
         if (module) {
-            return argument.empty() ? std::nullopt : std::optional<std::string_view>(argument);
+            return argument.empty() ? std::nullopt : std::optional<Script>(Script{argument, true});
         }
         // A shell's options: only -c brings inline code (-e is "exit on error", -p "privileged"),
         // -o and +o take an option's name, and +x style options switch one off.
@@ -102,22 +155,23 @@ std::optional<std::string_view> scriptName(std::string_view commandLine, bool sh
         if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             if (argument == "--") {
                 optionsEnded = true;
-            } else if (std::find(kInlineCode.begin(), kInlineCode.end(), argument) != kInlineCode.end()) {
+            } else if (among(rules.inlineCode, argument)) {
                 return std::nullopt;
-            } else if (argument == "-m") {
+            } else if (among(rules.module, argument)) {
                 module = true;
-            } else if (std::find(kTakesValue.begin(), kTakesValue.end(), argument) != kTakesValue.end()) {
+            } else if (argument == "-jar" && interpreter == "java") {
+                optionsEnded = true;  // the jar follows
+            } else if (among(rules.takesValue, argument)) {
                 skipValue = true;
             }
             continue;
         }
         // A script read through a descriptor (`bash <(...)` runs "/dev/fd/63", a pipe
         // "/dev/stdin" or "/proc/self/fd/0") is named after the descriptor: "63" names nothing.
-        if (argument.starts_with("/dev/") || argument.starts_with("/proc/")) {
+        if (argument == "-" || argument.empty() || argument.starts_with("/dev/") || argument.starts_with("/proc/")) {
             return std::nullopt;
         }
-        const std::string_view name = fileName(argument);
-        return name.empty() || argument == "-" ? std::nullopt : std::optional<std::string_view>(name);
+        return Script{argument, false};
     }
     return std::nullopt;
 }
@@ -140,8 +194,11 @@ std::optional<std::string> processDisplayName(std::optional<std::string_view> ex
     }
     if (const auto executable = exeLink ? executableName(*exeLink) : std::nullopt) {
         if (isInterpreter(*executable) && commandLine) {
-            if (const auto script = scriptName(*commandLine, isShell(*executable))) {
-                return std::string(*script);
+            if (const auto script = interpreterScript(*executable, *commandLine)) {
+                const std::string_view name = script->module ? script->argument : fileName(script->argument);
+                if (!name.empty()) {
+                    return std::string(name);
+                }
             }
         }
         if (kernelName && kernelName->size() < kKernelNameLimit) {
@@ -159,6 +216,30 @@ std::optional<std::string> processDisplayName(std::optional<std::string_view> ex
         return std::string(*kernelName);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> scriptIdentity(std::string_view exeLink, std::string_view commandLine,
+                                          std::optional<std::string_view> workingDirectory)
+{
+    const auto interpreter = executableName(exeLink);
+    if (!interpreter || !isInterpreter(*interpreter)) {
+        return std::nullopt;
+    }
+    const std::optional<Script> script = interpreterScript(*interpreter, commandLine);
+    if (!script) {
+        return std::nullopt;
+    }
+    if (script->module) {
+        return std::string(exeLink) + " -m " + std::string(script->argument);
+    }
+    const std::filesystem::path argument(script->argument);
+    if (argument.is_absolute()) {
+        return argument.lexically_normal().string();
+    }
+    if (workingDirectory && workingDirectory->starts_with('/') && !workingDirectory->ends_with(kDeletedSuffix)) {
+        return (std::filesystem::path(*workingDirectory) / argument).lexically_normal().string();
+    }
+    return std::string(exeLink) + " " + std::string(script->argument);
 }
 
 } // namespace voltari

@@ -27,6 +27,15 @@ std::optional<std::string> processDisplayName(std::optional<std::string_view> ex
                                               std::optional<std::string_view> kernelName,
                                               std::optional<std::string_view> commandLine);
 
+// What a script run by an interpreter (python3, perl, ruby, node, bash, sh, java -jar, ...) is
+// told apart by, so that two scripts are two applications and one script run twice is one: the
+// script's absolute path (a relative one taken from `workingDirectory`, the target of
+// /proc/PID/cwd, when readable), or for "-m module" the interpreter's path, " -m " and the
+// module. Absent for anything but an interpreter running a script: code given inline ("-c",
+// "-e"), a script read from standard input ("-") or a descriptor, another program.
+std::optional<std::string> scriptIdentity(std::string_view exeLink, std::string_view commandLine,
+                                          std::optional<std::string_view> workingDirectory);
+
 // Whether processDisplayName can use the command line of a process with this exe link, so
 // that a reader fetches it only then.
 bool processNameNeedsCommandLine(std::string_view exeLink);

@@ -212,6 +212,7 @@ QWidget* DashboardView::makeMiddle()
     m_temperatureRow->setObjectName(QStringLiteral("temperatureRow"));
     column->addWidget(m_temperatureRow);
     m_temperatureDivider = new Divider(kInsetDividerLeading, 0, content);
+    m_temperatureDivider->setObjectName(QStringLiteral("temperatureDivider"));
     column->addWidget(m_temperatureDivider);
 
     // Only under a charge limit: "Limited to 80 %", or that the firmware does not keep to it.

@@ -22,6 +22,8 @@
 #include "Views/History/HistoryChart.h"
 #include "Views/History/HistoryTexts.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QEvent>
@@ -85,6 +87,9 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     , m_now([] { return history::unixSeconds(std::chrono::system_clock::now()); })
 {
     setObjectName(QStringLiteral("historyView"));
+    // Escape closes it, as it closes the popup and the settings window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(kWidth, kHeight);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +124,11 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kSidePadding, 10, kSidePadding, 12);
     column->setSpacing(8);
+    m_recordingNotice = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, true, body);
+    m_recordingNotice->setObjectName(QStringLiteral("historyRecordingNotice"));
+    m_recordingNotice->setWordWrap(true);
+    m_recordingNotice->hide();
+    column->addWidget(m_recordingNotice);
     m_chart = new HistoryChart(body);
     m_chart->setMinimumHeight(210);
     column->addWidget(m_chart, 1);
@@ -175,6 +185,7 @@ HistoryView::HistoryView(HistoryController& history, BatteryMonitor& monitor, Ap
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     connect(&m_history, &HistoryController::rangeReady, this, &HistoryView::showReport);
+    connect(&m_history, &HistoryController::recordingChanged, this, &HistoryView::updateRecordingNotice);
     m_reloadTimer.setInterval(std::chrono::minutes(1));
     connect(&m_reloadTimer, &QTimer::timeout, this, &HistoryView::reload);
     retranslate();
@@ -228,7 +239,7 @@ void HistoryView::showReport(std::uint64_t request, const history::RangeReport& 
         QString text = localizedText("%1 from the battery · %2 on average · %3 on battery");
         text.replace(QStringLiteral("%1"), wattHours(summary.drawnFromBatteryWh));
         text.replace(QStringLiteral("%2"), summary.averageSystemWatts ? watts(*summary.averageSystemWatts) : QStringLiteral("\u2014"));
-        text.replace(QStringLiteral("%3"), formatDuration((summary.batterySeconds + 30) / 60));
+        text.replace(QStringLiteral("%3"), formatDuration(summary.batterySeconds / 60 + (summary.batterySeconds % 60 >= 30 ? 1 : 0)));
         m_summary->setText(text);
     }
     fillSleeps(report);
@@ -411,8 +422,42 @@ QString HistoryView::healthText() const
     return m_health->text();
 }
 
+QString HistoryView::recordingNoticeText() const
+{
+    const QString problem = m_history.problem();
+    switch (m_history.recording()) {
+    case HistoryController::Recording::recording:
+        return {};
+    case HistoryController::Recording::paused:
+        //: The history window, while the file cannot be written; %1 is the file and the reason, as the system gives them.
+        return localizedText("Recording paused: %1. What is measured meanwhile is kept and written once this clears.")
+            .replace(QStringLiteral("%1"), problem);
+    case HistoryController::Recording::otherSession:
+        //: The history window of a second session of the same user: the first one records.
+        return localizedText("Not recording here: another session of yours records the history, shown here as it records it.");
+    case HistoryController::Recording::switchedOff:
+        //: The history window when the user switched recording off in Settings.
+        return localizedText("Not recording: switched off in Settings. What was recorded before is shown.");
+    case HistoryController::Recording::off:
+        break;
+    }
+    if (problem.isEmpty()) {
+        return {};
+    }
+    //: The history window when nothing can be recorded; %1 is the file and the reason, as the system gives them.
+    return localizedText("Not recording: %1").replace(QStringLiteral("%1"), problem);
+}
+
+void HistoryView::updateRecordingNotice()
+{
+    const QString text = recordingNoticeText();
+    m_recordingNotice->setText(text);
+    m_recordingNotice->setVisible(!text.isEmpty());
+}
+
 void HistoryView::retranslate()
 {
+    updateRecordingNotice();
     m_title->setText(localizedText("History"));
     //: The history's ranges: the last hour, day, week and 30 days.
     m_rangeButtons->button(static_cast<int>(Range::hour))->setText(localizedText("1 h"));

@@ -57,6 +57,8 @@ public:
     // The sleeps as shown, latest first: when, how long, what each cost ("" where unknown).
     QStringList sleepRows() const { return m_sleepRows; }
     QString healthText() const;
+    // Empty while recording; else why it is paused or off.
+    QString recordingNoticeText() const;
     bool isWaiting() const { return m_pendingRequest != 0; }
 
 signals:
@@ -69,6 +71,7 @@ protected:
 
 private:
     void retranslate();
+    void updateRecordingNotice();
     void showReport(std::uint64_t request, const history::RangeReport& report);
     void fillApplications(const history::RangeReport& report);
     void fillHealth(const history::RangeReport& report);
@@ -86,6 +89,7 @@ private:
 
     StyledLabel* m_title = nullptr;
     QButtonGroup* m_rangeButtons = nullptr;
+    StyledLabel* m_recordingNotice = nullptr;
     HistoryChart* m_chart = nullptr;
     StyledLabel* m_summary = nullptr;
     StyledLabel* m_applicationsTitle = nullptr;

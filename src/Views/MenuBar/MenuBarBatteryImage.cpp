@@ -210,7 +210,8 @@ QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRa
     return make(snapshot).render(QSizeF(width, width * kHeight / kWidth), devicePixelRatio, tint);
 }
 
-SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color)
+SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color,
+                          std::optional<QColor> sliver)
 {
     // 64 units to the point: the path operations below flatten curves into lines, finely
     // enough at this scale; the square is 22 points.
@@ -262,22 +263,31 @@ SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const
         }
     }
 
-    // "battery.25percent" gives "025".
+    // "battery.25percent" gives "025". Underscores between the parts, not dashes: icon loaders
+    // that miss a name drop its last dash-separated part and look again (KIconLoader does so in
+    // each theme before it reaches the item's own directory), and Plasma 5.27 so reached the
+    // installed application icon "voltari" from "voltari-battery-075-…-symbolic". The one dash
+    // is the symbolic suffix, which those loaders keep.
     std::string_view step = bodySymbolName(snapshot.level);
     step = step.substr(step.find('.') + 1);
     step = step.substr(0, step.find('p'));
-    QString name = QStringLiteral("voltari-battery-%1")
+    QString name = QStringLiteral("voltari_battery_%1")
                        .arg(QString::fromLatin1(step.data(), qsizetype(step.size())), 3, QLatin1Char('0'));
     if (chosen == Accessory::bolt) {
-        name += QLatin1String("-charging");
+        name += QLatin1String("_charging");
     } else if (chosen == Accessory::plug) {
-        name += QLatin1String("-plug");
+        name += QLatin1String("_plug");
     }
     if (isWarning) {
-        name += QLatin1String("-warning");
+        name += QLatin1String("_warning");
     }
     const QString rgb = color.name(QColor::HexRgb).mid(1);
-    name += QLatin1Char('-') + rgb + QLatin1String("-symbolic");
+    name += QLatin1Char('_') + rgb;
+    const bool drawsSliver = sliver && bodySymbolName(snapshot.level) == "battery.0percent" && chosen == Accessory::none;
+    if (drawsSliver) {
+        name += QLatin1String("_sliver_") + sliver->name(QColor::HexRgb).mid(1);
+    }
+    name += QLatin1String("-symbolic");
 
     const QString side = svgNumber(kSide * kUnits);
     QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"22\" height=\"22\" "
@@ -294,6 +304,15 @@ SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const
                                                                             : QStringLiteral("evenodd"),
                             svgPathData(part));
         }
+    }
+    if (drawsSliver) {
+        // The design's y-down points, the glyph's 14 centred in the square's 22.
+        const QRectF rect(kSliverRect.x() * kUnits, (kSliverRect.y() + (kSide - kHeight) / 2) * kUnits,
+                          kSliverRect.width() * kUnits, kSliverRect.height() * kUnits);
+        QPainterPath path;
+        path.addRoundedRect(rect, 0.8 * kUnits, 0.8 * kUnits);
+        svg += QStringLiteral("<path fill=\"#%1\" d=\"%2\"/>\n")
+                   .arg(sliver->name(QColor::HexRgb).mid(1), svgPathData(path));
     }
     svg += QLatin1String("</svg>\n");
     return {name, svg.toUtf8()};

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace voltari::MenuBarBatteryImage {
@@ -64,9 +65,15 @@ QImage render(const BatterySnapshot& snapshot, double width, qreal devicePixelRa
 // `color` is the fill a host that does not recolour shows; in the warning state every path
 // carries the class "warning", which GTK and GNOME Shell fill with their theme's warning colour.
 struct SymbolicIcon {
-    QString name;    // "voltari-battery-050-plug-warning-9a6a00-symbolic": one per picture
+    QString name;    // "voltari_battery_050_plug_warning_9a6a00-symbolic": one per picture,
+                     // no dash but the suffix's
     QByteArray svg;
 };
-SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color);
+// `sliver`, where given, is the colour of a sliver of fill in the empty step (a low battery's
+// red, or `color` so that an empty battery is not the bare outline of no battery).
+SymbolicIcon symbolicIcon(const BatterySnapshot& snapshot, bool isWarning, const QColor& color,
+                          std::optional<QColor> sliver = std::nullopt);
+// The sliver, in design points (y down): over the first tenth of the empty body's fill.
+inline const QRectF kSliverRect{2.1, 3.3, 2.4, 7.4};
 
 } // namespace voltari::MenuBarBatteryImage

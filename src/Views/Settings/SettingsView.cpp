@@ -13,11 +13,14 @@
 #include "Views/Dashboard/ViewAccessibility.h"
 #include "Views/Settings/VersionText.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -92,6 +95,9 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     , m_preferences(preferences)
     , m_makeLoginItemService(std::move(makeLoginItemService))
 {
+    // Escape closes it, as it closes the desktop's own settings dialogs.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     installViewAccessibility();
     setWindowTitle(localizedText("Voltari Settings"));
 
@@ -119,6 +125,8 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     listLayout->addWidget(makeSwitchRow(localizedText("Highlight Battery Drain in Yellow"), m_highlightsDrain));
     listLayout->addWidget(makeDivider(list));
     listLayout->addWidget(makeTemperatureUnitRow());
+    listLayout->addWidget(makeDivider(list));
+    listLayout->addWidget(makeHistorySection());
     m_list = listLayout;
 
     auto* layout = new QVBoxLayout(this);
@@ -144,6 +152,9 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
                          &PreferenceStore::highlightsBatteryDrainInMenuBarChanged, &PreferenceStore::temperatureUnitChanged}) {
         connect(&m_preferences, changed, this, &SettingsView::showPreferences);
     }
+    connect(m_recordsHistory, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setRecordsHistory);
+    connect(&m_preferences, &PreferenceStore::recordsHistoryChanged, this, &SettingsView::showPreferences);
+    connect(m_clearHistory, &QPushButton::clicked, this, &SettingsView::confirmClearHistory);
     connect(m_quit, &QPushButton::clicked, this, &SettingsView::quitRequested);
 
     showPreferences();
@@ -247,6 +258,62 @@ QWidget* SettingsView::makeTemperatureUnitRow()
     return makeRow(this, new QLabel(title, this), picker);
 }
 
+// The history's own section: whether it is recorded, what that means, and deleting it.
+QWidget* SettingsView::makeHistorySection()
+{
+    auto* section = new QWidget(this);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kTitleCaptionSpacing);
+    //: Switch: whether the tray application records the history (the energy each application used, the level and power).
+    layout->addWidget(makeSwitchRow(localizedText("Record History"), m_recordsHistory));
+    m_historyCaption = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, section);
+    m_historyCaption->setObjectName(QStringLiteral("historyCaption"));
+    m_historyCaption->setWordWrap(true);
+    m_historyCaption->setTextFormat(Qt::PlainText);
+    //: Under the Record History switch: what is kept, for how long, and that it stays on this computer.
+    m_historyCaption->setText(localizedText("The level, the power and each application's energy, kept on this computer "
+                                            "for 30 days."));
+    layout->addWidget(m_historyCaption);
+    //: Button: deletes everything the history recorded, after asking.
+    m_clearHistory = new FramedButton(localizedText("Clear History\u2026"), section);
+    m_clearHistory->setObjectName(QStringLiteral("clearHistoryButton"));
+    m_clearHistory->setAutoDefault(false);
+    layout->addSpacing(kListSpacing);
+    layout->addWidget(m_clearHistory, 0, Qt::AlignLeft);
+    return section;
+}
+
+void SettingsView::confirmClearHistory()
+{
+    QMessageBox box(QMessageBox::Warning, localizedText("Clear History"),
+                    //: The question before the history is deleted.
+                    localizedText("Delete everything the history has recorded?"), QMessageBox::NoButton, this);
+    //: The confirmation's detail: it cannot be undone.
+    box.setInformativeText(localizedText("The energy of every application, the level and the power of the last 30 days "
+                                         "are deleted. This cannot be undone."));
+    //: The confirmation's button that deletes the history.
+    QPushButton* clear = box.addButton(localizedText("Clear History"), QMessageBox::DestructiveRole);
+    //: The confirmation's button that keeps the history.
+    box.setDefaultButton(box.addButton(localizedText("Cancel"), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() == clear) {
+        m_clearHistory->setEnabled(false);
+        emit clearHistoryRequested();
+    }
+}
+
+void SettingsView::showHistoryCleared(bool cleared)
+{
+    m_clearHistory->setEnabled(true);
+    m_historyCaption->setText(cleared
+                                  //: Under the Clear History button once the history was deleted.
+                                  ? localizedText("The history was cleared.")
+                                  //: Under the Clear History button when the history file could not be written.
+                                  : localizedText("The history could not be cleared: another session records it, or the "
+                                                  "file cannot be written now."));
+}
+
 QWidget* SettingsView::makeFooter()
 {
     auto* footer = new QWidget(this);
@@ -274,6 +341,8 @@ void SettingsView::showPreferences()
     m_showsPercentage->setChecked(m_preferences.showsPercentageInMenuBar());
     m_showsPowerUsage->setChecked(m_preferences.showsPowerUsageInMenuBar());
     m_highlightsDrain->setChecked(m_preferences.highlightsBatteryDrainInMenuBar());
+    const QSignalBlocker blockHistory(m_recordsHistory);
+    m_recordsHistory->setChecked(m_preferences.recordsHistory());
 
     // A stored value that is neither unit selects no segment (the dashboard then uses Celsius).
     const std::optional<TemperatureUnitPreference> unit =

@@ -53,9 +53,14 @@ public:
     // A further section at the end of the list, after a divider (the battery care section).
     void addSection(QWidget* section);
 
+    // The answer to clearHistoryRequested: a line under the button says how it went.
+    void showHistoryCleared(bool cleared);
+
 signals:
     // "Quit Voltari": the shell ends the application.
     void quitRequested();
+    // "Clear History…", confirmed by the user.
+    void clearHistoryRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +69,8 @@ private:
     QWidget* makeLaunchAtLoginRow();
     QWidget* makeSwitchRow(const QString& title, ToggleSwitch*& toggle);
     QWidget* makeTemperatureUnitRow();
+    QWidget* makeHistorySection();
+    void confirmClearHistory();
     QWidget* makeFooter();
     void bringToFront();
 
@@ -82,6 +89,9 @@ private:
     StyledLabel* m_noLabelHint = nullptr;
     ToggleSwitch* m_highlightsDrain = nullptr;
     QButtonGroup* m_temperatureUnit = nullptr;
+    ToggleSwitch* m_recordsHistory = nullptr;
+    QPushButton* m_clearHistory = nullptr;
+    StyledLabel* m_historyCaption = nullptr;
     StyledLabel* m_version = nullptr;
     QPushButton* m_quit = nullptr;
     QLayout* m_list = nullptr;

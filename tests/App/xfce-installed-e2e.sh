@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Voltari developers
+# Voltari is free software: you can redistribute it and/or modify it under the terms of the GNU
+# General Public License as published by the Free Software Foundation, either version 3 of the
+# License, or (at your option) any later version.
+#
+# Voltari installed (`cmake --install` into a throwaway prefix) in XFCE 4.18 as Debian 12 ships
+# it: xfsettingsd with the stock xsettings (theme "Xfce", which GTK 3 has no theme of) and
+# xfce4-panel in its default dark mode, under Xvfb over a fixture battery. From the pixels of the
+# panel alone: the glyph is legible on the panel GTK really paints (4.5:1 or more), its fill
+# changes between 87 % and 50 %, 9 % shows red, no battery differs from an empty one; the popup
+# opens by the item. Then the same with a dark GTK theme (Adwaita with the panel's dark mode and
+# settings.ini's prefer-dark, so the popup is dark too), and at
+# scale 2 (GDK_SCALE=2 for the panel, QT_SCALE_FACTOR=2 for Voltari on a 2560 × 1600 screen),
+# and in trayer (XEmbed, no watcher).
+# Needs root (a mount namespace for the fixture); exits 77 (skipped) where XFCE is missing.
+# With VOLTARI_E2E_SHOTS=1 the crops go to docs/panel-xfce-installed-*.png.
+#   tests/App/xfce-installed-e2e.sh [build-dir]
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$repo/build/default}" && pwd)
+here="$repo/tests/App"
+for tool in Xvfb xfce4-panel xfsettingsd xfconf-query xdotool dbus-run-session unshare python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -x /usr/bin/import ] && [ -x /usr/bin/convert ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for its mount namespace"; exit 77; }
+[ -x "$build/src/voltari" ] || { echo "SKIP: the tray application is not built"; exit 77; }
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -z "${VOLTARI_XFCE_STAGE:-}" ]; then
+  work=$(mktemp -d /tmp/voltari-xfce-installed.XXXXXX)
+  [ -n "${VOLTARI_XFCE_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  status=0
+  # Each run: screen scale, GTK theme name for xsettings (empty: Debian's stock "Xfce"), or
+  # "trayer": an XEmbed tray and no watcher, with no desktop named.
+  runs=("1 " "1 Adwaita" "2 " "1 trayer")
+  [ -n "${VOLTARI_XFCE_RUNS:-}" ] && IFS=, read -r -a runs <<<"$VOLTARI_XFCE_RUNS"
+  for run in "${runs[@]}"; do
+    set -- $run
+    scale=$1 theme=${2:-}
+    echo "== scale $scale, theme ${theme:-stock (Xfce)}"
+    mkdir -p "$work/run"
+    rm -rf "$work/run"/*
+    cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/run/power_supply"
+    VOLTARI_XFCE_STAGE=session VOLTARI_XFCE_WORK="$work" VOLTARI_XFCE_SCALE=$scale VOLTARI_XFCE_THEME=$theme \
+      unshare -m --propagation private bash "$0" "$build" || status=1
+  done
+  exit $status
+fi
+
+work=$VOLTARI_XFCE_WORK scale=$VOLTARI_XFCE_SCALE theme=$VOLTARI_XFCE_THEME
+run="$work/run"
+fixture="$run/power_supply"
+if [ "${VOLTARI_XFCE_STAGE}" = session ]; then
+  mount --bind "$fixture" /sys/class/power_supply
+fi
+export HOME="$run/home" XDG_CONFIG_HOME="$run/home/.config" XDG_DATA_HOME="$run/home/.local/share"
+export XDG_CACHE_HOME="$run/home/.cache" XDG_RUNTIME_DIR="$run/runtime"
+# Installed as the README says: the prefix's data first, as ~/.local/share would be.
+export XDG_DATA_DIRS="$work/prefix/share:/usr/local/share:/usr/share"
+export XDG_CURRENT_DESKTOP=XFCE XFCE_PANEL_MIGRATE_DEFAULT=1 LC_ALL=C.UTF-8
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+if [ "${VOLTARI_XFCE_STAGE}" = session ]; then
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp \
+    >"$run/xvfb.log" 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+  read -r -t 10 display <&"$display_fd" || fail "Xvfb did not start"
+  DISPLAY=":$display" VOLTARI_XFCE_STAGE=desktop dbus-run-session -- bash "$0" "$build"
+  exit $?
+fi
+
+# Inside the session: xfconfd starts on demand; xfsettingsd with the system's stock xsettings.
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+shot() { /usr/bin/import -window root "$run/$1.png"; }
+set_level() {  # percent: capacity and energy as the kernel gives them
+  echo "$1" >"$fixture/BAT0/capacity"
+  echo $((52260000 * $1 / 100)) >"$fixture/BAT0/energy_now"
+}
+measure() { python3 "$here/panel-pixels.py" measure "$run/$1.png" "$box_x" "$box_y" "$box_w" "$box_h"; }
+field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p"; }
+
+if [ "$theme" = trayer ]; then
+  unset XDG_CURRENT_DESKTOP
+  command -v trayer >/dev/null || { echo "SKIP: trayer is not installed"; exit 0; }
+  trayer --edge top --align right --widthtype request --height 26 >"$run/trayer.log" 2>&1 &
+  pids+=($!)
+  sleep 2
+else
+  xfsettingsd --no-daemon --replace >"$run/xfsettingsd.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+  if [ -n "$theme" ]; then
+    xfconf-query -c xsettings -p /Net/ThemeName -n -t string -s "$theme"
+    # Dark windows too, as GTK's own settings ask for them.
+    mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+    printf '[Settings]\ngtk-application-prefer-dark-theme=1\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+  fi
+  echo "xsettings theme: $(xfconf-query -c xsettings -p /Net/ThemeName)"
+  GDK_SCALE=$scale xfce4-panel --disable-wm-check >"$run/panel.log" 2>&1 &
+  pids+=($!)
+  sleep 4
+  # The stock panel's dark mode, set explicitly: a fresh session's first xfconfd does not always
+  # keep the migrated value.
+  xfconf-query -c xfce4-panel -p /panels/dark-mode -n -t bool -s true
+  sleep 2
+fi
+strip=$((26 * scale))
+set_level 87
+shot before
+QT_SCALE_FACTOR=$scale "$work/prefix/bin/voltari" >"$run/voltari.log" 2>&1 &
+app=$!
+pids+=($app)
+registered=""
+[ "$theme" = trayer ] && registered=xembed
+for _ in $(seq 50); do
+  [ -n "$registered" ] && break
+  registered=$(gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
+    -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems \
+    2>/dev/null | grep -o ':[0-9.]*' || true)
+  [ -n "$registered" ] && break
+  sleep 0.1
+done
+[ -n "$registered" ] || fail "the item did not register"
+sleep 4
+shot level-87
+read -r box_x box_y box_w box_h < <(python3 "$here/panel-pixels.py" find "$run/before.png" "$run/level-87.png" 0 "$strip")
+echo "item: ${box_w}x${box_h} at ($box_x, $box_y)"
+# The panel around it too, for its colour (trayer is as wide as its icon: the desktop beside it
+# is no panel).
+if [ "$theme" = trayer ]; then
+  box_y=0 box_h=$strip
+else
+  box_x=$((box_x - 4 * scale)) box_y=0 box_w=$((box_w + 8 * scale)) box_h=$strip
+fi
+at87=$(measure level-87)
+echo "87 %: $at87"
+set_level 50
+sleep 4
+shot level-50
+at50=$(measure level-50)
+echo "50 %: $at50"
+set_level 9
+sleep 4
+shot level-9
+at9=$(measure level-9)
+echo "9 %: $at9"
+set_level 0
+sleep 4
+shot level-0
+at0=$(measure level-0)
+echo "0 %: $at0"
+mv "$fixture/BAT0" "$run/BAT0.away"
+sleep 4
+shot no-battery
+none=$(measure no-battery)
+echo "no battery: $none"
+mv "$run/BAT0.away" "$fixture/BAT0"
+set_level 87
+sleep 4
+
+contrast=$(echo "$at87" | field contrast)
+python3 -c "import sys; sys.exit(0 if float('$contrast') >= 4.5 else 1)" \
+  || fail "the glyph has $contrast:1 on its panel, below 4.5:1"
+[ "$(echo "$at87" | field ink)" != "$(echo "$at50" | field ink)" ] || fail "87 % and 50 % draw the same glyph"
+[ "$(echo "$at9" | field red)" -gt 0 ] || fail "9 % shows no red"
+[ "$(echo "$at87" | field red)" -eq 0 ] || fail "87 % shows red"
+[ "$(echo "$at0" | field ink)" != "$(echo "$none" | field ink)" ] || fail "an empty battery looks like no battery"
+# Crisp: at scale 1 the panel shows the picture drawn for its slot, not a larger one shrunk
+# (that smeared 60 to 100 pixels here); at scale 2 the vector glyph's antialiasing is expected.
+if [ "$scale" = 1 ]; then
+  [ "$(echo "$at87" | field soft)" -le 4 ] || fail "the glyph is soft: $at87"
+fi
+
+# A real click on the item: the popup opens by it, in the same units at either scale.
+click_x=$((box_x + box_w / 2)) click_y=$((strip / 2))
+xdotool mousemove "$click_x" "$click_y" click 1
+sleep 3
+shot popup
+xwininfo -root -tree | grep -i voltari || true
+geometry=$(xdotool search --onlyvisible --name '^Voltari$' getwindowgeometry --shell 2>/dev/null | tr '\n' ' ' || true)
+eval "$(echo "$geometry" | tr ' ' '\n' | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+[ -n "${WIDTH:-}" ] || fail "no popup after the click"
+centre=$((X + WIDTH / 2))
+offset=$((centre > click_x ? centre - click_x : click_x - centre))
+echo "popup: ${WIDTH}x${HEIGHT} at ($X, $Y); its centre $offset px from the click, its top $((Y - strip)) px below the panel"
+# Centred on the item, or pushed left by the screen's edge: never more than half its width away.
+[ "$offset" -le $((WIDTH / 2)) ] || fail "the popup opened $offset px from the item"
+[ "$X" -le "$click_x" ] && [ $((X + WIDTH)) -ge "$click_x" ] || fail "the popup does not span the item"
+xdotool key Escape
+sleep 1
+
+if [ "${VOLTARI_E2E_SHOTS:-}" = 1 ]; then
+  name="panel-xfce-installed-${theme:-stock}-${scale}x"
+  crop="$((180 * scale))x${strip}+$((box_x - 40 * scale))+0"
+  for shot_name in level-87 level-9 no-battery; do
+    /usr/bin/convert "$run/$shot_name.png" -crop "$crop" +repage -scale "$((300 / scale))%" \
+      "$repo/docs/$name-$shot_name.png"
+  done
+  # The popup under the panel, at the size a user sees it at scale 1.
+  /usr/bin/convert "$run/popup.png" -crop "$((WIDTH + 120 * scale))x$((Y + HEIGHT + 8 * scale))+$((X - 120 * scale))+0" \
+    +repage -scale "$((100 / scale))%" "$repo/docs/$name-popup.png"
+fi
+echo "OK"

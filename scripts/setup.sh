@@ -38,7 +38,7 @@ test_packages=(
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
 )
-# package: the Debian package, licence and manual page tests.
+# package: the Debian package (and the tests its build runs), licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
 # fuzz: the fuzz preset, scripts/fuzz.sh.
 fuzz_packages=(clang-14 libfuzzer-14-dev)
@@ -52,7 +52,7 @@ for group in "${groups[@]}"; do
   case $group in
     build) packages+=("${build_packages[@]}") ;;
     test) packages+=("${test_packages[@]}") ;;
-    package) packages+=("${package_packages[@]}") ;;
+    package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
     *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
   esac

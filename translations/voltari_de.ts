@@ -1042,5 +1042,10 @@ voltari-cli --help: what --help does.</extracomment>
         <extracomment>voltari-cli: a --format field it does not know; %1 is that field, %2 the list of fields.</extracomment>
         <translation>--format: unbekanntes Feld %1; die Felder sind %2</translation>
     </message>
+    <message id="History paused: %1">
+        <source></source>
+        <extracomment>One line in the dashboard while the history cannot be written for now; %1 says why (the file locked, the disk full). It resumes by itself.</extracomment>
+        <translation>Verlaufsaufzeichnung angehalten: %1</translation>
+    </message>
 </context>
 </TS>

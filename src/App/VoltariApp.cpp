@@ -243,6 +243,9 @@ DashboardView* VoltariApp::makeDashboard()
 {
     auto* dashboard = new DashboardView(*m_monitor, *m_preferences, *m_machineKind, *m_powerSettings, m_icons);
     connect(dashboard, &DashboardView::historyRequested, this, &VoltariApp::openHistory);
+    if (m_history) {
+        dashboard->setHistory(*m_history);
+    }
     return dashboard;
 }
 

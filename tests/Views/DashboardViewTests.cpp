@@ -13,6 +13,8 @@
 #include "Desktop/UserLocale.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
+#include "History/HistoryTesting.h"
+#include "ViewModels/HistoryController.h"
 #include "Views/Dashboard/ApplicationEnergyList.h"
 #include "Views/Dashboard/DashboardWidgets.h"
 #include "Views/Dashboard/MetricCard.h"
@@ -24,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -443,6 +447,57 @@ TEST(DashboardViewTests, HiddenItDrawsNothingAndShowingCatchesUp)
     EXPECT_EQ(headline.text().toStdString(), "Battery — 75%");
     EXPECT_FALSE(headline.isRolling());
     EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
+}
+
+// The history's clock, moved by the test so the retry of a locked file comes at once.
+class ScriptedHistoryClock final : public history::HistoryClock {
+public:
+    explicit ScriptedHistoryClock(double* seconds) : m_seconds(seconds) {}
+    std::chrono::system_clock::time_point wallTime() override
+    {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(history::testing::kDecemberFirst))
+            + std::chrono::milliseconds(static_cast<std::int64_t>(*m_seconds * 1000));
+    }
+    double bootSeconds() override { return *m_seconds; }
+    double monotonicSeconds() override { return *m_seconds; }
+
+private:
+    double* m_seconds;
+};
+
+// Another program holding the history's file: one line above the footer says recording is
+// paused and why, the whole text for a tooltip and screen readers; gone once the file is free.
+TEST(DashboardViewTests, SaysWhileHistoryRecordingIsPaused)
+{
+    history::testing::TemporaryDirectory directory;
+    history::testing::openWriter(directory.file()).reset();
+    sqlite3* holder = nullptr;
+    sqlite3_open(directory.file().c_str(), &holder);
+    sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+
+    Dashboard dashboard(onBattery(73));
+    auto& notice = dashboard.child<StyledLabel>("historyRecordingNotice");
+    double seconds = 0;
+    HistoryController history(*dashboard.fakes.monitor, directory.file(), std::make_unique<ScriptedHistoryClock>(&seconds));
+    dashboard.view.setHistory(history);
+    EXPECT_FALSE(notice.isVisible());  // recording until the worker says otherwise
+    QSignalSpy changed(&history, &HistoryController::recordingChanged);
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_EQ(history.recording(), HistoryController::Recording::paused);
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_TRUE(notice.accessibleName().startsWith(QLatin1String("History paused: ")));
+    EXPECT_TRUE(notice.accessibleName().contains(history.problem())) << notice.accessibleName().toStdString();
+    EXPECT_EQ(notice.toolTip(), notice.accessibleName());
+    EXPECT_LE(notice.fontMetrics().horizontalAdvance(notice.text()), notice.contentsRect().width());
+
+    sqlite3_close(holder);
+    for (int wait = 0; wait < 100 && !history.isRecording(); ++wait) {
+        seconds += 10;
+        dashboard.fakes.monitor->refreshNow();
+        changed.wait(200);
+    }
+    ASSERT_TRUE(history.isRecording()) << history.problem().toStdString();
+    EXPECT_FALSE(notice.isVisible());
 }
 
 TEST(DashboardViewTests, TheFooterOpensThePowerSettingsAndAsksForTheSettingsWindow)

@@ -10,6 +10,7 @@
 #include "Desktop/PreferenceStore.h"
 #include "Models/TextKey.h"
 #include "ViewModels/BatteryMonitor.h"
+#include "ViewModels/HistoryController.h"
 #include "ViewModels/Localization.h"
 #include "Views/Dashboard/ApplicationEnergyList.h"
 #include "Views/Dashboard/DashboardTexts.h"
@@ -85,6 +86,11 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
     root->addWidget(new Divider(0, 0, this));
     root->addWidget(makeMiddle(), 1);
     root->addWidget(new Divider(0, 0, this));
+    m_recordingNotice = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, this);
+    m_recordingNotice->setObjectName(QStringLiteral("historyRecordingNotice"));
+    m_recordingNotice->setContentsMargins(kSidePadding, 6, kSidePadding, 0);
+    m_recordingNotice->hide();
+    root->addWidget(m_recordingNotice);
     root->addWidget(makeFooter());
     retranslate();
     redrawAll(Motion::replace);
@@ -125,6 +131,35 @@ DashboardView::DashboardView(BatteryMonitor& monitor, PreferenceStore& preferenc
 }
 
 DashboardView::~DashboardView() = default;
+
+void DashboardView::setHistory(const HistoryController& history)
+{
+    m_history = &history;
+    connect(&history, &HistoryController::recordingChanged, this, [this] {
+        if (isVisible()) {
+            redrawRecordingNotice();
+        }
+    });
+    redrawRecordingNotice();
+}
+
+void DashboardView::redrawRecordingNotice()
+{
+    if (!m_history || m_history->recording() != HistoryController::Recording::paused) {
+        m_recordingNotice->hide();
+        return;
+    }
+    //: One line in the dashboard while the history cannot be written for now; %1 says why
+    //: (the file locked, the disk full). It resumes by itself.
+    const QString text = localizedText("History paused: %1").replace(QStringLiteral("%1"), m_history->problem());
+    // One line at the view's fixed width; the whole text is in the tooltip and for screen readers.
+    const QMargins margins = m_recordingNotice->contentsMargins();
+    const int width = kWidth - margins.left() - margins.right();
+    m_recordingNotice->setText(m_recordingNotice->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    m_recordingNotice->setToolTip(text);
+    m_recordingNotice->setAccessibleName(text);
+    m_recordingNotice->show();
+}
 
 QWidget* DashboardView::makeHeader()
 {
@@ -340,6 +375,7 @@ void DashboardView::redrawAll(Motion motion)
     redrawLowPowerMode();
     redrawApplications();
     redrawWindowLabel();
+    redrawRecordingNotice();
 }
 
 void DashboardView::redrawSnapshot(Motion motion)

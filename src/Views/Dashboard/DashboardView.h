@@ -21,6 +21,7 @@ class BatteryMonitor;
 class BatteryStatusIcon;
 class BusyIndicator;
 class DashboardRow;
+class HistoryController;
 class Divider;
 class MetricCardRow;
 class NumericTextLabel;
@@ -51,6 +52,11 @@ public:
                   PowerSettingsOpener& powerSettings, ApplicationIconCache& icons, QWidget* parent = nullptr);
     ~DashboardView() override;
 
+    // Shows a one-line notice above the footer while `history` says recording is paused (a
+    // passing fault: the file locked, the disk full); not when it is switched off or another
+    // session records, which are choices. Borrowed; must outlive the view.
+    void setHistory(const HistoryController& history);
+
 signals:
     // "Settings" was clicked: the dashboard's window has been brought forward; the shell opens
     // the settings window in front.
@@ -77,6 +83,7 @@ private:
     void redrawLowPowerMode();
     void redrawApplications();
     void redrawWindowLabel();
+    void redrawRecordingNotice();
     void openSettings();
 
     BatteryMonitor& m_monitor;
@@ -84,6 +91,7 @@ private:
     MachineKind m_machineKind;
     PowerSettingsOpener& m_powerSettings;
     ApplicationIconCache& m_icons;
+    const HistoryController* m_history = nullptr;
 
     BatteryStatusIcon* m_glyph = nullptr;
     NumericTextLabel* m_headline = nullptr;
@@ -109,6 +117,7 @@ private:
     StyledLabel* m_applicationsTitle = nullptr;
     StyledLabel* m_windowLabel = nullptr;
     ApplicationEnergyList* m_applications = nullptr;
+    StyledLabel* m_recordingNotice = nullptr;
     QPushButton* m_batterySettingsButton = nullptr;
     QPushButton* m_historyButton = nullptr;
     QPushButton* m_settingsButton = nullptr;

@@ -489,6 +489,7 @@ TEST(DashboardViewTests, SaysWhileHistoryRecordingIsPaused)
     EXPECT_TRUE(notice.accessibleName().contains(history.problem())) << notice.accessibleName().toStdString();
     EXPECT_EQ(notice.toolTip(), notice.accessibleName());
     EXPECT_LE(notice.fontMetrics().horizontalAdvance(notice.text()), notice.contentsRect().width());
+    EXPECT_FALSE(notice.text().contains(QLatin1String("history.sqlite"))) << notice.text().toStdString();  // the reason, not the path
 
     sqlite3_close(holder);
     for (int wait = 0; wait < 100 && !history.isRecording(); ++wait) {

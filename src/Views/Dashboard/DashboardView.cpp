@@ -151,11 +151,18 @@ void DashboardView::redrawRecordingNotice()
     }
     //: One line in the dashboard while the history cannot be written for now; %1 says why
     //: (the file locked, the disk full). It resumes by itself.
-    const QString text = localizedText("History paused: %1").replace(QStringLiteral("%1"), m_history->problem());
-    // One line at the view's fixed width; the whole text is in the tooltip and for screen readers.
+    const QString problem = m_history->problem();
+    const QString text = localizedText("History paused: %1").replace(QStringLiteral("%1"), problem);
+    // One line at the view's fixed width, the reason without the file's path in front of it (a
+    // path under ~/.local/state/ would leave no room for it); the whole text is in the tooltip
+    // and for screen readers.
+    const qsizetype afterPath = problem.startsWith(QLatin1Char('/')) ? problem.indexOf(QLatin1String(": ")) : -1;
+    const QString shown = afterPath < 0 ? text
+                                        : localizedText("History paused: %1")
+                                              .replace(QStringLiteral("%1"), problem.mid(afterPath + 2));
     const QMargins margins = m_recordingNotice->contentsMargins();
     const int width = kWidth - margins.left() - margins.right();
-    m_recordingNotice->setText(m_recordingNotice->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    m_recordingNotice->setText(m_recordingNotice->fontMetrics().elidedText(shown, Qt::ElideRight, width));
     m_recordingNotice->setToolTip(text);
     m_recordingNotice->setAccessibleName(text);
     m_recordingNotice->show();

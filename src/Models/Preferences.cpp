@@ -177,7 +177,10 @@ std::string preferenceFileText(const StoredPreferences& stored)
 
 std::string preferenceFileText(const StoredPreferences& stored, std::string_view existing)
 {
-    if (existing.starts_with(kByteOrderMark)) {
+    // A mark the file had is written back: dropped, a second one behind it (or text an editor
+    // put there) would become the file's first bytes and read differently.
+    const bool markedUtf8 = existing.starts_with(kByteOrderMark);
+    if (markedUtf8) {
         existing.remove_prefix(kByteOrderMark.size());
     }
     std::vector<std::string_view> lines;
@@ -265,7 +268,7 @@ std::string preferenceFileText(const StoredPreferences& stored, std::string_view
         text.append(lines[index]).append("\n");
     }
     appendRemaining();
-    return text;
+    return markedUtf8 ? std::string(kByteOrderMark) + text : text;
 }
 
 std::string_view storedTemperatureUnit(TemperatureUnitPreference unit)

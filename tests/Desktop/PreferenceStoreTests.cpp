@@ -258,7 +258,7 @@ TEST_F(PreferenceStoreTest, AFileThatCannotBeParsedIsMovedAsideOnceAndTheNextWri
     }
 }
 
-// A write changes our lines only: a byte order mark is read past, and comments, other groups
+// A write changes our lines only: a byte order mark is read past and kept, and comments, other groups
 // and keys a newer version wrote stay; a FIFO left where the temporary file used to go does
 // not make saving fail.
 TEST_F(PreferenceStoreTest, AWriteKeepsWhatIsNotOursAndSavesPastAFifo)
@@ -269,7 +269,11 @@ TEST_F(PreferenceStoreTest, AWriteKeepsWhatIsNotOursAndSavesPastAFifo)
         QByteArray after;  // once showsPowerUsageInMenuBar is set to false
     } cases[] = {
         {"a byte order mark", "\xEF\xBB\xBF[General]\nshowsPercentageInMenuBar=false\n",
-         "[General]\nshowsPercentageInMenuBar=false\nshowsPowerUsageInMenuBar=false\n"},
+         "\xEF\xBB\xBF[General]\nshowsPercentageInMenuBar=false\nshowsPowerUsageInMenuBar=false\n"},
+        // Found by fuzzing: with the first mark dropped, the second read as one and the key line
+        // behind it as an unclosed group, so the saved file was moved aside at the next start.
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[Ge\xD4@=rR\n",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[Ge\xD4@=rR\nshowsPowerUsageInMenuBar=false\n"},
         {"comments, a newer key, another group",
          "; my settings\n[General]\n# the label\nshowsPowerUsageInMenuBar=true\nchargeLimit=80\n\n[Window]\ngeometry=1,2\n",
          "; my settings\n[General]\n# the label\nshowsPowerUsageInMenuBar=false\nchargeLimit=80\n\n[Window]\ngeometry=1,2\n"},

@@ -14,7 +14,7 @@
 #           virtual pointer): the popup must open on XWayland under the bar by the item, and
 #           close on a second click, Escape, a click on the desktop and one on the bar; again at
 #           scale 2, and above the bar with waybar at the bottom. sway refuses root: as root it
-#           runs as nobody.
+#           runs as nobody, in a mount namespace with a /tmp of its own.
 #   tests/App/PanelEndToEnd.sh xfce|waybar BUILD-DIR [--docs]
 # Exits 0 when the check holds, 77 when the host is not installed. With --docs the screenshots
 # also go to docs/ (look at them); otherwise they stay in the work directory it prints.
@@ -273,49 +273,56 @@ case $stage in
     ;;
   waybar)
     need sway waybar grim swaymsg Xwayland python3 xdotool xwininfo dbus-run-session gdbus
-    mkdir -p "$work/run" "$work/home/.config/waybar"
-    chmod 700 "$work/run"
-    cat >"$work/sway.config" <<SWAY
+    # The session's files: $stage_dir here, $inner where the session sees them (as root its
+    # /tmp is $work/tmp, see below).
+    if [ "$(id -u)" = 0 ]; then
+      mkdir -m 1777 "$work/tmp" "$work/tmp/.X11-unix"
+      stage_dir="$work/tmp/e2e" inner=/tmp/e2e
+    else
+      stage_dir="$work" inner="$work"
+    fi
+    mkdir -p "$stage_dir/run" "$stage_dir/home/.config/waybar" "$stage_dir/sysfs/class"
+    chmod 700 "$stage_dir/run"
+    # A copy the session may change (the level), for the module and, as root, the item.
+    cp -r "$fixture/class/power_supply" "$stage_dir/sysfs/class/"
+    cat >"$stage_dir/sway.config" <<SWAY
 output HEADLESS-1 resolution 1280x800
-exec printf '%s\\n' "SWAYSOCK=\$SWAYSOCK" "WAYLAND_DISPLAY=\$WAYLAND_DISPLAY" "DISPLAY=\$DISPLAY" >$work/sway.env.part && mv $work/sway.env.part $work/sway.env
-exec waybar >$work/waybar.log 2>&1
+exec printf '%s\\n' "SWAYSOCK=\$SWAYSOCK" "WAYLAND_DISPLAY=\$WAYLAND_DISPLAY" "DISPLAY=\$DISPLAY" >$inner/sway.env.part && mv $inner/sway.env.part $inner/sway.env
+exec waybar >$inner/waybar.log 2>&1
 SWAY
-    cat >"$work/home/.config/waybar/config" <<WAYBAR
+    cat >"$stage_dir/home/.config/waybar/config" <<WAYBAR
 {
   "layer": "top", "position": "top", "height": 26,
   "modules-right": ["custom/voltari", "tray", "clock"],
   "custom/voltari": {
-    "exec": "$cli --waybar --sysfs-root $fixture | while IFS= read -r line; do printf '%s\\\\n' \"\$line\" >>$work/module.log; printf '%s\\\\n' \"\$line\" || exit; done",
+    "exec": "$cli --waybar --sysfs-root $inner/sysfs | while IFS= read -r line; do printf '%s\\\\n' \"\$line\" >>$inner/module.log; printf '%s\\\\n' \"\$line\" || exit; done",
     "return-type": "json"
   },
   "tray": {"spacing": 6}
 }
 WAYBAR
     if [ "$(id -u)" = 0 ]; then
-      # XWayland's socket directory: made as root would make it, or nobody's XWayland makes
-      # one only nobody may write to.
-      [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
-      command -v setpriv >/dev/null || skip "setpriv is needed to run sway as nobody"
-      chown -R 65534:65534 "$work"
+      # sway refuses root, so the session runs as nobody, in a private mount namespace: there
+      # its /tmp (XWayland's sockets and locks, the bus's socket) is a directory of the work
+      # tree that nobody may write to, whatever the machine's /tmp allows (0700 here), and the
+      # tray item reads the same fixture battery as the module, bound over
+      # /sys/class/power_supply, not this machine's battery (or none).
+      command -v setpriv >/dev/null && command -v unshare >/dev/null || skip "setpriv and unshare are needed to run sway as nobody"
       setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$voltari" ||
         skip "nobody cannot run $voltari"
-      run="VOLTARI_E2E_DIR=$work setpriv --reuid=65534 --regid=65534 --clear-groups dbus-run-session -- bash '$0' waybar '$build' '$docs'"
-      # The tray item reads the same fixture battery as the module, in a private mount namespace,
-      # so that the glyph beside the figure shows 73 % and not this machine's battery (or none).
-      if command -v unshare >/dev/null; then
-        run="mount --bind '$fixture/class/power_supply' /sys/class/power_supply && $run"
-        unshare -m sh -c "$run" >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
-      else
-        sh -c "$run" >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
-      fi
+      chown -R 65534:65534 "$stage_dir"
+      unshare -m --propagation private sh -c "mount --bind '$stage_dir/sysfs/class/power_supply' /sys/class/power_supply &&
+        mount --bind '$work/tmp' /tmp &&
+        VOLTARI_E2E_DIR=$inner setpriv --reuid=65534 --regid=65534 --clear-groups dbus-run-session -- bash '$0' waybar '$build' '$docs'" \
+        >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
     else
-      VOLTARI_E2E_DIR=$work dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 ||
+      VOLTARI_E2E_DIR=$inner dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 ||
         { cat "$work/stage.log"; exit 1; }
     fi
     cat "$work/stage.log"
     if [ -n "$docs" ]; then
-      /usr/bin/convert "$work/waybar.png" -crop 480x26+800+0 +repage -scale 250% "$repo/docs/panel-waybar.png"
-      /usr/bin/convert "$work/waybar-popup.png" -crop 640x600+640+0 +repage "$repo/docs/panel-waybar-popup.png"
+      /usr/bin/convert "$stage_dir/waybar.png" -crop 480x26+800+0 +repage -scale 250% "$repo/docs/panel-waybar.png"
+      /usr/bin/convert "$stage_dir/waybar-popup.png" -crop 640x600+640+0 +repage "$repo/docs/panel-waybar-popup.png"
     fi
     ;;
   *) fail "unknown stage $stage" ;;

@@ -337,6 +337,11 @@ QList<int> TrayItem::pixmapSides(const QString& currentDesktop, double devicePix
         // over two rows at scale 1. So the largest is the slot at the scale we run at.
         return devicePixelRatio >= 1.5 ? QList<int>{16, 22, 44} : QList<int>{16, 22};
     }
+    if (isWlrootsSession(currentDesktop)) {
+        // waybar 0.9 takes the largest picture too and scales it to its icon size (16 px,
+        // times the output's scale): from 44 px that left an outline soft over two rows.
+        return devicePixelRatio >= 1.5 ? QList<int>{16, 32} : QList<int>{16};
+    }
     return {16, 22, 24, 32, 44};
 }
 

@@ -159,6 +159,61 @@ open_popup_at_item() {
   geometry="$x $y $width $height"
 }
 
+# The fixture battery the module reads (and, in the mount namespace, the item): the level in
+# percent, as capacity and energy as the kernel gives them.
+set_level() {
+  echo "$1" >"$work/sysfs/class/power_supply/BAT0/capacity"
+  echo $((52260000 * $1 / 100)) >"$work/sysfs/class/power_supply/BAT0/energy_now"
+}
+
+# The tray item's glyph in a screenshot (tests/App/panel-pixels.py measure): the tray module's
+# columns along the row $2, rows 0 to $3 (the bar, without its bottom border).
+measure_tray() {
+  local first last
+  read -r first last <<<"$(tray_columns "$1" "$2")"
+  [ -n "$first" ] || fail "no tray in $1"
+  python3 "$repo/tests/App/panel-pixels.py" measure "$1" "$first" 0 $((last - first + 1)) "$3"
+}
+field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p"; }
+
+# Checks what the glyph shows at 87 %, 50 %, 9 % and with no battery, at the output scale $1;
+# the shots are glyph-$1x-*.png.
+check_glyph() {
+  local scale=$1 rows=$((23 * $1)) row=$((2 * $1)) at87 at50 at9 none
+  set_level 87
+  sleep 3
+  grim "$work/glyph-${scale}x-87.png"
+  at87=$(measure_tray "$work/glyph-${scale}x-87.png" "$row" "$rows")
+  set_level 50
+  sleep 3
+  grim "$work/glyph-${scale}x-50.png"
+  at50=$(measure_tray "$work/glyph-${scale}x-50.png" "$row" "$rows")
+  set_level 9
+  sleep 3
+  grim "$work/glyph-${scale}x-9.png"
+  at9=$(measure_tray "$work/glyph-${scale}x-9.png" "$row" "$rows")
+  mv "$work/sysfs/class/power_supply/BAT0" "$work/BAT0.away"
+  sleep 3
+  grim "$work/glyph-${scale}x-none.png"
+  none=$(measure_tray "$work/glyph-${scale}x-none.png" "$row" "$rows")
+  mv "$work/BAT0.away" "$work/sysfs/class/power_supply/BAT0"
+  set_level 73
+  echo "glyph at scale $scale: 87 % $at87; 50 % $at50; 9 % $at9; no battery $none"
+  local contrast
+  contrast=$(echo "$at87" | field contrast)
+  python3 -c "import sys; sys.exit(0 if float('$contrast') >= 4.5 else 1)" ||
+    fail "at scale $scale the glyph has $contrast:1 on the tray's background, below 4.5:1"
+  [ "$(echo "$at87" | field ink)" != "$(echo "$at50" | field ink)" ] || fail "87 % and 50 % draw the same glyph"
+  [ "$(echo "$at9" | field red)" -gt 0 ] || fail "9 % shows no red at scale $scale"
+  [ "$(echo "$at87" | field red)" -eq 0 ] || fail "87 % shows red at scale $scale"
+  [ "$(echo "$at9" | field ink)" != "$(echo "$none" | field ink)" ] || fail "9 % looks like no battery"
+  # Crisp at scale 1: the picture drawn for waybar's 16-px slot, not a larger one shrunk (which
+  # smeared the outline over two rows); at scale 2 the vector glyph's antialiasing is expected.
+  if [ "$scale" = 1 ]; then
+    [ "$(echo "$at87" | field soft)" -le 4 ] || fail "the glyph is soft: $at87"
+  fi
+}
+
 stage_waybar() {
   # As the user sway accepts, with its own runtime directory and session bus.
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
@@ -197,6 +252,12 @@ stage_waybar() {
   esac
   [ "$(grep -c '"text"' "$work/module.log")" -ge 2 ] || fail "the module printed one line and stopped"
   echo "PASS: waybar's module shows $line"
+  # The item reads the fixture only in the mount namespace (as root); elsewhere this machine's
+  # battery, or none.
+  if [ "${VOLTARI_E2E_FIXTURE_ITEM:-}" = 1 ]; then
+    check_glyph 1
+    echo "PASS: the glyph at scale 1"
+  fi
 
   # Clicks through waybar: headless sway has no input devices, so a virtual pointer and
   # keyboard stand in (sway adds them to its seat like real ones).
@@ -235,6 +296,10 @@ stage_waybar() {
   echo "PASS: at scale 2 the popup opens at $geometry for the item at ($item, 13)"
   input click
   await_popup closed || fail "a second click on the item left the popup open at scale 2"
+  if [ "${VOLTARI_E2E_FIXTURE_ITEM:-}" = 1 ]; then
+    check_glyph 2
+    echo "PASS: the glyph at scale 2"
+  fi
 
   # waybar at the bottom (scale 1 again): the popup opens above it.
   swaymsg output HEADLESS-1 resolution 1280x800 scale 1 >/dev/null
@@ -313,7 +378,7 @@ WAYBAR
       chown -R 65534:65534 "$stage_dir"
       unshare -m --propagation private sh -c "mount --bind '$stage_dir/sysfs/class/power_supply' /sys/class/power_supply &&
         mount --bind '$work/tmp' /tmp &&
-        VOLTARI_E2E_DIR=$inner setpriv --reuid=65534 --regid=65534 --clear-groups dbus-run-session -- bash '$0' waybar '$build' '$docs'" \
+        VOLTARI_E2E_DIR=$inner VOLTARI_E2E_FIXTURE_ITEM=1 setpriv --reuid=65534 --regid=65534 --clear-groups dbus-run-session -- bash '$0' waybar '$build' '$docs'" \
         >"$work/stage.log" 2>&1 || { cat "$work/stage.log"; exit 1; }
     else
       VOLTARI_E2E_DIR=$inner dbus-run-session -- bash "$0" waybar "$build" "$docs" >"$work/stage.log" 2>&1 ||

@@ -37,7 +37,7 @@ test_packages=(
   dunst  # a real notification server for scripts/battery-care-screenshots.sh
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
-  sway waybar grim xwayland  # waybar's tray and custom module under a headless sway, its screenshots
+  sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
 )
 # package: the Debian package (and the tests its build runs), licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

@@ -133,6 +133,7 @@ public:
     std::optional<BatterySnapshot> renderedSnapshot;
     QRgb renderedColor = 0;
     std::optional<QRgb> renderedSliver;
+    qreal renderedRatio = 0;  // the screen's device pixel ratio the pictures were drawn for
     StatusNotifierPixmaps pixmaps;
     QIcon icon;
     QString iconName;  // empty where the host takes the pixmaps, or the file could not be written
@@ -233,13 +234,13 @@ void TrayItem::Private::refreshContent()
     const QPalette panel = panelPalette(shade.inputs());
     const QRgb color = presenter.glyphColor(panel);
     const std::optional<QRgb> sliver = presenter.sliverColor(panel);
-    if (!renderedSnapshot || color != renderedColor || sliver != renderedSliver
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (!renderedSnapshot || color != renderedColor || sliver != renderedSliver || ratio != renderedRatio
         || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        for (int side : TrayItem::pixmapSides(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-                                              screen ? screen->devicePixelRatio() : 1.0)) {
+        for (int side : TrayItem::pixmapSides(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), ratio)) {
             const QImage image = TrayPresenter::renderGlyph(snapshot, color, side, sliver);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
@@ -254,6 +255,7 @@ void TrayItem::Private::refreshContent()
         renderedSnapshot = snapshot;
         renderedColor = color;
         renderedSliver = sliver;
+        renderedRatio = ratio;
         if (xembedIcon) {
             xembedIcon->setIcon(icon);
         }

@@ -165,7 +165,8 @@ private:
     QPointer<DashboardWindow> m_standaloneWindow;
     QPointer<SettingsView> m_settingsWindow;
     QPointer<HistoryView> m_historyWindow;
-    std::unique_ptr<SwayIpc> m_sway;  // on sway sessions through XWayland
+    std::unique_ptr<SwayIpc> m_sway;  // on sway sessions
+    QByteArray m_swayPlacementRule;    // the last rule sway got for the popup (native Wayland)
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     bool m_hasHadHost = false;    // a host has shown the item since launch

@@ -145,6 +145,33 @@ QByteArray readSmallFile(const QString& path)
     return file.read(kMostBytes);
 }
 
+// The stylesheet at `path` with the sheets it imports (@import url("…") or "…", relative to its
+// folder) in their place, four levels deep at most.
+QByteArray readWithImports(const QString& path, int depth = 0)
+{
+    const QByteArray text = readSmallFile(path);
+    if (depth >= 4 || !text.contains("@import")) {
+        return text;
+    }
+    static const QRegularExpression import(QStringLiteral(R"(@import\s+(?:url\(\s*)?["']?([^"')\s;]+)["']?\s*\)?\s*;)"));
+    QString sheet = QString::fromUtf8(text);
+    QString result;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = import.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(sheet).mid(at, match.capturedStart() - at);
+        QString target = match.captured(1);
+        if (target.startsWith(QLatin1String("file://"))) {
+            target = target.mid(7);
+        }
+        const QString resolved = QFileInfo(target).isAbsolute() ? target : QFileInfo(path).absolutePath() + QLatin1Char('/') + target;
+        result += QString::fromUtf8(readWithImports(resolved, depth + 1)) + QLatin1Char('\n');
+        at = match.capturedEnd();
+    }
+    result += QStringView(sheet).mid(at);
+    return result.toUtf8();
+}
+
 QStringList candidateFolders(const QString& configHome, const QString& home, const QStringList& configDirs)
 {
     QStringList folders;
@@ -323,7 +350,7 @@ void WaybarStyleWatcher::reread()
         promise->start();
         const bool isWaybar = !comm.isEmpty() && readSmallFile(comm).trimmed() == "waybar";
         const QString path = isWaybar ? waybarStylePath(configHome, home, dirs) : QString();
-        promise->addResult(path.isEmpty() ? std::nullopt : waybarTrayBackground(readSmallFile(path)));
+        promise->addResult(path.isEmpty() ? std::nullopt : waybarTrayBackground(readWithImports(path)));
         promise->finish();
     });
 }

@@ -31,7 +31,8 @@ QString waybarStylePath(const QString& configHome, const QString& home, const QS
 
 // Follows waybar's stylesheet while waybar hosts the tray (the process of setTrayHostPid is
 // named "waybar" in `procRoot`): reads it then and again whenever a file in the folders it may
-// come from changes, off the UI thread, and emits `changed` when the tray's colour does. With
+// come from changes (with the sheets it @imports), off the UI thread, and emits `changed` when
+// the tray's colour does. With
 // another host (swaybar, whose tray is its bar's colour) the colour is absent.
 class WaybarStyleWatcher : public QObject {
     Q_OBJECT

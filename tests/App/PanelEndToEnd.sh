@@ -111,6 +111,14 @@ tray_columns() {
     awk -F'[,: ]+' '/#2980B9/ {if (first == "") first = $1; last = $1} END {if (first != "") print first, last}'
 }
 
+# The module's box along row $2 of a screenshot: the first run of its background #64727D (the
+# clock's, right of the tray, comes later). Prints its width.
+module_width() {
+  /usr/bin/convert "$1" -crop "x1+0+$2" +repage txt:- |
+    awk -F'[,: ]+' '/#64727D/ {if (first == "") first = $1; if (done == "" && last != "" && $1 != last + 1) done = 1; if (done == "") last = $1}
+      END {if (first != "") print last - first + 1}'
+}
+
 # The popup as sway lays it out (Voltari runs natively on sway): "x y width height" in layout
 # coordinates (logical pixels) of the visible window "Voltari" of process $app, nothing while
 # none is.
@@ -225,6 +233,35 @@ check_glyph() {
   fi
 }
 
+# The module keeps one width while its text changes (figure spaces): at 73 % and 9 % on battery
+# and 100 % charging, measured from its box in waybar's screenshots.
+check_module_width() {
+  local battery="$work/sysfs/class/power_supply/BAT0" at73 at9 at100
+  sleep 3
+  grim "$work/module-73.png"
+  at73=$(module_width "$work/module-73.png" 2)
+  set_level 9
+  sleep 3
+  grim "$work/module-9.png"
+  at9=$(module_width "$work/module-9.png" 2)
+  set_level 100
+  echo Charging >"$battery/status"
+  echo 13000000 >"$battery/power_now"
+  echo 1 >"$work/sysfs/class/power_supply/AC/online"
+  sleep 3
+  grim "$work/module-100.png"
+  at100=$(module_width "$work/module-100.png" 2)
+  echo Discharging >"$battery/status"
+  echo 9845000 >"$battery/power_now"
+  echo 0 >"$work/sysfs/class/power_supply/AC/online"
+  set_level 73
+  echo "the module: $at73 px at 73 %, $at9 px at 9 %, $at100 px at 100 % charging ($(grep '"text"' "$work/module.log" | tail -4 | sed -n 's/.*"text":"\([^"]*\)".*/\1/p' | tr '\n' '|'))"
+  [ -n "$at73" ] && [ "$at73" = "$at9" ] && [ "$at73" = "$at100" ] || fail "the module's width changes: $at73, $at9, $at100 px"
+  # The lines docs/panels.md gives: 10 px inside, 4 px outside, so the bar shows between it and
+  # the next module.
+  echo "PASS: the module keeps $at73 px"
+}
+
 stage_waybar() {
   # As the user sway accepts, with its own runtime directory and session bus.
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
@@ -269,6 +306,7 @@ stage_waybar() {
     check_glyph 1
     echo "PASS: the glyph at scale 1"
   fi
+  check_module_width
 
   # Clicks through waybar: headless sway has no input devices, so a virtual pointer and
   # keyboard stand in (sway adds them to its seat like real ones).
@@ -368,6 +406,13 @@ case $stage in
     chmod 700 "$stage_dir/run"
     # A copy the session may change (the level), for the module and, as root, the item.
     cp -r "$fixture/class/power_supply" "$stage_dir/sysfs/class/"
+    # waybar's own battery module, for the screenshots beside it, takes a supply only with the
+    # kernel's uevent file, which the fixture leaves out.
+    for supply in "$stage_dir"/sysfs/class/power_supply/*; do
+      for file in "$supply"/*; do
+        printf 'POWER_SUPPLY_%s=%s\n' "$(basename "$file" | tr a-z A-Z)" "$(cat "$file")"
+      done >"$supply/uevent"
+    done
     cat >"$stage_dir/sway.config" <<SWAY
 output HEADLESS-1 resolution 1280x800
 exec printf '%s\\n' "SWAYSOCK=\$SWAYSOCK" "WAYLAND_DISPLAY=\$WAYLAND_DISPLAY" "DISPLAY=\$DISPLAY" >$inner/sway.env.part && mv $inner/sway.env.part $inner/sway.env
@@ -376,7 +421,7 @@ SWAY
     cat >"$stage_dir/home/.config/waybar/config" <<WAYBAR
 {
   "layer": "top", "position": "top", "height": 26,
-  "modules-right": ["custom/voltari", "tray", "clock"],
+  "modules-right": ["custom/voltari", "battery", "tray", "clock"],
   "custom/voltari": {
     "exec": "$cli --waybar --sysfs-root $inner/sysfs | while IFS= read -r line; do printf '%s\\\\n' \"\$line\" >>$inner/module.log; printf '%s\\\\n' \"\$line\" || exit; done",
     "return-type": "json"
@@ -384,6 +429,30 @@ SWAY
   "tray": {"spacing": 6}
 }
 WAYBAR
+    # waybar's stock style with the lines docs/panels.md gives the module, and the stock clock's
+    # colour behind it, where its box can be measured.
+    cat >"$stage_dir/home/.config/waybar/style.css" <<'CSS'
+@import url("file:///etc/xdg/waybar/style.css");
+#custom-voltari {
+    padding: 0 10px;
+    margin: 0 4px;
+    background-color: #64727d;
+}
+#custom-voltari.draining { color: #ffd60a; }
+CSS
+    # A light bar, as a user restyles it: the tray on the bar's own colour.
+    cat >"$stage_dir/light.css" <<'CSS'
+@import url("file:///etc/xdg/waybar/style.css");
+window#waybar { background-color: #f6f5f4; border-bottom: 3px solid #deddda; color: #2e3436; }
+#tray { background-color: transparent; }
+#clock, #battery { background-color: #deddda; color: #2e3436; }
+#custom-voltari {
+    padding: 0 10px;
+    margin: 0 4px;
+    background-color: #deddda;
+    color: #2e3436;
+}
+CSS
     if [ "$(id -u)" = 0 ]; then
       # sway refuses root, so the session runs as nobody, in a private mount namespace: there
       # its /tmp (XWayland's sockets and locks, the bus's socket) is a directory of the work

@@ -77,7 +77,8 @@ TEST(WaybarStyle, TheSheetWaybarLoadsFollowedWhileWaybarHostsTheTray)
     const QString system = root.filePath(QStringLiteral("etc"));
     QDir().mkpath(configHome);  // ~/.config, without waybar's folder
     write(system + QLatin1String("/waybar/style.css"), "#tray { background-color: #2980b9; }");
-    write(home + QLatin1String("/waybar/style.css"), "#tray { background-color: #111111; }");
+    write(home + QLatin1String("/waybar/style.css"), "@import url(\"colours.css\");\n#tray { background-color: @tray; }");
+    write(home + QLatin1String("/waybar/colours.css"), "@define-color tray #111111;");
     EXPECT_EQ(waybarStylePath(configHome, home, {system}), home + QLatin1String("/waybar/style.css"));
     write(root.filePath(QStringLiteral("proc/41/comm")), "waybar\n");
     write(root.filePath(QStringLiteral("proc/42/comm")), "swaybar\n");

@@ -80,14 +80,16 @@ std::optional<OutputArea> focusedOutputArea(const QByteArray& outputs, const QBy
     return std::nullopt;
 }
 
-QByteArray popupPlacementCommand(qint64 pid, QPoint position)
+QByteArray popupPlacementCommand(qint64 pid, QPoint position, int serial)
 {
     // The commands quoted: over IPC a bare comma would end the rule and aim the rest at
-    // whatever has the focus.
-    return QStringLiteral("for_window [pid=%1 title=\"^Voltari$\"] \"floating enable, border none, move absolute position %2 %3\"")
+    // whatever has the focus. sway keeps every rule and skips one it already has, and all that
+    // match run in order: the serial makes each new, so the latest place wins.
+    return QStringLiteral("for_window [pid=%1 title=\"^Voltari$\"] \"floating enable, border none, move absolute position %2 %3, nop %4\"")
         .arg(pid)
         .arg(position.x())
         .arg(position.y())
+        .arg(serial)
         .toUtf8();
 }
 

@@ -35,8 +35,9 @@ std::optional<OutputArea> focusedOutputArea(const QByteArray& outputs, const QBy
 // The sway command that puts our popup where it belongs as it maps, before its first frame: a
 // for_window rule for the windows titled "Voltari" of process `pid`, floating, without border,
 // at `position` in layout coordinates (logical pixels). sway floats a fixed-size window
-// anyway, but centred on the output.
-QByteArray popupPlacementCommand(qint64 pid, QPoint position);
+// anyway, but centred on the output. `serial` tells one rule from an earlier one for the same
+// place (see the definition).
+QByteArray popupPlacementCommand(qint64 pid, QPoint position, int serial);
 
 // Asks sway over its IPC socket ($SWAYSOCK) where the focused output and its usable area are,
 // or has it run a command, without waiting: the answer comes from the event loop, absent (or

@@ -423,8 +423,7 @@ void VoltariApp::placePopup(const QRect& anchor, const std::optional<QString>& a
             // Qt's coordinates on Wayland are sway's layout coordinates (logical pixels).
             placed = barEndAnchor(area->screen, area->available, rightToLeft).value_or(placed);
             m_popup->adjustSize();
-            const QByteArray rule = popupPlacementCommand(QCoreApplication::applicationPid(),
-                                                          popupPosition(m_popup->size(), placed, area->available));
+            const QPoint position = popupPosition(m_popup->size(), placed, area->available);
             const auto show = [this, placed, activationToken](bool) {
                 if (m_popup && !m_quitting) {
                     m_popup->showAt(placed, activationToken);
@@ -432,12 +431,13 @@ void VoltariApp::placePopup(const QRect& anchor, const std::optional<QString>& a
             };
             // A rule stays with sway for the session, the latest matching one deciding: a new
             // one only where the place changed (another output, bar or popup size).
-            if (rule == m_swayPlacementRule) {
+            if (position == m_swayPlacement) {
                 show(true);
                 return;
             }
-            m_swayPlacementRule = rule;
-            m_sway->runCommand(rule, show);
+            m_swayPlacement = position;
+            m_sway->runCommand(popupPlacementCommand(QCoreApplication::applicationPid(), position, ++m_swayPlacementRules),
+                               show);
             return;
         }
         // sway's layout coordinates are XWayland's X11 pixels; Qt's are those over its own

@@ -166,7 +166,8 @@ private:
     QPointer<SettingsView> m_settingsWindow;
     QPointer<HistoryView> m_historyWindow;
     std::unique_ptr<SwayIpc> m_sway;  // on sway sessions
-    QByteArray m_swayPlacementRule;    // the last rule sway got for the popup (native Wayland)
+    std::optional<QPoint> m_swayPlacement;  // where sway's latest rule puts the popup (native Wayland)
+    int m_swayPlacementRules = 0;
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     bool m_hasHadHost = false;    // a host has shown the item since launch

@@ -186,38 +186,44 @@ set_level() {
 }
 
 # The tray item's glyph in a screenshot (tests/App/panel-pixels.py measure): the tray module's
-# columns along the row $2, rows 0 to $3 (the bar, without its bottom border).
+# columns along the row $2 (on the stock style's blue; a light bar restyled only in colours
+# keeps them), rows 0 to $3 (the bar, without its bottom border).
+declare -A tray_at_scale
 measure_tray() {
   local first last
-  read -r first last <<<"$(tray_columns "$1" "$2")"
-  [ -n "$first" ] || fail "no tray in $1"
+  read -r first last <<<"${tray_at_scale[$(($2 / 2))]}"
   python3 "$repo/tests/App/panel-pixels.py" measure "$1" "$first" 0 $((last - first + 1)) "$3"
 }
 field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p"; }
 
-# Checks what the glyph shows at 87 %, 50 %, 9 % and with no battery, at the output scale $1;
-# the shots are glyph-$1x-*.png.
+# Checks what the glyph shows at 87 %, 50 %, 9 % and with no battery, at the output scale $1
+# on the bar styled $2 (dark, light); the shots are glyph-$2-$1x-*.png.
 check_glyph() {
   local scale=$1 rows=$((23 * $1)) row=$((2 * $1)) at87 at50 at9 none
+  local shot="$work/glyph-$2-${scale}x"
   set_level 87
   sleep 3
-  grim "$work/glyph-${scale}x-87.png"
-  at87=$(measure_tray "$work/glyph-${scale}x-87.png" "$row" "$rows")
+  grim "$shot-87.png"
+  local columns
+  columns=$(tray_columns "$shot-87.png" "$row")
+  [ -n "$columns" ] && tray_at_scale[$scale]=$columns
+  [ -n "${tray_at_scale[$scale]:-}" ] || fail "no tray in $shot-87.png"
+  at87=$(measure_tray "$shot-87.png" "$row" "$rows")
   set_level 50
   sleep 3
-  grim "$work/glyph-${scale}x-50.png"
-  at50=$(measure_tray "$work/glyph-${scale}x-50.png" "$row" "$rows")
+  grim "$shot-50.png"
+  at50=$(measure_tray "$shot-50.png" "$row" "$rows")
   set_level 9
   sleep 3
-  grim "$work/glyph-${scale}x-9.png"
-  at9=$(measure_tray "$work/glyph-${scale}x-9.png" "$row" "$rows")
+  grim "$shot-9.png"
+  at9=$(measure_tray "$shot-9.png" "$row" "$rows")
   mv "$work/sysfs/class/power_supply/BAT0" "$work/BAT0.away"
   sleep 3
-  grim "$work/glyph-${scale}x-none.png"
-  none=$(measure_tray "$work/glyph-${scale}x-none.png" "$row" "$rows")
+  grim "$shot-none.png"
+  none=$(measure_tray "$shot-none.png" "$row" "$rows")
   mv "$work/BAT0.away" "$work/sysfs/class/power_supply/BAT0"
   set_level 73
-  echo "glyph at scale $scale: 87 % $at87; 50 % $at50; 9 % $at9; no battery $none"
+  echo "glyph on the $2 bar at scale $scale: 87 % $at87; 50 % $at50; 9 % $at9; no battery $none"
   local contrast
   contrast=$(echo "$at87" | field contrast)
   python3 -c "import sys; sys.exit(0 if float('$contrast') >= 4.5 else 1)" ||
@@ -303,7 +309,7 @@ stage_waybar() {
   # The item reads the fixture only in the mount namespace (as root); elsewhere this machine's
   # battery, or none.
   if [ "${VOLTARI_E2E_FIXTURE_ITEM:-}" = 1 ]; then
-    check_glyph 1
+    check_glyph 1 dark
     echo "PASS: the glyph at scale 1"
   fi
   check_module_width
@@ -353,7 +359,7 @@ stage_waybar() {
   await_popup closed || fail "a second click on the item left the popup open at scale 2"
   input move 640 500  # the pointer off the glyph
   if [ "${VOLTARI_E2E_FIXTURE_ITEM:-}" = 1 ]; then
-    check_glyph 2
+    check_glyph 2 dark
     echo "PASS: the glyph at scale 2"
   fi
 
@@ -375,6 +381,36 @@ stage_waybar() {
   open_popup_at_item "$item" 787 1280 800
   grim "$work/waybar-popup-bottom.png"
   echo "PASS: with waybar at the bottom the popup opens at $geometry for the item at ($item, 787)"
+  input key 1
+
+  # A light bar (a style.css of the user's, waybar at the top again): the glyph follows the
+  # stylesheet, at scale 1 and 2.
+  sed -i 's/"position": "bottom"/"position": "top"/' "$XDG_CONFIG_HOME/waybar/config"
+  cp "$work/light.css" "$XDG_CONFIG_HOME/waybar/style.css"
+  waybar_pid=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.GetConnectionUnixProcessID org.kde.StatusNotifierWatcher | grep -o '[0-9]\+' | tail -1)
+  kill "$waybar_pid"
+  swaymsg exec "waybar >>$work/waybar.log 2>&1" >/dev/null
+  sleep 3
+  input move 640 500
+  if [ "${VOLTARI_E2E_FIXTURE_ITEM:-}" = 1 ]; then
+    check_glyph 1 light
+    echo "PASS: the glyph on a light bar at scale 1"
+  fi
+  open_popup_at_item "$item" 13 1280 800
+  grim "$work/light-popup-1x.png"
+  input key 1
+  await_popup closed || fail "Escape left the popup open on the light bar"
+  swaymsg output HEADLESS-1 resolution 2560x1600 scale 2 >/dev/null
+  sleep 3
+  if [ "${VOLTARI_E2E_FIXTURE_ITEM:-}" = 1 ]; then
+    check_glyph 2 light
+    echo "PASS: the glyph on a light bar at scale 2"
+  fi
+  open_popup_at_item "$item" 13 1280 800
+  grim "$work/light-popup-2x.png"
+  input key 1
+  await_popup closed || fail "Escape left the popup open on the light bar at scale 2"
 }
 
 work=${VOLTARI_E2E_DIR:-}

@@ -168,8 +168,9 @@ TEST(SwayIpc, RunsTheCommandThatPlacesThePopupAndTellsWhetherItRan)
     const QString path = dir.filePath(QStringLiteral("sway-ipc.sock"));
     FakeSway sway(path, true);
     SwayIpc ipc(path);
-    const QByteArray placement = popupPlacementCommand(4242, QPoint(900, 30));
-    EXPECT_EQ(placement, R"(for_window [pid=4242 title="^Voltari$"] "floating enable, border none, move absolute position 900 30")");
+    const QByteArray placement = popupPlacementCommand(4242, QPoint(900, 30), 3);
+    EXPECT_EQ(placement,
+              R"(for_window [pid=4242 title="^Voltari$"] "floating enable, border none, move absolute position 900 30, nop 3")");
     EXPECT_EQ(run(ipc, placement), true);
     EXPECT_EQ(run(ipc, "nop; unknown"), false);
     EXPECT_EQ(sway.commands, (QList<QByteArray>{placement, "nop; unknown"}));

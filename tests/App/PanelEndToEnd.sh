@@ -261,6 +261,7 @@ check_module_width() {
   echo 9845000 >"$battery/power_now"
   echo 0 >"$work/sysfs/class/power_supply/AC/online"
   set_level 73
+  sleep 3
   echo "the module: $at73 px at 73 %, $at9 px at 9 %, $at100 px at 100 % charging ($(grep '"text"' "$work/module.log" | tail -4 | sed -n 's/.*"text":"\([^"]*\)".*/\1/p' | tr '\n' '|'))"
   [ -n "$at73" ] && [ "$at73" = "$at9" ] && [ "$at73" = "$at100" ] || fail "the module's width changes: $at73, $at9, $at100 px"
   # The lines docs/panels.md gives: 10 px inside, 4 px outside, so the bar shows between it and
@@ -398,6 +399,8 @@ stage_waybar() {
     echo "PASS: the glyph on a light bar at scale 1"
   fi
   open_popup_at_item "$item" 13 1280 800
+  input move 640 500  # off the item: its tooltip would cover the popup
+  sleep 1
   grim "$work/light-popup-1x.png"
   input key 1
   await_popup closed || fail "Escape left the popup open on the light bar"
@@ -408,6 +411,8 @@ stage_waybar() {
     echo "PASS: the glyph on a light bar at scale 2"
   fi
   open_popup_at_item "$item" 13 1280 800
+  input move 640 500  # off the item: its tooltip would cover the popup
+  sleep 1
   grim "$work/light-popup-2x.png"
   input key 1
   await_popup closed || fail "Escape left the popup open on the light bar at scale 2"
@@ -462,6 +467,7 @@ SWAY
     "exec": "$cli --waybar --sysfs-root $inner/sysfs | while IFS= read -r line; do printf '%s\\\\n' \"\$line\" >>$inner/module.log; printf '%s\\\\n' \"\$line\" || exit; done",
     "return-type": "json"
   },
+  "battery": {"interval": 1},
   "tray": {"spacing": 6}
 }
 WAYBAR
@@ -509,8 +515,22 @@ CSS
     fi
     cat "$work/stage.log"
     if [ -n "$docs" ]; then
-      /usr/bin/convert "$stage_dir/waybar.png" -crop 480x26+800+0 +repage -scale 250% "$repo/docs/panel-waybar.png"
-      /usr/bin/convert "$stage_dir/waybar-popup.png" -crop 640x600+640+0 +repage "$repo/docs/panel-waybar-popup.png"
+      # The bar's right end (the module, waybar's battery module, the tray, the clock) at 87 %,
+      # 9 % and with no battery, shown at 2 × 1 pixels a pixel; the popup under it.
+      for bar in dark light; do
+        for level in 87 9 none; do
+          name=$level
+          case $level in none) name=no-battery ;; *) name=level-$level ;; esac
+          /usr/bin/convert "$stage_dir/glyph-$bar-1x-$level.png" -crop 520x26+760+0 +repage -scale 200% \
+            "$repo/docs/panel-waybar-$bar-1x-$name.png"
+          /usr/bin/convert "$stage_dir/glyph-$bar-2x-$level.png" -crop 1040x52+1520+0 +repage \
+            "$repo/docs/panel-waybar-$bar-2x-$name.png"
+        done
+      done
+      /usr/bin/convert "$stage_dir/waybar-popup.png" -crop 640x600+640+0 +repage "$repo/docs/panel-waybar-dark-1x-popup.png"
+      /usr/bin/convert "$stage_dir/light-popup-1x.png" -crop 640x600+640+0 +repage "$repo/docs/panel-waybar-light-1x-popup.png"
+      /usr/bin/convert "$stage_dir/waybar-popup-scale2.png" -crop 960x640+1600+0 +repage "$repo/docs/panel-waybar-dark-2x-popup.png"
+      /usr/bin/convert "$stage_dir/light-popup-2x.png" -crop 960x640+1600+0 +repage "$repo/docs/panel-waybar-light-2x-popup.png"
     fi
     ;;
   *) fail "unknown stage $stage" ;;

@@ -135,8 +135,8 @@ private:
     // Where the item is for a request that comes with no click (a second start): the last
     // click, the XEmbed icon, else the end of the panel's strip, where trays sit by default.
     QRect itemAnchor() const;
-    // Shows the popup at popupAnchor(anchor); on sway through XWayland first asks sway where
-    // its bars are (the end of the bar, see barEndAnchor).
+    // Shows the popup at popupAnchor(anchor); on sway first asks sway where its bars are (the
+    // end of the bar, see barEndAnchor) and, natively, gives it the rule that puts it there.
     void placePopup(const QRect& anchor, const std::optional<QString>& activationToken);
 
     BatteryMonitor* m_monitor;

@@ -57,15 +57,18 @@ void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days)
     double boot = 5000, monotonic = 4000;
     auto recorder = std::make_unique<HistoryRecorder>(store);
     recorder->start(start);
+    // The first 13:00 UTC at least days - 4 days in: a count of days from the start would put
+    // 13:00-15:30 in one "day" twice when the week ends in those hours.
+    const UnixSeconds quitFrom = (start + (days - 4) * 86400 - 13 * 3600 + 86399) / 86400 * 86400 + 13 * 3600;
     bool running = true;
     bool asleep = false;
     for (double t = static_cast<double>(start); t < static_cast<double>(end); t += kStep) {
         const auto now = static_cast<UnixSeconds>(t);
         const int day = static_cast<int>((now - start) / 86400);
         const double hour = std::fmod(static_cast<double>(now % 86400) / 3600.0 + 24, 24);  // UTC hour of day
-        // Nights asleep from 23:30 to 07:00; on day 3 Voltari is quit from 13:00 to 15:30.
+        // Nights asleep from 23:30 to 07:00; Voltari quit once, from 13:00 to 15:30.
         const bool sleeping = hour >= 23.5 || hour < 7.0;
-        const bool quit = day == days - 4 && hour >= 13.0 && hour < 15.5;
+        const bool quit = now >= quitFrom && now < quitFrom + 9000;
         if (quit) {
             if (running) {
                 recorder->stop(now);

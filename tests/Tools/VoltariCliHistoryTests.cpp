@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iostream>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -211,7 +212,8 @@ TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)
 
 // The file's conditions a laptop meets: for each, whether the recorder gets a store (or is
 // told to try again), whether the file is kept where it was, what the user is told, and the
-// exit status of `voltari-cli history`. Everything stays inside the temporary directory.
+// exit status of `voltari-cli history`. Everything stays inside the temporary directory; the
+// full disk is a small tmpfs of the test's own (tests/History/full-disk.sh), skipped elsewhere.
 TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
 {
     struct Place {
@@ -279,10 +281,22 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
              std::filesystem::resize_file(sound, std::filesystem::file_size(sound) / 2);
              return Place{sound};
          }, true, false, true, 1, "damaged"},
+        // A sound week closed yesterday, no room left this morning: read (a read needs no
+        // room), never moved aside, recorded once there is room again.
+        {"full disk at start", [](const auto& directory, const auto& sound) {
+             history::testing::fillDisk(directory / "filler");
+             return Place{sound};
+         }, false, true, false, 0, "the disk is full"},
     };
     for (const Case& condition : cases) {
         SCOPED_TRACE(condition.name);
-        history::testing::TemporaryDirectory directory;
+        const bool onFullDisk = std::string_view(condition.name) == "full disk at start";
+        const std::optional<std::filesystem::path> fullDisk = history::testing::fullDiskRoot();
+        if (onFullDisk && !fullDisk) {
+            std::cout << "skipped \"" << condition.name << "\": no disk of its own to fill (tests/History/full-disk.sh makes one)\n";
+            continue;
+        }
+        history::testing::TemporaryDirectory directory(onFullDisk ? *fullDisk : std::filesystem::temp_directory_path());
         std::filesystem::create_directory(directory.path() / "voltari");
         const std::filesystem::path sound = directory.path() / "voltari" / "history.sqlite";
         soundWeek(sound);
@@ -300,6 +314,9 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
         if (condition.exitStatus != 0) {
             EXPECT_TRUE(run.standardOutput.isEmpty()) << "no half-read JSON";
             EXPECT_TRUE(run.standardError.contains(condition.told)) << run.standardError.toStdString();
+        } else {
+            EXPECT_FALSE(QJsonDocument::fromJson(run.standardOutput).object().value(QLatin1String("applications")).toArray().isEmpty())
+                << run.standardOutput.toStdString();
         }
 
         history::HistoryStore::OpenResult opened = history::HistoryStore::open(place.file, history::HistoryStore::Mode::writer);
@@ -324,6 +341,11 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
             sqlite3_close(copy);
         } else if (!condition.recorderOpens || condition.exitStatus == 0) {
             EXPECT_EQ(std::filesystem::file_size(sound), before) << "the history is kept as it was";
+        }
+        if (onFullDisk) {
+            std::filesystem::remove(directory.path() / "filler");
+            history::HistoryStore::OpenResult retried = history::HistoryStore::open(place.file, history::HistoryStore::Mode::writer);
+            EXPECT_TRUE(retried.store && retried.message.empty()) << retried.message;
         }
         // The history stays private: the directory 0700, the file and its companions 0600.
         if (condition.recorderOpens) {

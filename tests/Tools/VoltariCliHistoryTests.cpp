@@ -167,34 +167,57 @@ TEST(VoltariCliHistoryTests, JsonAndCsvCarryTheTableTheSeriesAndTheGaps)
     }
 }
 
+// The store's range table, through the command: the same ranges, the same truth, for an
+// energy- and a charge-based battery (whose wear is a percentage only, never Ah read as Wh).
 TEST(VoltariCliHistoryTests, JsonRangesEqualTheScriptedTruth)
 {
-    history::testing::TemporaryDirectory directory;
-    history::testing::ScriptedRanges scripted;
-    {
-        auto store = history::testing::openWriter(directory.file());
-        scripted.record(*store, history::HealthInput{});
-    }
-    const QString file = QString::fromStdString(directory.file().string());
     const auto iso = [](history::UnixSeconds time) {
         return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc()).toString(Qt::ISODate);
     };
-    for (const history::testing::ScriptedRanges::Range& range : history::testing::ScriptedRanges::ranges()) {
-        SCOPED_TRACE(range.name);
-        const CommandRun run = runHistoryCommand({QStringLiteral("--since"), iso(range.from), QStringLiteral("--until"),
-                                                  iso(range.to), QStringLiteral("--json"), QStringLiteral("--history-file"), file});
-        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-        const QJsonObject object = QJsonDocument::fromJson(run.standardOutput).object();
-        const history::testing::ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
-        std::map<QString, double> wattHours;
-        for (const QJsonValue& application : object.value(QLatin1String("applications")).toArray()) {
-            wattHours[application.toObject().value(QLatin1String("id")).toString()] =
-                application.toObject().value(QLatin1String("wattHours")).toDouble();
+    for (const bool energyBased : {true, false}) {
+        SCOPED_TRACE(energyBased ? "energy-based battery" : "charge-based battery");
+        history::testing::TemporaryDirectory directory;
+        history::testing::ScriptedRanges scripted;
+        {
+            auto store = history::testing::openWriter(directory.file());
+            history::HealthInput health;
+            health.capacityIsEnergy = energyBased;
+            health.fullCapacity = energyBased ? 45.6 : 3.04;
+            health.designCapacity = energyBased ? 57.0 : 3.8;
+            scripted.record(*store, health);
         }
-        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Editor")], truth.editorWh, 0.01 + truth.editorWh * 1e-4);
-        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Build")], truth.buildWh, 0.01 + truth.buildWh * 1e-4);
-        EXPECT_NEAR(object.value(QLatin1String("drawnFromBatteryWattHours")).toDouble(), truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
-        EXPECT_NEAR(object.value(QLatin1String("secondsOnBattery")).toDouble(), truth.batterySeconds, 4);
+        const QString file = QString::fromStdString(directory.file().string());
+        for (const history::testing::ScriptedRanges::Range& range : history::testing::ScriptedRanges::ranges()) {
+            SCOPED_TRACE(range.name);
+            const CommandRun run = runHistoryCommand({QStringLiteral("--since"), iso(range.from), QStringLiteral("--until"),
+                                                      iso(range.to), QStringLiteral("--json"), QStringLiteral("--history-file"), file});
+            ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+            const QJsonObject object = QJsonDocument::fromJson(run.standardOutput).object();
+            const history::testing::ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
+            std::map<QString, double> wattHours;
+            for (const QJsonValue& application : object.value(QLatin1String("applications")).toArray()) {
+                wattHours[application.toObject().value(QLatin1String("id")).toString()] =
+                    application.toObject().value(QLatin1String("wattHours")).toDouble();
+            }
+            EXPECT_NEAR(wattHours[QStringLiteral("org.example.Editor")], truth.editorWh, 0.01 + truth.editorWh * 1e-4);
+            EXPECT_NEAR(wattHours[QStringLiteral("org.example.Build")], truth.buildWh, 0.01 + truth.buildWh * 1e-4);
+            EXPECT_NEAR(object.value(QLatin1String("drawnFromBatteryWattHours")).toDouble(), truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
+            EXPECT_NEAR(object.value(QLatin1String("secondsOnBattery")).toDouble(), truth.batterySeconds, 4);
+            EXPECT_NEAR(object.value(QLatin1String("secondsRecorded")).toDouble(), truth.recordedSeconds, 4);
+        }
+        const CommandRun whole = runHistoryCommand({QStringLiteral("--since"), iso(history::testing::ScriptedRanges::kStart),
+                                                    QStringLiteral("--until"), iso(history::testing::ScriptedRanges::kEnd),
+                                                    QStringLiteral("--json"), QStringLiteral("--history-file"), file});
+        ASSERT_EQ(whole.exitCode, 0) << whole.standardError.toStdString();
+        const QJsonArray health = QJsonDocument::fromJson(whole.standardOutput).object().value(QLatin1String("health")).toArray();
+        ASSERT_FALSE(health.isEmpty());
+        const QJsonObject last = health.last().toObject();
+        EXPECT_NEAR(last.value(QLatin1String("healthPercent")).toDouble(), 80, 0.05);
+        EXPECT_EQ(last.value(QLatin1String("fullCapacityWattHours")).isNull(), !energyBased);
+        EXPECT_EQ(last.value(QLatin1String("designCapacityWattHours")).isNull(), !energyBased);
+        if (energyBased) {
+            EXPECT_NEAR(last.value(QLatin1String("fullCapacityWattHours")).toDouble(), 45.6, 0.005);
+        }
     }
 }
 

@@ -349,6 +349,7 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
         const char* name;
         std::filesystem::path (*prepare)(const std::filesystem::path& directory);
         bool needsUnprivileged;
+        bool needsRoot = false;
     };
     const Case cases[] = {
         {"a FIFO", [](const std::filesystem::path& directory) {
@@ -377,12 +378,20 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
              std::filesystem::create_directory(directory / "voltari");
              std::filesystem::permissions(directory / "voltari", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
              return directory / "voltari" / "history.sqlite";
-         }, true},
+         }, true, false},
+        // Another user's file in our directory (only root can make one): never written into.
+        {"a file of another user", [](const std::filesystem::path& directory) {
+             openWriter(directory / "history.sqlite").reset();
+             for (const char* suffix : {"", ".lock"}) {
+                 EXPECT_EQ(::chown((directory / (std::string("history.sqlite") + suffix)).c_str(), 65534, 65534), 0);
+             }
+             return directory / "history.sqlite";
+         }, false, true},
     };
     for (const Case& place : cases) {
         SCOPED_TRACE(place.name);
-        if (place.needsUnprivileged && ::geteuid() == 0) {
-            continue;  // root writes anywhere
+        if ((place.needsUnprivileged && ::geteuid() == 0) || (place.needsRoot && ::geteuid() != 0)) {
+            continue;  // root writes anywhere; only root gives a file away
         }
         TemporaryDirectory directory;
         const std::filesystem::path file = place.prepare(directory.path());
@@ -632,8 +641,8 @@ TEST(HistoryRecorderTests, APassingFailureMidRunPausesAndLosesNothing)
     }
 }
 
-// A week recorded, then the wall clock held days ahead (a bad RTC, a resumed VM, NTP) and
-// set back again: every watt-hour is still there, the steps are recorded as events, and
+// A week recorded, then the wall clock held days ahead (a bad RTC, a resumed VM, NTP) or
+// behind, and set right again: every watt-hour is still there, the steps are recorded as events, and
 // the rollups follow the real time rather than the jump.
 TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
 {
@@ -641,7 +650,9 @@ TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
         const char* name;
         double step;       // seconds the wall clock is ahead
         int refreshesThere; // 2 s refreshes while it is
-    } cases[] = {{"+5 days for an hour", 5 * 86400.0, 1800}, {"+400 days for 12 s", 400 * 86400.0, 6}};
+    } cases[] = {{"+5 days for an hour", 5 * 86400.0, 1800},
+                 {"+400 days for 12 s", 400 * 86400.0, 6},
+                 {"-3 days for an hour, into the rollups", -3 * 86400.0, 1800}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryDirectory directory;

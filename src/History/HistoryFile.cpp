@@ -225,8 +225,13 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
     if (mode == Mode::writer) {
         lockFile = ::open(sibling(file, ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (lockFile < 0) {
-            result.message = sibling(file, ".lock").string() + ": " + std::strerror(errno);
-            result.retry = errno != ELOOP;
+            const int lockError = errno;
+            const std::string reason = sibling(file, ".lock").string() + ": " + std::strerror(lockError);
+            // A read-only directory or file system: said as the database's own refusal is.
+            result.message = lockError == EACCES || lockError == EPERM || lockError == EROFS
+                ? file.string() + ": cannot be written here (" + reason + ")"
+                : reason;
+            result.retry = lockError != ELOOP;
             return result;
         }
         if (::flock(lockFile, LOCK_EX | LOCK_NB) != 0) {

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -242,6 +243,7 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
     struct Place {
         std::filesystem::path file;   // what the recorder and the command are given
         sqlite3* holder = nullptr;    // a connection holding the file, closed after the case
+        std::filesystem::path readOnly = {};  // a directory made read-only, writable again after the case
     };
     struct Case {
         const char* name;
@@ -304,6 +306,18 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
              std::filesystem::resize_file(sound, std::filesystem::file_size(sound) / 2);
              return Place{sound};
          }, true, false, true, 1, "damaged"},
+        // Read-only: for a user its mode, for root (who writes anywhere) a read-only mount,
+        // made where the tmpfs of full-disk.sh says this is a mount namespace of its own.
+        {"read-only directory", [](const auto&, const auto& sound) {
+             const std::filesystem::path directory = sound.parent_path();
+             if (::geteuid() != 0) {
+                 std::filesystem::permissions(directory, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             } else {
+                 EXPECT_EQ(::mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr), 0);
+                 EXPECT_EQ(::mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+             }
+             return Place{sound, nullptr, directory};
+         }, false, true, false, 1, "cannot be written here"},
         // A sound week closed yesterday, no room left this morning: read (a read needs no
         // room), never moved aside, recorded once there is room again.
         {"full disk at start", [](const auto& directory, const auto& sound) {
@@ -314,12 +328,13 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
     for (const Case& condition : cases) {
         SCOPED_TRACE(condition.name);
         const bool onFullDisk = std::string_view(condition.name) == "full disk at start";
+        const bool mountedReadOnly = std::string_view(condition.name) == "read-only directory" && ::geteuid() == 0;
         const std::optional<std::filesystem::path> fullDisk = history::testing::fullDiskRoot();
-        if (onFullDisk && !fullDisk) {
-            std::cout << "skipped \"" << condition.name << "\": no disk of its own to fill (tests/History/full-disk.sh makes one)\n";
+        if ((onFullDisk || mountedReadOnly) && !fullDisk) {
+            std::cout << "skipped \"" << condition.name << "\": no mount namespace of its own (tests/History/full-disk.sh makes one)\n";
             continue;
         }
-        history::testing::TemporaryDirectory directory(onFullDisk ? *fullDisk : std::filesystem::temp_directory_path());
+        history::testing::TemporaryDirectory directory(onFullDisk || mountedReadOnly ? *fullDisk : std::filesystem::temp_directory_path());
         std::filesystem::create_directory(directory.path() / "voltari");
         const std::filesystem::path sound = directory.path() / "voltari" / "history.sqlite";
         soundWeek(sound);
@@ -349,6 +364,13 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
         opened.store.reset();
         if (place.holder) {
             sqlite3_close(place.holder);
+        }
+        if (!place.readOnly.empty()) {
+            if (mountedReadOnly) {
+                EXPECT_EQ(::umount(place.readOnly.c_str()), 0);
+            } else {
+                std::filesystem::permissions(place.readOnly, std::filesystem::perms::owner_all);
+            }
         }
         std::vector<std::filesystem::path> aside;
         for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "voltari")) {

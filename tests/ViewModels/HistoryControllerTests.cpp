@@ -8,6 +8,7 @@
 #include "Fakes/MonitorHarness.h"
 #include "History/HistoryStore.h"
 #include "History/HistoryTesting.h"
+#include "ScriptedWeek.h"
 
 #include <sqlite3.h>
 
@@ -89,18 +90,20 @@ TEST(HistoryControllerTests, UnusableFileStopsRecordingOnly)
 }
 
 // A lock held, or the disk full (a small tmpfs filled, tests/History/full-disk.sh), when the
-// tray starts: the controller says recording is paused and why, keeps the refreshes in
-// memory, and writes them once the file opens.
+// tray starts: the controller says recording is paused and why, shows what was recorded
+// before where the file can be read, keeps the refreshes in memory, and writes them once
+// the file opens.
 TEST(HistoryControllerTests, APassingFailureAtStartPausesAndLosesNothing)
 {
     struct Failure {
         const char* name;
         const char* told;
         bool onFullDisk;
+        bool readable;  // the week before can be shown meanwhile
     };
     const Failure failures[] = {
-        {"a lock held", "in use", false},
-        {"the disk full", "the disk is full", true},
+        {"an exclusive lock held", "in use", false, false},
+        {"the disk full", "the disk is full", true, true},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.name);
@@ -111,7 +114,10 @@ TEST(HistoryControllerTests, APassingFailureAtStartPausesAndLosesNothing)
         }
         history::testing::TemporaryDirectory directory(failure.onFullDisk ? *fullDisk : std::filesystem::temp_directory_path());
         const std::filesystem::path filler = directory.path() / "filler";
-        history::testing::openWriter(directory.file()).reset();
+        {
+            auto store = history::testing::openWriter(directory.file());
+            history::recordScriptedWeek(*store, history::testing::kDecemberFirst - 3600, 2);
+        }
         sqlite3* holder = nullptr;
         if (failure.onFullDisk) {
             history::testing::fillDisk(filler);
@@ -129,6 +135,10 @@ TEST(HistoryControllerTests, APassingFailureAtStartPausesAndLosesNothing)
             ASSERT_TRUE(changed.wait(10000));
             EXPECT_EQ(controller.recording(), HistoryController::Recording::paused);
             EXPECT_TRUE(controller.problem().contains(QLatin1String(failure.told))) << controller.problem().toStdString();
+            QSignalSpy ready(&controller, &HistoryController::rangeReady);
+            controller.requestRange(1, history::testing::kDecemberFirst - 86400, history::testing::kDecemberFirst, 100);
+            ASSERT_TRUE(ready.wait(10000));
+            EXPECT_EQ(!ready.first().at(1).value<history::RangeReport>().applications.empty(), failure.readable);
             QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
             for (int refresh = 0; refresh < 60; ++refresh) {
                 if (refresh == 15) {

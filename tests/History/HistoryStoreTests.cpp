@@ -627,6 +627,14 @@ TEST(HistoryRecorderTests, APassingFailureMidRunPausesAndLosesNothing)
                 paused = true;
                 EXPECT_NE(recorder.pauseReason().find(failure.told), std::string::npos) << recorder.pauseReason();
             }
+            if (refresh == 170) {
+                // Paused (the 5-minute flush failed), and the file is read as ever (voltari-cli,
+                // the window): the rows waiting are not in it yet.
+                EXPECT_FALSE(recorder.pauseReason().empty());
+                HistoryStore::OpenResult reader = HistoryStore::open(directory.file(), HistoryStore::Mode::reader);
+                ASSERT_TRUE(reader.store) << reader.message;
+                EXPECT_TRUE(reader.store->applicationTotals(kDecemberFirst, kDecemberFirst + 3600).empty());
+            }
         }
         EXPECT_TRUE(paused);
         EXPECT_TRUE(recorder.pauseReason().empty()) << recorder.pauseReason();

@@ -57,18 +57,21 @@ void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days)
     double boot = 5000, monotonic = 4000;
     auto recorder = std::make_unique<HistoryRecorder>(store);
     recorder->start(start);
-    // The first 13:00 UTC at least days - 4 days in: a count of days from the start would put
-    // 13:00-15:30 in one "day" twice when the week ends in those hours.
-    const UnixSeconds quitFrom = (start + (days - 4) * 86400 - 13 * 3600 + 86399) / 86400 * 86400 + 13 * 3600;
     bool running = true;
     bool asleep = false;
+    // Voltari is quit once, from the first 13:00 UTC of the fourth day from the end for 2.5 h:
+    // one absence, whatever hour the week starts at (an hour of day within the fourth day
+    // gave two when the week started between 13:00 and 15:30).
+    const UnixSeconds fourthDay = start + static_cast<UnixSeconds>(days - 4) * 86400;
+    const UnixSeconds quitFrom = (fourthDay - 13 * 3600 + 86400 - 1) / 86400 * 86400 + 13 * 3600;
+    const UnixSeconds quitUntil = quitFrom + 9000;
     for (double t = static_cast<double>(start); t < static_cast<double>(end); t += kStep) {
         const auto now = static_cast<UnixSeconds>(t);
         const int day = static_cast<int>((now - start) / 86400);
         const double hour = std::fmod(static_cast<double>(now % 86400) / 3600.0 + 24, 24);  // UTC hour of day
-        // Nights asleep from 23:30 to 07:00; Voltari quit once, from 13:00 to 15:30.
+        // Nights asleep from 23:30 to 07:00.
         const bool sleeping = hour >= 23.5 || hour < 7.0;
-        const bool quit = now >= quitFrom && now < quitFrom + 9000;
+        const bool quit = days >= 4 && now >= quitFrom && now < quitUntil;
         if (quit) {
             if (running) {
                 recorder->stop(now);

@@ -810,6 +810,37 @@ TEST_F(TrayItemTest, DrainOnTheAdapterTintsTheGlyphWhileHighlightingIsOn)
     EXPECT_EQ(glyphColor(), QByteArray("\xff\x2e\x34\x36", 4));
 }
 
+TEST_F(TrayItemTest, ALowBatteryTurnsTheWholeGlyphRedOnBatteryOnly)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    // The first opaque pixel is the outline's: red outline and all, as the desktops' applets.
+    struct Case {
+        std::int64_t level;
+        bool connected;
+        const char* argb;
+    };
+    const Case cases[] = {
+        {9, false, "\xff\xc0\x1c\x28"},   // low, on a light panel
+        {10, false, "\xff\xc0\x1c\x28"},
+        {0, false, "\xff\xc0\x1c\x28"},
+        {11, false, "\xff\x2e\x34\x36"},  // above the warning level
+        {9, true, "\xff\x2e\x34\x36"},    // on the charger
+    };
+    for (const Case& c : cases) {
+        harness.registry->setProperties(batteryAt(c.level, 9'000, c.connected ? 1'000 : -9'000, c.connected));
+        harness.monitor->refreshNow();
+        harness.settle();
+        const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+        ASSERT_FALSE(pixmaps.isEmpty());
+        for (const StatusNotifierPixmap& pixmap : pixmaps) {
+            EXPECT_EQ(firstOpaquePixel(pixmap), std::optional<QByteArray>(QByteArray(c.argb, 4)))
+                << c.level << (c.connected ? " on the charger at " : " on battery at ") << pixmap.width;
+        }
+    }
+}
+
 TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
 {
     FakeWatcher watcher;

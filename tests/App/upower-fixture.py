@@ -297,12 +297,19 @@ def start(state, fixture, caller):
 
 
 def serve(state, fixture, caller, ready):
+    # A TERM or HUP ends the children too, through the finally below.
+    def leave(signum, frame):
+        raise SystemExit(0)
+    signal.signal(signal.SIGTERM, leave)
+    signal.signal(signal.SIGHUP, leave)
     controller = None
     ready = os.fdopen(ready, "w")
     control = os.path.join(state, "control")
+    own = None
     try:
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         server.bind(control)
+        own = os.stat(control).st_ino
         server.listen(4)
         controller = Controller(state, fixture, caller)
         with open(os.path.join(state, "pid"), "w") as f:
@@ -320,8 +327,10 @@ def serve(state, fixture, caller, ready):
     finally:
         if controller:
             controller.end()
+        # Only our own socket: a new controller may have taken the path since.
         try:
-            os.unlink(control)
+            if own is not None and os.stat(control).st_ino == own:
+                os.unlink(control)
         except OSError:
             pass
 

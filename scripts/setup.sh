@@ -43,6 +43,7 @@ test_packages=(
 desktops_packages=(
   upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
   umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
+  cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
 )
 # package: the Debian package (and the tests its build runs), licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

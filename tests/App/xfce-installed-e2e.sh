@@ -89,7 +89,20 @@ fi
 
 # Inside the session: xfconfd starts on demand; xfsettingsd with the system's stock xsettings.
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+# What this stage started ends with it, killed where a TERM is not enough within 3 s (a panel
+# that failed mid-run once held its stage, and so the test, until the test's timeout).
+stop_all() {
+  kill "${pids[@]}" 2>/dev/null || true
+  for _ in $(seq 30); do
+    local alive=0 pid
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  kill -9 "${pids[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap stop_all EXIT
 shot() { /usr/bin/import -window root "$run/$1.png"; }
 set_level() {  # percent: capacity and energy as the kernel gives them
   echo "$1" >"$fixture/BAT0/capacity"

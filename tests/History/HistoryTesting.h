@@ -5,6 +5,7 @@
 // License, or (at your option) any later version.
 #pragma once
 
+#include "History/HistoryClock.h"
 #include "History/HistoryRecorder.h"
 #include "History/HistoryStore.h"
 
@@ -103,5 +104,22 @@ inline std::unique_ptr<HistoryStore> openWriter(const std::filesystem::path& fil
 
 // 2026-12-01 00:00:00 UTC, a Tuesday.
 constexpr UnixSeconds kDecemberFirst = 1796083200;
+
+// The recorder's clocks, moved by the test: `*seconds` after kDecemberFirst on the wall, the
+// same count on the boot and monotonic clocks (so a retry's backoff passes at once).
+class ScriptedClock final : public HistoryClock {
+public:
+    explicit ScriptedClock(double* seconds) : m_seconds(seconds) {}
+    std::chrono::system_clock::time_point wallTime() override
+    {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(kDecemberFirst))
+            + std::chrono::milliseconds(static_cast<std::int64_t>(*m_seconds * 1000));
+    }
+    double bootSeconds() override { return *m_seconds; }
+    double monotonicSeconds() override { return *m_seconds; }
+
+private:
+    double* m_seconds;
+};
 
 } // namespace voltari::history::testing

@@ -20,20 +20,7 @@
 namespace voltari {
 namespace {
 
-class ScriptedClock final : public history::HistoryClock {
-public:
-    explicit ScriptedClock(double* seconds) : m_seconds(seconds) {}
-    std::chrono::system_clock::time_point wallTime() override
-    {
-        return std::chrono::system_clock::time_point(std::chrono::seconds(history::testing::kDecemberFirst))
-            + std::chrono::milliseconds(static_cast<std::int64_t>(*m_seconds * 1000));
-    }
-    double bootSeconds() override { return *m_seconds; }
-    double monotonicSeconds() override { return *m_seconds; }
-
-private:
-    double* m_seconds;
-};
+using history::testing::ScriptedClock;
 
 // The monitor's refreshes reach the file through the worker; a query answers on the main
 // thread with the last minutes included; the end writes the stop.

@@ -7,7 +7,7 @@
 # Installs the Debian 12 packages of the groups named; skips what is present, so a second run
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
-#   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh             every group: build, test, package, fuzz and desktops (scripts/test.sh)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -39,6 +39,13 @@ test_packages=(
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
   sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
 )
+# desktops: the desktops' own applets beside Voltari's item in the end-to-end runs, and what
+# they read.
+desktops_packages=(
+  upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
+  umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
+  cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
+)
 # package: the Debian package (and the tests its build runs), licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
 # fuzz: the fuzz preset, scripts/fuzz.sh.
@@ -47,7 +54,7 @@ fuzz_packages=(clang-14 libfuzzer-14-dev)
 say() { echo "setup.sh: $*" >&2; }
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test package fuzz)
+[ ${#groups[@]} -gt 0 ] || groups=(build test package fuzz desktops)
 packages=()
 for group in "${groups[@]}"; do
   case $group in
@@ -55,7 +62,8 @@ for group in "${groups[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
-    *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
+    desktops) packages+=("${desktops_packages[@]}") ;;
+    *) say "unknown group '$group' (build, test, package, fuzz, desktops)"; exit 2 ;;
   esac
 done
 

@@ -7,7 +7,7 @@
 # Installs the Debian 12 packages of the groups named; skips what is present, so a second run
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
-#   scripts/setup.sh             every group: build, test, package, fuzz and desktops (scripts/test.sh)
+#   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -38,10 +38,7 @@ test_packages=(
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
   sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
-)
-# desktops: the desktops' own applets beside Voltari's item in the end-to-end runs, and what
-# they read.
-desktops_packages=(
+  # The hosts' own battery applets beside Voltari's item in those runs, and what they read:
   upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
   umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
   cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
@@ -54,7 +51,7 @@ fuzz_packages=(clang-14 libfuzzer-14-dev)
 say() { echo "setup.sh: $*" >&2; }
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test package fuzz desktops)
+[ ${#groups[@]} -gt 0 ] || groups=(build test package fuzz)
 packages=()
 for group in "${groups[@]}"; do
   case $group in
@@ -62,8 +59,7 @@ for group in "${groups[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
-    desktops) packages+=("${desktops_packages[@]}") ;;
-    *) say "unknown group '$group' (build, test, package, fuzz, desktops)"; exit 2 ;;
+    *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
   esac
 done
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 default_preset=default
 if [ "${CI:-}" = "true" ]; then default_preset=ci; fi
 preset="${1:-$default_preset}"
-bash scripts/setup.sh build test package fuzz desktops
+bash scripts/setup.sh build test package fuzz
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"

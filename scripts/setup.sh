@@ -8,6 +8,7 @@
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
 #   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh desktops    the whole desktops the end-to-end runs start (by hand; not in CI)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -42,6 +43,15 @@ test_packages=(
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
 # fuzz: the fuzz preset, scripts/fuzz.sh.
 fuzz_packages=(clang-14 libfuzzer-14-dev)
+# desktops: whole desktop sessions for the end-to-end runs that skip without them, too large
+# for CI (docs/development.md). Each desktop's lines stay together.
+desktops_packages=(
+  # GNOME: tests/App/gnome-e2e.sh (CTest GnomeShellEndToEnd): the shell headless on Wayland
+  # with XWayland, the AppIndicator extension, gjs for its pointer, gdbus and gsettings, and
+  # the settings portal (GNOME's backend) that carries the Dark Style to Voltari's windows.
+  gnome-shell gnome-shell-extension-appindicator gjs xwayland libglib2.0-bin
+  xdg-desktop-portal xdg-desktop-portal-gnome
+)
 
 say() { echo "setup.sh: $*" >&2; }
 
@@ -54,7 +64,8 @@ for group in "${groups[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
-    *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
+    desktops) packages+=("${desktops_packages[@]}") ;;
+    *) say "unknown group '$group' (build, test, package, fuzz, desktops)"; exit 2 ;;
   esac
 done
 

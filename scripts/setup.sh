@@ -47,10 +47,11 @@ fuzz_packages=(clang-14 libfuzzer-14-dev)
 # for CI (docs/development.md). Each desktop's lines stay together.
 desktops_packages=(
   # GNOME: tests/App/gnome-e2e.sh (CTest GnomeShellEndToEnd): the shell headless on Wayland
-  # with XWayland, the AppIndicator extension, gjs for its pointer, gdbus and gsettings, and
-  # the settings portal (GNOME's backend) that carries the Dark Style to Voltari's windows.
+  # with XWayland, the AppIndicator extension, gjs for its pointer, gdbus and gsettings, the
+  # settings portal (GNOME's backend) that carries the Dark Style to Voltari's windows, and
+  # gsd-xsettings, which gives X11 clients the scale (xrdb reads it back).
   gnome-shell gnome-shell-extension-appindicator gjs xwayland libglib2.0-bin
-  xdg-desktop-portal xdg-desktop-portal-gnome
+  xdg-desktop-portal xdg-desktop-portal-gnome gnome-settings-daemon x11-xserver-utils
 )
 
 say() { echo "setup.sh: $*" >&2; }

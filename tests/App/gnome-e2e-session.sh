@@ -162,9 +162,14 @@ pointer key Escape wait 300
 # battery. Screenshots are in device pixels, the shell's positions in logical ones.
 if [ -z "${VOLTARI_GNOME_FIXTURE:-}" ]; then
   battery=$work/power_supply/BAT0
+  # UPower (for GNOME's own indicator) takes each change of the fixture's files as a uevent.
+  upower_sync() {
+    [ -z "${VOLTARI_UPOWER_STATE:-}" ] || /usr/bin/python3 "$upower_fixture" sync "$VOLTARI_UPOWER_STATE"
+  }
   set_level() {  # percent: capacity and energy as the kernel gives them
     echo "$1" >"$battery/capacity"
     echo $((52260000 * $1 / 100)) >"$battery/energy_now"
+    upower_sync
   }
   [ "$(identify -format %w "$work/item.png")" = "$screen_w" ] || fail "the screenshot is not $screen_w pixels wide"
   measure() { python3 "$repo/tests/App/panel-pixels.py" measure "$work/$1.png" "$2" "$3" "$4" "$5"; }
@@ -172,6 +177,17 @@ if [ -z "${VOLTARI_GNOME_FIXTURE:-}" ]; then
   label() { shell_eval "String($item_js._label ? $item_js._label.text : '')"; }
   icon_box() {  # the glyph with 3 px of the bar around it
     shell_eval "const i = $item_js._icon; const [x, y] = i.get_transformed_position(); [Math.round(x) - 3, Math.round(y) - 3, Math.round(i.width) + 6, Math.round(i.height) + 6].join(' ')"
+  }
+  # GNOME's own battery indicator, where UPower runs over the fixture: a battery icon with a
+  # battery, the power-off icon in its place without one (its label goes, as Voltari's does); its
+  # icon measured beside ours.
+  native() {  # shot: "hidden", or the measure of its icon
+    local shown box
+    shown=$(shell_eval "const i = Main.panel.statusArea.quickSettings._system._indicator; String(i.visible && (i.gicon ? i.gicon.to_string() : String(i.icon_name)).includes('battery'))")
+    if [ "$shown" != true ]; then echo hidden; return; fi
+    box=$(shell_eval "const i = Main.panel.statusArea.quickSettings._system._indicator; const [x, y] = i.get_transformed_position(); [Math.round(x) - 3, Math.round(y) - 3, Math.round(i.width) + 6, Math.round(i.height) + 6].join(' ')")
+    # shellcheck disable=SC2086
+    measure "$1" $box
   }
   for style in light dark; do
     [ "$style" = light ] && gsettings set org.gnome.desktop.interface color-scheme default ||
@@ -183,8 +199,14 @@ if [ -z "${VOLTARI_GNOME_FIXTURE:-}" ]; then
       read -r gx gy gw gh <<<"$(icon_box)"
       declare "at$level=$(measure "$style-level-$level" "$gx" "$gy" "$gw" "$gh")"
       echo "$style, $level %: glyph ${gw}x$gh at $gx,$gy: $(eval echo "\$at$level"); label \"$(label)\""
+      if [ -n "${VOLTARI_UPOWER_STATE:-}" ]; then
+        native_at=$(native "$style-level-$level")
+        echo "  GNOME's own indicator: $native_at"
+        [ "$native_at" != hidden ] || fail "GNOME's own battery indicator is not shown at $level %"
+      fi
     done
     mv "$battery" "$work/BAT0.away"
+    upower_sync
     sleep 3
     shot "$style-no-battery"
     none_label=$(label)
@@ -192,7 +214,12 @@ if [ -z "${VOLTARI_GNOME_FIXTURE:-}" ]; then
     none=$(measure "$style-no-battery" "$gx" "$gy" "$gw" "$gh")
     none_width=$(shell_eval "Math.round($item_js.width)")
     echo "$style, no battery: $none; label \"$none_label\"; item ${none_width} px wide (${item_w} px with the label)"
+    if [ -n "${VOLTARI_UPOWER_STATE:-}" ]; then
+      [ "$(native "$style-no-battery")" = hidden ] || fail "GNOME's own battery indicator stayed without a battery"
+      echo "  GNOME's own indicator: hidden"
+    fi
     mv "$work/BAT0.away" "$battery"
+    upower_sync
     set_level 87
     sleep 3
     contrast=$(echo "$at87" | field contrast)

@@ -43,16 +43,28 @@ cp -r "$repo/tests/fixtures/sysfs/${VOLTARI_GNOME_FIXTURE:-acpi-energy-dischargi
 mount --bind "$work/power_supply" /sys/class/power_supply
 mount -t tmpfs tmpfs /run/systemd
 
-cat >"$work/system.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+# The system bus: with UPower over the fixture battery where tests/App/upower-fixture.py can run
+# it, so GNOME's own battery indicator shows beside the item; else a bus of our own without it.
+export upower_fixture=${VOLTARI_UPOWER_FIXTURE:-$repo/tests/App/upower-fixture.py}
+export VOLTARI_UPOWER_STATE=""
+if [ -f "$upower_fixture" ] && started=$(/usr/bin/python3 "$upower_fixture" start "$work/upower" "$work/power_supply" $$); then
+  eval "$started"
+  VOLTARI_UPOWER_STATE=$work/upower
+  trap '/usr/bin/python3 "$upower_fixture" stop "$work/upower" || true; umount /sys/class/power_supply; rm -rf "$work"' EXIT
+  echo "UPower over the fixture battery: GNOME's own indicator shows"
+else
+  cat >"$work/system.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>system</type><listen>unix:path=$work/system_bus</listen>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
 </busconfig>
 CONF
-dbus-daemon --config-file="$work/system.conf" --fork --print-pid >"$work/system-bus.pid"
-trap 'kill "$(cat "$work/system-bus.pid")" 2>/dev/null || true; umount /sys/class/power_supply; rm -rf "$work"' EXIT
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
+  dbus-daemon --config-file="$work/system.conf" --fork --print-pid >"$work/system-bus.pid"
+  trap 'kill "$(cat "$work/system-bus.pid")" 2>/dev/null || true; umount /sys/class/power_supply; rm -rf "$work"' EXIT
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
+  echo "NOTE: no UPower fixture; GNOME's own battery indicator is not shown"
+fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"

@@ -81,6 +81,7 @@ if [ -x /usr/libexec/xdg-desktop-portal ]; then
 fi
 
 WAYLAND_DISPLAY=voltari-e2e DISPLAY=$x11 "$build/src/voltari" >"$work/voltari.log" 2>&1 &
+voltari_pid=$!
 pids+=($!)
 item_key='Object.keys(Main.panel.statusArea).find(k => k.startsWith("appindicator"))'
 wait_for 20 bash -c "[ -n \"\$(gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval '$item_key' 2>/dev/null | grep appindicator)\" ]" ||
@@ -329,9 +330,29 @@ cursor_after "History…"
 sleep 1.5
 echo "after History: $(windows); startup sequences pending: $(busy)"
 windows | grep -q '"Voltari History"' || fail "no history window: $(windows)"
-if [ "$scale" != 1 ]; then
-  :
-elif [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -n "${VOLTARI_GNOME_FIXTURE:-}" ]; then
+# Asked for in the settings, the label says "No battery" without one. The preference file is
+# read at start, so Voltari starts again over it.
+if [ -z "${VOLTARI_GNOME_FIXTURE:-}" ]; then
+  kill "$voltari_pid"
+  wait "$voltari_pid" 2>/dev/null || true
+  mkdir -p "$XDG_CONFIG_HOME/Voltari"
+  printf '[General]\nshowsNoBatteryInMenuBar=true\n' >>"$XDG_CONFIG_HOME/Voltari/Voltari.conf"
+  mv "$battery" "$work/BAT0.away"
+  upower_sync
+  WAYLAND_DISPLAY=voltari-e2e DISPLAY=$x11 "$build/src/voltari" >"$work/voltari-again.log" 2>&1 &
+  pids+=($!)
+  asked_for() { [ "$(label | tr -d '\342\200\207')" = "No battery" ]; }
+  wait_for 20 asked_for || fail "asked for, the label without a battery says \"$(label)\""
+  sleep 1
+  shot no-battery-asked
+  echo "asked for, the label says \"$(label)\""
+  [ -z "${VOLTARI_E2E_SHOTS:-}" ] ||
+    convert "$work/no-battery-asked.png" -crop $((screen_w - item_x + 40))x$item_h+$((item_x - 40))+0 +repage \
+      "$repo/docs/gnome-1x-no-battery-asked.png"
+  mv "$work/BAT0.away" "$battery"
+  upower_sync
+fi
+if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -n "${VOLTARI_GNOME_FIXTURE:-}" ]; then
   convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item-$VOLTARI_GNOME_FIXTURE.png"
 elif [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   convert "$work/item.png" -crop 320x32+$((item_x - 80))+0 +repage -scale 200% "$repo/docs/gnome-item.png"

@@ -17,7 +17,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libgl-dev libicu-dev libxcb1-dev libsqlite3-dev
+  libgl-dev libicu-dev libxcb1-dev libsqlite3-dev libdbus-1-dev
 )
 # What the tests the package build runs need: debian/control's Build-Depends marked <!nocheck>
 # (DebianPackageFields checks that the two agree).

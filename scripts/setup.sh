@@ -7,7 +7,7 @@
 # Installs the Debian 12 packages of the groups named; skips what is present, so a second run
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
-#   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh             every group but desktops: build, test, package and fuzz (scripts/test.sh)
 #   scripts/setup.sh desktops    the whole desktops the end-to-end runs start (by hand; not in CI)
 set -euo pipefail
 
@@ -38,6 +38,10 @@ test_packages=(
   dunst  # a real notification server for scripts/battery-care-screenshots.sh
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
+  # the desktops' own applets beside Voltari's item in the end-to-end runs, and what they read
+  upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
+  umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
+  cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
 )
 # package: the Debian package (and the tests its build runs), licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

@@ -883,6 +883,41 @@ TEST_F(TrayItemTest, DrainOnTheAdapterTintsTheGlyphWhileHighlightingIsOn)
     EXPECT_EQ(glyphColor(), QByteArray("\xff\x2e\x34\x36", 4));
 }
 
+TEST_F(TrayItemTest, ALowBatteryTurnsTheWholeGlyphRedOnBatteryOnly)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    // The first opaque pixel is the outline's: red outline and all, as the desktops' applets,
+    // in the low battery's red for a light panel.
+    const QByteArray red = [] {
+        const QColor c = lowBatteryColor(panelPalette(PanelShade::Light));
+        return QByteArray("\xff", 1) + char(c.red()) + char(c.green()) + char(c.blue());
+    }();
+    const QByteArray grey("\xff\x2e\x34\x36", 4);
+    struct Case {
+        std::int64_t level;
+        bool connected;
+        QByteArray argb;
+    };
+    const Case cases[] = {
+        {9, false, red},  {10, false, red}, {0, false, red},
+        {11, false, grey},  // above the warning level
+        {9, true, grey},    // on the charger
+    };
+    for (const Case& c : cases) {
+        harness.registry->setProperties(batteryAt(c.level, 9'000, c.connected ? 1'000 : -9'000, c.connected));
+        harness.monitor->refreshNow();
+        harness.settle();
+        const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+        ASSERT_FALSE(pixmaps.isEmpty());
+        for (const StatusNotifierPixmap& pixmap : pixmaps) {
+            EXPECT_EQ(firstOpaquePixel(pixmap), std::optional<QByteArray>(c.argb))
+                << c.level << (c.connected ? " on the charger at " : " on battery at ") << pixmap.width;
+        }
+    }
+}
+
 TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)
 {
     FakeWatcher watcher;

@@ -15,6 +15,7 @@ cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 echo "$DBUS_SESSION_BUS_ADDRESS" >"$work/bus"  # for probing by hand
+rm -f "$XDG_CONFIG_HOME/Voltari/Voltari.conf"  # each scale starts with the defaults
 gsettings set org.gnome.shell disable-user-extensions false
 gsettings set org.gnome.shell enabled-extensions "['ubuntu-appindicators@ubuntu.com', 'voltari-probe@voltari']"
 gsettings set org.gnome.desktop.interface enable-animations false

@@ -38,6 +38,7 @@ test_packages=(
   dunst  # a real notification server for scripts/battery-care-screenshots.sh
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
+  sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
   # the desktops' own applets beside Voltari's item in the end-to-end runs, and what they read
   upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
   umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery

@@ -7,7 +7,8 @@
 # Installs the Debian 12 packages of the groups named; skips what is present, so a second run
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
-#   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh             every group but desktops: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh desktops    the whole desktops the end-to-end runs start (by hand; not in CI)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -38,7 +39,7 @@ test_packages=(
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
   sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
-  # The hosts' own battery applets beside Voltari's item in those runs, and what they read:
+  # the desktops' own applets beside Voltari's item in the end-to-end runs, and what they read
   upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
   umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
   cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
@@ -47,6 +48,16 @@ test_packages=(
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
 # fuzz: the fuzz preset, scripts/fuzz.sh.
 fuzz_packages=(clang-14 libfuzzer-14-dev)
+# desktops: whole desktop sessions for the end-to-end runs that skip without them, too large
+# for CI (docs/development.md). Each desktop's lines stay together.
+desktops_packages=(
+  # GNOME: tests/App/gnome-e2e.sh (CTest GnomeShellEndToEnd): the shell headless on Wayland
+  # with XWayland, the AppIndicator extension, gjs for its pointer, gdbus and gsettings, the
+  # settings portal (GNOME's backend) that carries the Dark Style to Voltari's windows, and
+  # gsd-xsettings, which gives X11 clients the scale (xrdb reads it back).
+  gnome-shell gnome-shell-extension-appindicator gjs xwayland libglib2.0-bin
+  xdg-desktop-portal xdg-desktop-portal-gnome gnome-settings-daemon x11-xserver-utils
+)
 
 say() { echo "setup.sh: $*" >&2; }
 

@@ -1045,8 +1045,17 @@ voltari-cli --help: what --help does.</extracomment>
     </message>
     <message id="History paused: %1">
         <source></source>
-        <extracomment>One line in the dashboard while the history cannot be written for now; %1 says why (the file locked, the disk full). It resumes by itself.</extracomment>
         <translation>Verlaufsaufzeichnung angehalten: %1</translation>
+    </message>
+    <message id="Show “No battery” in Menu Bar">
+        <source></source>
+        <extracomment>Switch: on a computer without a battery, the menu bar&apos;s label says &quot;No battery&quot; instead of hiding (macOS). The quoted words are the label&apos;s own text: translate them as &quot;No battery&quot; is.</extracomment>
+        <translation>„Kein Akku“ in der Menüleiste anzeigen</translation>
+    </message>
+    <message id="Show “No battery” in Panel">
+        <source></source>
+        <extracomment>Switch: on a computer without a battery, the panel&apos;s label says &quot;No battery&quot; instead of hiding, as the desktop&apos;s own battery indicator does. The quoted words are the label&apos;s own text: translate them as &quot;No battery&quot; is.</extracomment>
+        <translation>„Kein Akku“ in der Leiste anzeigen</translation>
     </message>
 </context>
 </TS>

@@ -173,9 +173,13 @@ TrayTexts TrayPresenter::texts() const
     const MenuBarPreferences preferences = m_preferences.menuBarPreferences();
     PanelTexts panel = panelTexts(snapshot, m_monitor.hasBattery(), preferences);
     if (!m_monitor.hasBattery()) {
-        // No label, as GNOME's own indicator hides without a battery; the tooltip, title and
-        // spoken text still say "No battery".
-        return {std::nullopt, QString(), panel.accessibilityText, panel.stateText, QString()};
+        // No label, as GNOME's own indicator hides without a battery, unless the user asked for
+        // "No battery" there; the tooltip, title and spoken text say it either way.
+        if (!preferences.showsNoBattery) {
+            panel.statusText.reset();
+            panel.reservedStatusText.clear();
+        }
+        return {panel.statusText, panel.reservedStatusText, panel.accessibilityText, panel.stateText, QString()};
     }
     // The guide reserves only the fields the label shows: with no watts reading (on some
     // chargers) "100% · 000 W" left GNOME's item about 100 px of blank beside "87%".

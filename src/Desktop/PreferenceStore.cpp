@@ -193,6 +193,11 @@ bool PreferenceStore::highlightsBatteryDrainInMenuBar() const
     return m_stored.highlightsBatteryDrainInMenuBar.value_or(preferences::kHighlightsBatteryDrainInMenuBarDefault);
 }
 
+bool PreferenceStore::showsNoBatteryInMenuBar() const
+{
+    return m_stored.showsNoBatteryInMenuBar.value_or(preferences::kShowsNoBatteryInMenuBarDefault);
+}
+
 bool PreferenceStore::recordsHistory() const
 {
     return m_stored.recordsHistory.value_or(preferences::kRecordsHistoryDefault);
@@ -200,7 +205,8 @@ bool PreferenceStore::recordsHistory() const
 
 MenuBarPreferences PreferenceStore::menuBarPreferences() const
 {
-    return {showsPercentageInMenuBar(), showsPowerUsageInMenuBar(), highlightsBatteryDrainInMenuBar()};
+    return {showsPercentageInMenuBar(), showsPowerUsageInMenuBar(), highlightsBatteryDrainInMenuBar(),
+            showsNoBatteryInMenuBar()};
 }
 
 bool PreferenceStore::notifiesLowBattery() const
@@ -301,6 +307,11 @@ void PreferenceStore::setHighlightsBatteryDrainInMenuBar(bool highlights)
 {
     writeBool(&StoredPreferences::highlightsBatteryDrainInMenuBar, highlights,
               &PreferenceStore::highlightsBatteryDrainInMenuBarChanged);
+}
+
+void PreferenceStore::setShowsNoBatteryInMenuBar(bool shows)
+{
+    writeBool(&StoredPreferences::showsNoBatteryInMenuBar, shows, &PreferenceStore::showsNoBatteryInMenuBarChanged);
 }
 
 void PreferenceStore::writeBool(std::optional<bool> StoredPreferences::*field, bool value,

@@ -34,6 +34,8 @@ class PreferenceStore : public QObject {
                    NOTIFY showsPowerUsageInMenuBarChanged)
     Q_PROPERTY(bool highlightsBatteryDrainInMenuBar READ highlightsBatteryDrainInMenuBar
                    WRITE setHighlightsBatteryDrainInMenuBar NOTIFY highlightsBatteryDrainInMenuBarChanged)
+    Q_PROPERTY(bool showsNoBatteryInMenuBar READ showsNoBatteryInMenuBar WRITE setShowsNoBatteryInMenuBar
+                   NOTIFY showsNoBatteryInMenuBarChanged)
 
 public:
     // The user's store.
@@ -51,6 +53,7 @@ public:
     bool showsPercentageInMenuBar() const;
     bool showsPowerUsageInMenuBar() const;
     bool highlightsBatteryDrainInMenuBar() const;
+    bool showsNoBatteryInMenuBar() const;
     bool recordsHistory() const;
     MenuBarPreferences menuBarPreferences() const;
     bool notifiesLowBattery() const;
@@ -62,6 +65,7 @@ public:
     void setShowsPercentageInMenuBar(bool shows);
     void setShowsPowerUsageInMenuBar(bool shows);
     void setHighlightsBatteryDrainInMenuBar(bool highlights);
+    void setShowsNoBatteryInMenuBar(bool shows);
     void setNotifiesLowBattery(bool notifies);
     // Clamped to the range the store keeps.
     void setLowBatteryNotificationLevel(int percent);
@@ -75,8 +79,9 @@ signals:
     void showsPercentageInMenuBarChanged();
     void showsPowerUsageInMenuBarChanged();
     void highlightsBatteryDrainInMenuBarChanged();
+    void showsNoBatteryInMenuBarChanged();
     void recordsHistoryChanged();
-    // After any of the three menu bar switches changed.
+    // After any of the four menu bar switches changed.
     void menuBarPreferencesChanged();
     // After any of the notification preferences changed.
     void notificationPreferencesChanged();

@@ -85,6 +85,7 @@ std::vector<std::pair<std::string_view, std::optional<std::string>>> ownLines(co
         {preferences::kNotifiesHeavyApplicationsKey, boolean(stored.notifiesHeavyApplications)},
         {preferences::kNotifiesLowBatteryKey, boolean(stored.notifiesLowBattery)},
         {preferences::kRecordsHistoryKey, boolean(stored.recordsHistory)},
+        {preferences::kShowsNoBatteryInMenuBarKey, boolean(stored.showsNoBatteryInMenuBar)},
         {preferences::kTemperatureUnitKey, stored.temperatureUnit},
     };
 }
@@ -148,6 +149,8 @@ std::optional<StoredPreferences> parsePreferenceFile(std::string_view text)
             stored.notifiesChargeLimitReached = parseStoredBool(value);
         } else if (key == preferences::kRecordsHistoryKey) {
             stored.recordsHistory = parseStoredBool(value);
+        } else if (key == preferences::kShowsNoBatteryInMenuBarKey) {
+            stored.showsNoBatteryInMenuBar = parseStoredBool(value);
         }
     }
     return stored;
@@ -169,6 +172,7 @@ std::string preferenceFileText(const StoredPreferences& stored)
     appendBool(text, preferences::kNotifiesHeavyApplicationsKey, stored.notifiesHeavyApplications);
     appendBool(text, preferences::kNotifiesLowBatteryKey, stored.notifiesLowBattery);
     appendBool(text, preferences::kRecordsHistoryKey, stored.recordsHistory);
+    appendBool(text, preferences::kShowsNoBatteryInMenuBarKey, stored.showsNoBatteryInMenuBar);
     if (stored.temperatureUnit) {
         text.append(preferences::kTemperatureUnitKey).append("=").append(*stored.temperatureUnit).append("\n");
     }

@@ -21,13 +21,16 @@ enum class TemperatureUnitPreference { celsius, fahrenheit };
 std::optional<TemperatureUnitPreference> parseTemperatureUnitPreference(std::string_view stored);
 std::string_view storedTemperatureUnit(TemperatureUnitPreference unit);
 
-// The four user preferences: keys and the defaults every reader passes. Defaults are never
+// The user preferences: keys and the defaults every reader passes. Defaults are never
 // written to the store; a key that was never written reads as its default everywhere.
 namespace preferences {
 inline constexpr std::string_view kTemperatureUnitKey = "temperatureUnit";
 inline constexpr std::string_view kShowsPercentageInMenuBarKey = "showsPercentageInMenuBar";
 inline constexpr std::string_view kShowsPowerUsageInMenuBarKey = "showsPowerUsageInMenuBar";
 inline constexpr std::string_view kHighlightsBatteryDrainInMenuBarKey = "highlightsBatteryDrainInMenuBar";
+// Whether a panel that draws the item's label says "No battery" there on a machine without one
+// (off: the label hides, as the desktop's own battery indicator does).
+inline constexpr std::string_view kShowsNoBatteryInMenuBarKey = "showsNoBatteryInMenuBar";
 // Whether the tray application records the history.
 inline constexpr std::string_view kRecordsHistoryKey = "recordsHistory";
 
@@ -35,6 +38,7 @@ inline constexpr std::string_view kTemperatureUnitDefault = "celsius";
 inline constexpr bool kShowsPercentageInMenuBarDefault = true;
 inline constexpr bool kShowsPowerUsageInMenuBarDefault = true;
 inline constexpr bool kHighlightsBatteryDrainInMenuBarDefault = true;
+inline constexpr bool kShowsNoBatteryInMenuBarDefault = false;
 
 // The notifications, each switchable: low battery at a level of the user's (percent), an
 // application drawing far more than usual, the charge limit reached.
@@ -64,6 +68,7 @@ struct StoredPreferences {
     std::optional<bool> notifiesHeavyApplications;
     std::optional<bool> notifiesChargeLimitReached;
     std::optional<bool> recordsHistory;
+    std::optional<bool> showsNoBatteryInMenuBar;
 
     friend bool operator==(const StoredPreferences&, const StoredPreferences&) = default;
 };
@@ -88,11 +93,12 @@ std::string preferenceFileText(const StoredPreferences& stored);
 // sections and keys this version does not know (a newer one's) are kept as they were.
 std::string preferenceFileText(const StoredPreferences& stored, std::string_view existing);
 
-// What the menu bar item shows, as the three switches read at one moment.
+// What the menu bar item shows, as the four switches read at one moment.
 struct MenuBarPreferences {
     bool showsPercentage = preferences::kShowsPercentageInMenuBarDefault;
     bool showsPowerUsage = preferences::kShowsPowerUsageInMenuBarDefault;
     bool highlightsBatteryDrain = preferences::kHighlightsBatteryDrainInMenuBarDefault;
+    bool showsNoBattery = preferences::kShowsNoBatteryInMenuBarDefault;
 
     friend bool operator==(const MenuBarPreferences&, const MenuBarPreferences&) = default;
 };

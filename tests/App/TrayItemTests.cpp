@@ -582,7 +582,7 @@ TEST_F(TrayItemTest, TheLabelsGuideReservesOnlyTheFieldsItShows)
     EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), "100% · 000 W");
 }
 
-TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesAndTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
+TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesUnlessAskedForAndTooltipAndSpokenTextSayNoBatteryOverTheEmptyOutline)
 {
     FakeWatcher watcher;
     TrayHarness harness;
@@ -594,18 +594,28 @@ TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesAndTooltipAndSpokenTextSayNoBat
     const struct {
         bool percentage;
         bool power;
+        bool noBattery;
         QString label;
     } cases[] = {
         // The glyph alone, as GNOME's own indicator hides without a battery.
-        {true, true, ""},
-        {false, true, ""},
-        {false, false, ""},
+        {true, true, false, ""},
+        {false, true, false, ""},
+        {false, false, false, ""},
+        // Asked for: "No battery" while a switch asks for text at all.
+        {true, true, true, "No battery"},
+        {false, true, true, "No battery"},
+        {false, false, true, ""},
+        {true, false, true, "No battery"},
+        {true, false, false, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.percentage << c.power << c.noBattery);
         harness.preferences->setShowsPercentageInMenuBar(c.percentage);
         harness.preferences->setShowsPowerUsageInMenuBar(c.power);
+        harness.preferences->setShowsNoBatteryInMenuBar(c.noBattery);
         const QVariantMap properties = harness.itemProperties();
         EXPECT_EQ(properties.value("XAyatanaLabel").toString(), c.label);
+        EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), c.label);
         EXPECT_EQ(properties.value("Title").toString(), "No battery");
         EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "No battery");
         const auto toolTip = demarshalled<StatusNotifierToolTip>(properties.value("ToolTip"));

@@ -7,8 +7,9 @@
 // Real pointer and key events in a GNOME Shell session, through mutter's remote desktop
 // interface. One session for the whole run (the shell closes its menus when a session starts or
 // stops), commands read from standard input, one line each, words in order:
-//   at X Y        the pointer to (X, Y) on the 1280 × 800 monitor (by relative motion from the
-//                 bottom-right corner: the top-left one is the overview's hot corner)
+//   at X Y        the pointer to (X, Y) on the monitor, VOLTARI_SCREEN ("1280 800") pixels (by
+//                 relative motion from the bottom-right corner: the top-left one is the
+//                 overview's hot corner)
 //   click / right a press and release of the left / right button
 //   key NAME      a press and release of an X keysym (Escape)
 //   wait MS
@@ -22,6 +23,7 @@ const [session] = call('/org/gnome/Mutter/RemoteDesktop', 'org.gnome.Mutter.Remo
     '(o)').deepUnpack();
 const act = (method, args) => call(session, 'org.gnome.Mutter.RemoteDesktop.Session', method, args, null);
 act('Start', null);
+const [width, height] = (GLib.getenv('VOLTARI_SCREEN') || '1280 800').split(' ').map(Number);
 const keysyms = { Escape: 0xff1b, Return: 0xff0d, Down: 0xff54 };
 const sleep = ms => GLib.usleep(ms * 1000);
 const run = argv => {
@@ -31,7 +33,7 @@ const run = argv => {
             const x = Number(argv.shift()), y = Number(argv.shift());
             act('NotifyPointerMotionRelative', new GLib.Variant('(dd)', [10000, 10000]));
             sleep(50);
-            act('NotifyPointerMotionRelative', new GLib.Variant('(dd)', [x - 1279, y - 799]));
+            act('NotifyPointerMotionRelative', new GLib.Variant('(dd)', [x - (width - 1), y - (height - 1)]));
         } else if (word === 'click' || word === 'right') {
             const button = word === 'click' ? 272 : 273;
             act('NotifyPointerButton', new GLib.Variant('(ib)', [button, true]));

@@ -88,23 +88,28 @@ TEST(PreferencesTest, TheFileIsReadAsTextAndOnlyTheWordsCount)
         {"[General]\nhighlightsBatteryDrainInMenuBar=false\nshowsPercentageInMenuBar=true\n"
          "showsPowerUsageInMenuBar=false\ntemperatureUnit=fahrenheit\n",
          StoredPreferences{"fahrenheit", true, false, false,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         // No section, CRLF, blanks, comments; other sections and keys are skipped.
         {"; saved by hand\r\n  showsPercentageInMenuBar = false \r\n# x\n[Other]\nshowsPowerUsageInMenuBar=false\n"
          "[General]\nunknown=1\n",
          StoredPreferences{std::nullopt, false, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"[General]\nshowsPercentageInMenuBar=" + variantList + "\nshowsPowerUsageInMenuBar=" + variantBool
              + "\ntemperatureUnit=" + variantBool + "\n",
          StoredPreferences{variantBool, std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"[General]\ntemperatureUnit=" + std::string(kMaximumStoredUnitBytes + 1, 'f') + "\n",
          StoredPreferences{"", std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         // The notifications: the level only as a whole percentage within its range.
         {"[General]\nnotifiesLowBattery=false\nlowBatteryNotificationLevel=15\nnotifiesHeavyApplications=true\n"
          "notifiesChargeLimitReached=false\n",
-         StoredPreferences{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 15, true, false, std::nullopt}},
+         StoredPreferences{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 15, true, false,
+                           std::nullopt, std::nullopt}},
+        {"[General]\nshowsNoBatteryInMenuBar=true\n",
+         StoredPreferences{std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, true}},
+        {"[General]\nshowsNoBatteryInMenuBar=yes\n", StoredPreferences{}},
         {"[General]\nlowBatteryNotificationLevel=4\n", StoredPreferences{}},
         {"[General]\nlowBatteryNotificationLevel=51\n", StoredPreferences{}},
         {"[General]\nlowBatteryNotificationLevel=+10\n", StoredPreferences{}},
@@ -133,6 +138,7 @@ TEST_F(PreferenceStoreTest, AnEmptyStoreReadsTheDefaultsAndWritesNothing)
         EXPECT_TRUE(preferences->showsPercentageInMenuBar());
         EXPECT_TRUE(preferences->showsPowerUsageInMenuBar());
         EXPECT_TRUE(preferences->highlightsBatteryDrainInMenuBar());
+        EXPECT_FALSE(preferences->showsNoBatteryInMenuBar());
         EXPECT_EQ(preferences->temperatureUnitText(), QStringLiteral("celsius"));
         EXPECT_EQ(preferences->temperatureUnit(), TemperatureUnitPreference::celsius);
         EXPECT_EQ(preferences->menuBarPreferences(), MenuBarPreferences{});
@@ -199,9 +205,14 @@ TEST_F(PreferenceStoreTest, AWriteIsStoredAtOnceAndAnnouncedForItsKeyOnly)
 
     preferences->setHighlightsBatteryDrainInMenuBar(false);
     EXPECT_EQ(menuBar.count(), 2);
+    QSignalSpy noBattery(preferences.get(), &PreferenceStore::showsNoBatteryInMenuBarChanged);
+    preferences->setShowsNoBatteryInMenuBar(true);
+    EXPECT_EQ(noBattery.count(), 1);
+    EXPECT_EQ(menuBar.count(), 3);
+    EXPECT_TRUE(readFile().contains("showsNoBatteryInMenuBar=true"));
     // Another store over the same file (a later run) reads the writes.
     const auto later = store();
-    EXPECT_EQ(later->menuBarPreferences(), (MenuBarPreferences{false, true, false}));
+    EXPECT_EQ(later->menuBarPreferences(), (MenuBarPreferences{false, true, false, true}));
     EXPECT_EQ(later->temperatureUnit(), TemperatureUnitPreference::fahrenheit);
 }
 
@@ -216,7 +227,7 @@ TEST_F(PreferenceStoreTest, AFileThatIsNotRegularGivesTheDefaultsAndIsLeftAlone)
             ::alarm(5);  // a blocking open ends by SIGALRM, failing the test
             PreferenceStore preferences(path());
             preferences.setShowsPercentageInMenuBar(false);  // kept in memory
-            std::exit(preferences.menuBarPreferences() == MenuBarPreferences{false, true, true}
+            std::exit(preferences.menuBarPreferences() == MenuBarPreferences{false, true, true, false}
                               && preferences.temperatureUnit() == TemperatureUnitPreference::celsius
                           ? 0
                           : 1);

@@ -93,7 +93,7 @@ TEST_F(MenuBarLabelTest, YellowOnlyWhileTheAdapterIsInAndTheBatteryStillDrains)
     dark.setColor(QPalette::WindowText, Qt::white);
     for (const Case& entry : cases) {
         const MenuBarLabel label(snapshot(50, 10.0, entry.connected, entry.batteryPowerWatts),
-                                 MenuBarPreferences{true, true, entry.highlights});
+                                 MenuBarPreferences{true, true, entry.highlights, false});
         EXPECT_EQ(label.isDrainHighlighted(), entry.yellow) << entry.batteryPowerWatts.value_or(99);
         EXPECT_EQ(label.statusTextColor(dark), entry.yellow ? yellowTextColor(dark) : QColor(Qt::white));
     }

@@ -54,7 +54,7 @@ struct SettingsHarness {
     QAbstractButton* toggle(const char* accessibleName) const
     {
         for (QAbstractButton* button : buttons()) {
-            if (button->accessibleName() == QLatin1String(accessibleName)) {
+            if (button->accessibleName() == QString::fromUtf8(accessibleName)) {
                 return button;
             }
         }
@@ -90,6 +90,9 @@ TEST(SettingsView, AnEmptyStoreShowsTheDefaultsAndWritesNothingUntilTheUserChang
         ASSERT_NE(h.toggle(name), nullptr) << name;
         EXPECT_TRUE(h.toggle(name)->isChecked()) << name;
     }
+    // Without a battery the label hides, as the desktop's own indicator does, until asked.
+    ASSERT_NE(h.toggle("Show \u201CNo battery\u201D in Panel"), nullptr);
+    EXPECT_FALSE(h.toggle("Show \u201CNo battery\u201D in Panel")->isChecked());
     EXPECT_TRUE(h.segment("°C")->isChecked());
     EXPECT_FALSE(h.segment("°F")->isChecked());
     EXPECT_TRUE(h.storedKeys().isEmpty());
@@ -107,8 +110,13 @@ TEST(SettingsView, WhereThePanelDrawsNoLabelALineUnderTheSwitchesSaysWhereTheFig
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->text().contains(QLatin1String("voltari-cli --status-line"))) << hint->text().toStdString();
     EXPECT_GT(h.view->sizeHint().height(), heightWithout);
+    // Only a label can say "No battery": the switch is gone where there is none.
+    QAbstractButton* noBattery = h.toggle("Show \u201CNo battery\u201D in Panel");
+    ASSERT_NE(noBattery, nullptr);
+    EXPECT_FALSE(noBattery->isVisible());
     h.view->setPanelDrawsLabel(true);
     EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(noBattery->isVisible());
 }
 
 TEST(SettingsView, EachSwitchWritesItsOwnKeyAtOnceAndFollowsWritesFromElsewhere)
@@ -119,29 +127,47 @@ TEST(SettingsView, EachSwitchWritesItsOwnKeyAtOnceAndFollowsWritesFromElsewhere)
         const char* row;
         bool (PreferenceStore::*read)() const;
         void (PreferenceStore::*write)(bool);
+        bool byDefault;
     } rows[] = {
         {"Show Percentage in Panel", &PreferenceStore::showsPercentageInMenuBar,
-         &PreferenceStore::setShowsPercentageInMenuBar},
+         &PreferenceStore::setShowsPercentageInMenuBar, true},
         {"Show Power Usage in Panel", &PreferenceStore::showsPowerUsageInMenuBar,
-         &PreferenceStore::setShowsPowerUsageInMenuBar},
+         &PreferenceStore::setShowsPowerUsageInMenuBar, true},
+        {"Show \u201CNo battery\u201D in Panel", &PreferenceStore::showsNoBatteryInMenuBar,
+         &PreferenceStore::setShowsNoBatteryInMenuBar, false},
         {"Highlight Battery Drain in Yellow", &PreferenceStore::highlightsBatteryDrainInMenuBar,
-         &PreferenceStore::setHighlightsBatteryDrainInMenuBar},
+         &PreferenceStore::setHighlightsBatteryDrainInMenuBar, true},
     };
     for (const auto& row : rows) {
         QSignalSpy menuBarChanged(h.preferences.get(), &PreferenceStore::menuBarPreferencesChanged);
         h.toggle(row.row)->click();
-        EXPECT_FALSE((h.preferences.get()->*row.read)()) << row.row;
+        EXPECT_EQ((h.preferences.get()->*row.read)(), !row.byDefault) << row.row;
         EXPECT_EQ(menuBarChanged.count(), 1) << row.row;
         // Only this row's key was touched.
-        int offRows = 0;
+        int changedRows = 0;
         for (const auto& other : rows) {
-            offRows += (h.preferences.get()->*other.read)() ? 0 : 1;
+            changedRows += (h.preferences.get()->*other.read)() != other.byDefault ? 1 : 0;
         }
-        EXPECT_EQ(offRows, 1) << row.row;
+        EXPECT_EQ(changedRows, 1) << row.row;
 
-        (h.preferences.get()->*row.write)(true);
-        EXPECT_TRUE(h.toggle(row.row)->isChecked()) << row.row;
+        (h.preferences.get()->*row.write)(row.byDefault);
+        EXPECT_EQ(h.toggle(row.row)->isChecked(), row.byDefault) << row.row;
     }
+}
+
+// With both parts of the label off there is no label to say "No battery" in.
+TEST(SettingsView, TheNoBatterySwitchIsOffWhileTheLabelShowsNothing)
+{
+    SettingsHarness h;
+    h.view->show();
+    QAbstractButton* noBattery = h.toggle("Show \u201CNo battery\u201D in Panel");
+    ASSERT_NE(noBattery, nullptr);
+    h.preferences->setShowsPercentageInMenuBar(false);
+    EXPECT_TRUE(noBattery->isEnabled());
+    h.preferences->setShowsPowerUsageInMenuBar(false);
+    EXPECT_FALSE(noBattery->isEnabled());
+    h.preferences->setShowsPercentageInMenuBar(true);
+    EXPECT_TRUE(noBattery->isEnabled());
 }
 
 TEST(SettingsView, AStoredUnitThatIsNeitherValueSelectsNoSegmentUntilOneIsChosen)

@@ -211,7 +211,7 @@ TEST(ViewAccessibilityTests, TheSettingsWindowIsAFrameWithTheUnitAsARadioGroup)
     EXPECT_EQ(group->children[1].name, "°F");
     EXPECT_FALSE(group->children[1].checked);
     for (const char* name : {"Launch at Login", "Show Percentage in Panel", "Show Power Usage in Panel",
-                             "Highlight Battery Drain in Yellow"}) {
+                             "Show \u201CNo battery\u201D in Panel", "Highlight Battery Drain in Yellow"}) {
         EXPECT_NE(tree.find(QAccessible::CheckBox, name), nullptr) << name;
     }
     EXPECT_NE(tree.find(QAccessible::Button, "Quit Voltari"), nullptr);
@@ -258,7 +258,8 @@ TEST(ViewAccessibilityTests, TabReachesEveryControlAndSpaceOrEnterOperatesIt)
     std::sort(settingsWalk.begin(), settingsWalk.end());
     EXPECT_EQ(settingsWalk, (std::vector<std::string>{"Clear History\u2026", "Highlight Battery Drain in Yellow",
                                                       "Launch at Login", "Quit Voltari", "Record History",
-                                                      "Show Percentage in Panel", "Show Power Usage in Panel", "°C"}));
+                                                      "Show Percentage in Panel", "Show Power Usage in Panel",
+                                                      "Show \u201CNo battery\u201D in Panel", "°C"}));
 
     // Space and Enter on a switch, on a segment and on a button.
     struct Press {

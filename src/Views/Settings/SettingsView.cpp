@@ -88,6 +88,20 @@ QString showPowerUsageTitle()
 #endif
 }
 
+QString showNoBatteryTitle()
+{
+#ifdef Q_OS_MACOS
+    //: Switch: on a computer without a battery, the menu bar's label says "No battery" instead of
+    //: hiding (macOS). The quoted words are the label's own text: translate them as "No battery" is.
+    return localizedText("Show \u201CNo battery\u201D in Menu Bar");
+#else
+    //: Switch: on a computer without a battery, the panel's label says "No battery" instead of
+    //: hiding, as the desktop's own battery indicator does. The quoted words are the label's own
+    //: text: translate them as "No battery" is.
+    return localizedText("Show \u201CNo battery\u201D in Panel");
+#endif
+}
+
 } // namespace
 
 SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory makeLoginItemService, QWidget* parent)
@@ -111,6 +125,10 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     listLayout->addWidget(makeSwitchRow(showPercentageTitle(), m_showsPercentage));
     listLayout->addWidget(makeDivider(list));
     listLayout->addWidget(makeSwitchRow(showPowerUsageTitle(), m_showsPowerUsage));
+    m_noBatteryDivider = makeDivider(list);
+    listLayout->addWidget(m_noBatteryDivider);
+    m_noBatteryRow = makeSwitchRow(showNoBatteryTitle(), m_showsNoBattery);
+    listLayout->addWidget(m_noBatteryRow);
     m_noLabelHint = new StyledLabel(TextStyle::caption, StyledLabel::Tone::secondary, false, list);
     m_noLabelHint->setObjectName(QStringLiteral("noLabelHint"));
     m_noLabelHint->setWordWrap(true);
@@ -142,6 +160,7 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     connect(m_showsPowerUsage, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setShowsPowerUsageInMenuBar);
     connect(m_highlightsDrain, &QAbstractButton::clicked, &m_preferences,
             &PreferenceStore::setHighlightsBatteryDrainInMenuBar);
+    connect(m_showsNoBattery, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setShowsNoBatteryInMenuBar);
     connect(m_temperatureUnit, &QButtonGroup::idClicked, this, [this](int segment) {
         m_preferences.setTemperatureUnit(segment == fahrenheitSegment ? TemperatureUnitPreference::fahrenheit
                                                                       : TemperatureUnitPreference::celsius);
@@ -149,7 +168,8 @@ SettingsView::SettingsView(PreferenceStore& preferences, LoginItemServiceFactory
     });
     // Writes from anywhere (this window included) come back through the store's signals.
     for (auto changed : {&PreferenceStore::showsPercentageInMenuBarChanged, &PreferenceStore::showsPowerUsageInMenuBarChanged,
-                         &PreferenceStore::highlightsBatteryDrainInMenuBarChanged, &PreferenceStore::temperatureUnitChanged}) {
+                         &PreferenceStore::highlightsBatteryDrainInMenuBarChanged,
+                         &PreferenceStore::showsNoBatteryInMenuBarChanged, &PreferenceStore::temperatureUnitChanged}) {
         connect(&m_preferences, changed, this, &SettingsView::showPreferences);
     }
     connect(m_recordsHistory, &QAbstractButton::clicked, &m_preferences, &PreferenceStore::setRecordsHistory);
@@ -183,6 +203,9 @@ void SettingsView::addSection(QWidget* section)
 void SettingsView::setPanelDrawsLabel(bool draws)
 {
     m_noLabelHint->setVisible(!draws);
+    // Only a panel that draws the label can say "No battery" in it.
+    m_noBatteryDivider->setVisible(draws);
+    m_noBatteryRow->setVisible(draws);
 }
 
 QWidget* SettingsView::makeLaunchAtLoginRow()
@@ -340,9 +363,13 @@ void SettingsView::showPreferences()
     const QSignalBlocker blockPercentage(m_showsPercentage);
     const QSignalBlocker blockPowerUsage(m_showsPowerUsage);
     const QSignalBlocker blockDrain(m_highlightsDrain);
+    const QSignalBlocker blockNoBattery(m_showsNoBattery);
     m_showsPercentage->setChecked(m_preferences.showsPercentageInMenuBar());
     m_showsPowerUsage->setChecked(m_preferences.showsPowerUsageInMenuBar());
     m_highlightsDrain->setChecked(m_preferences.highlightsBatteryDrainInMenuBar());
+    m_showsNoBattery->setChecked(m_preferences.showsNoBatteryInMenuBar());
+    // With both parts of the label off there is no label to say it in.
+    m_showsNoBattery->setEnabled(m_preferences.showsPercentageInMenuBar() || m_preferences.showsPowerUsageInMenuBar());
     const QSignalBlocker blockHistory(m_recordsHistory);
     m_recordsHistory->setChecked(m_preferences.recordsHistory());
 

@@ -26,7 +26,7 @@ class StyledLabel;
 class ToggleSwitch;
 
 // The settings window's content, 360 points wide, as tall as its rows: launch at login, the
-// three menu bar switches, the temperature unit, and a footer with the version and Quit.
+// panel switches (what the label shows, "No battery" without a battery, the drain warning), the temperature unit, and a footer with the version and Quit.
 // Every control shows the stored preference (or its default) and writes a change at once, only
 // when the user makes one; every other reader of the store follows through its signals.
 // The login item controller is created the first time the view is shown and kept while the view
@@ -48,7 +48,8 @@ public:
     void present();
     // Whether the panel showing the tray item draws its text beside the icon (GNOME's does; XFCE,
     // Plasma, waybar and XEmbed trays do not). Where it does not, a line under the two switches
-    // says so and where the figure is. Drawn, until told.
+    // says so and where the figure is, and the "No battery" switch, which only a label can
+    // honour, is hidden. Drawn, until told.
     void setPanelDrawsLabel(bool draws);
     // A further section at the end of the list, after a divider (the battery care section).
     void addSection(QWidget* section);
@@ -87,6 +88,9 @@ private:
     ToggleSwitch* m_showsPercentage = nullptr;
     ToggleSwitch* m_showsPowerUsage = nullptr;
     StyledLabel* m_noLabelHint = nullptr;
+    QWidget* m_noBatteryDivider = nullptr;
+    QWidget* m_noBatteryRow = nullptr;
+    ToggleSwitch* m_showsNoBattery = nullptr;
     ToggleSwitch* m_highlightsDrain = nullptr;
     QButtonGroup* m_temperatureUnit = nullptr;
     ToggleSwitch* m_recordsHistory = nullptr;

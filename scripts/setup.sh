@@ -70,7 +70,8 @@ for group in "${groups[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
-    *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
+    desktops) packages+=("${desktops_packages[@]}") ;;
+    *) say "unknown group '$group' (build, test, package, fuzz, desktops)"; exit 2 ;;
   esac
 done
 

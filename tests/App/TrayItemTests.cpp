@@ -696,8 +696,13 @@ QStringList iconFiles(const QString& themePath)
     return QDir(themePath + "/hicolor/scalable/status").entryList(QDir::Files);
 }
 
+// Plasma on a scaled screen. The plain run skips it; CTest's TrayItemTests.Scaled runs it under
+// QT_SCALE_FACTOR=2.
 TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWritesOnlyNewPictures)
 {
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() < 1.5) {
+        GTEST_SKIP() << "runs at scale 2 (TrayItemTests.Scaled)";
+    }
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "KDE");
@@ -751,19 +756,25 @@ TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWrit
     EXPECT_EQ(inodeOf(file), written);
 }
 
-TEST_F(TrayItemTest, WaybarAndOtherBarsGetThePixmapsAlone)
+// Plasma at scale 1 too: its 22 px slot then shows the pixmap drawn pixel for pixel for it.
+TEST_F(TrayItemTest, WaybarAndOtherBarsAndPlasmaAtScaleOneGetThePixmapsAlone)
 {
-    QTemporaryDir runtime;
-    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "sway");
-    const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    FakeWatcher watcher;
-    TrayHarness harness;
-    harness.showRegistered(watcher);
-    const QVariantMap properties = harness.itemProperties();
-    EXPECT_EQ(properties.value("IconName").toString(), "");
-    EXPECT_EQ(properties.value("IconThemePath").toString(), "");
-    EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5);
-    EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari"));
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0) {
+        GTEST_SKIP() << "runs at scale 1";
+    }
+    for (const char* name : {"sway", "KDE"}) {
+        QTemporaryDir runtime;
+        const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", name);
+        const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        FakeWatcher watcher;
+        TrayHarness harness;
+        harness.showRegistered(watcher);
+        const QVariantMap properties = harness.itemProperties();
+        EXPECT_EQ(properties.value("IconName").toString(), "") << name;
+        EXPECT_EQ(properties.value("IconThemePath").toString(), "") << name;
+        EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5) << name;
+        EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari")) << name;
+    }
 }
 
 TEST_F(TrayItemTest, MenuBarPreferencesChangeTheLabelAtOnce)
@@ -1047,10 +1058,12 @@ TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
 
 TEST(TrayLabelTests, SymbolicIconsGoToTheHostsThatRecolourThem)
 {
+    // Plasma at scale 1 takes the pixmaps drawn pixel for pixel for its slot.
     for (const auto& [desktop, names] : std::initializer_list<std::pair<const char*, bool>>{
              {"GNOME", false}, {"ubuntu:GNOME", false}, {"KDE", true}, {"XFCE", false},
              {"sway", false}, {"Hyprland", false}, {"", false}}) {
-        EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop)), names) << desktop;
+        EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop), 2.0), names) << desktop;
+        EXPECT_FALSE(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop), 1.0)) << desktop;
     }
 }
 

@@ -8,6 +8,7 @@
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
 #   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh desktops    the desktops the end-to-end runs start (large; in no default group)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -42,6 +43,15 @@ test_packages=(
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
 # fuzz: the fuzz preset, scripts/fuzz.sh.
 fuzz_packages=(clang-14 libfuzzer-14-dev)
+# desktops: the real desktops the end-to-end runs start where they are installed (each skips,
+# 77, without its own). Over a gigabyte, so in no default group; CI does without them.
+desktop_packages=(
+  # Plasma 5.27 on X11 and Wayland (tests/App/plasma-e2e.sh, plasma-wayland-e2e.sh): the shell
+  # and its desktop package, both window managers, the settings daemon, Breeze (the Plasma style
+  # and colour schemes), XWayland, and the colour scheme tool the runs switch with.
+  plasma-workspace plasma-desktop kwin-x11 kwin-wayland kded5 kactivitymanagerd breeze
+  plasma-framework xwayland x11-xserver-utils x11-utils qdbus-qt5
+)
 
 say() { echo "setup.sh: $*" >&2; }
 
@@ -54,7 +64,8 @@ for group in "${groups[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
-    *) say "unknown group '$group' (build, test, package, fuzz)"; exit 2 ;;
+    desktops) packages+=("${desktop_packages[@]}") ;;
+    *) say "unknown group '$group' (build, test, package, fuzz, desktops)"; exit 2 ;;
   esac
 done
 

@@ -51,7 +51,7 @@ CONF
   system_bus=$(dbus-daemon --config-file="$work/system.conf" --fork --print-pid)
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
   exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp \
+  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp -noreset \
     >"$work/xvfb.log" 2>&1 &
   server=$!
   trap 'kill "$server" "$system_bus" 2>/dev/null; wait "$server" 2>/dev/null; [ -n "${VOLTARI_E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
@@ -82,7 +82,9 @@ if [ "$scale" != 1 ]; then
   printf '\n[KScreen]\nScaleFactor=%s\nScreenScaleFactors=screen=%s;\n' "$scale" "$scale" >>"$XDG_CONFIG_HOME/kdeglobals"
   printf '[General]\nforceFontDPI=%s\n' $((96 * scale)) >"$XDG_CONFIG_HOME/kcmfonts"
   export QT_SCREEN_SCALE_FACTORS="screen=$scale;"
-  echo "Xft.dpi: $((96 * scale))" | xrdb -merge
+  # (Xvfb runs with -noreset: a server without clients would drop the resource again.)
+  echo "Xft.dpi: $((96 * scale))" | xrdb -nocpp -merge
+  xrdb -query | grep -q "Xft.dpi:.$((96 * scale))" || fail "Xft.dpi did not take"
 fi
 
 pids=()
@@ -173,4 +175,4 @@ if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
     convert "$work/settings-$shade.png" -scale "$((50 / scale))%" "$repo/docs/plasma-x11-${scale}x-settings-$shade.png"
   done
 fi
-echo PASS
+echo "PASS ($SECONDS s)"

@@ -10,9 +10,10 @@
 # from the panel's pixels (tests/App/panel-pixels.py). The caller sets `repo`, `work`, `fixture`,
 # `scale` and `screen` (the X display screenshots come from); `shot NAME` writes $work/NAME.png.
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { echo "FAIL: $* (at $SECONDS s)"; exit 1; }
 
-shot() { DISPLAY=$screen /usr/bin/import -window root "$work/$1.png"; }
+# zlib's fastest level: a 2560 × 1600 shot in a fraction of a second.
+shot() { DISPLAY=$screen /usr/bin/import -window root -quality 10 "$work/$1.png"; }
 
 # Polls `command` every 0.2 s for up to `seconds`; fails with `what` if it never succeeds.
 wait_until() {  # seconds what command...

@@ -50,7 +50,7 @@ CONF
   # The installed kwin_wayland carries a file capability a container may refuse to exec.
   cp /usr/bin/kwin_wayland "$work/kwin_wayland"
   exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp \
+  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp -noreset \
     >"$work/xvfb.log" 2>&1 &
   server=$!
   trap 'kill "$server" "$system_bus" 2>/dev/null; wait "$server" 2>/dev/null; [ -n "${VOLTARI_E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
@@ -81,32 +81,36 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 # kwin starts this once its Wayland socket and XWayland are up: it hands on their addresses.
 printf '#!/bin/sh\nenv | grep -E "^(WAYLAND_DISPLAY|DISPLAY|XAUTHORITY)=" >"%s/session.env.new"\nmv "%s/session.env.new" "%s/session.env"\nexec sleep 100000\n' \
   "$work" "$work" "$work" >"$work/session.sh"
-"$work/kwin_wayland" --x11-display "$screen" --width "$screen_width" --height $((800 * scale)) \
+# The output in points: at --scale 2 kwin's window is 2560 × 1600 pixels.
+"$work/kwin_wayland" --x11-display "$screen" --width 1280 --height 800 \
   --scale "$scale" --xwayland --socket "voltari-kwin-$$" --no-lockscreen "sh $work/session.sh" >"$work/kwin.log" 2>&1 &
 pids+=($!)
 wait_until 60 "kwin_wayland with XWayland" test -s "$work/session.env"
-while IFS= read -r line; do export "${line?}"; done <"$work/session.env"
-popup_display=$DISPLAY
-echo "kwin_wayland: WAYLAND_DISPLAY=$WAYLAND_DISPLAY, XWayland on $DISPLAY"
+export WAYLAND_DISPLAY
+WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' "$work/session.env")
+popup_display=$(sed -n 's/^DISPLAY=//p' "$work/session.env")
+echo "kwin_wayland: WAYLAND_DISPLAY=$WAYLAND_DISPLAY, XWayland on $popup_display"
+# Plasma's programs and Voltari reach X11 through XWayland; xdotool's input goes to Xvfb.
+on_xwayland() { DISPLAY=$popup_display "$@"; }
 wait_until 30 "kwin on the bus" has_name org.kde.KWin
-kded5 >"$work/kded.log" 2>&1 &
+on_xwayland kded5 >"$work/kded.log" 2>&1 &
 pids+=($!)
 wait_until 30 "kded5 on the bus" has_name org.kde.kded5
-kactivitymanagerd >"$work/kamd.log" 2>&1 &
+on_xwayland kactivitymanagerd >"$work/kamd.log" 2>&1 &
 pids+=($!)
-plasmashell >"$work/plasma.log" 2>&1 &
+on_xwayland plasmashell >"$work/plasma.log" 2>&1 &
 pids+=($!)
 wait_until 60 "plasmashell on the bus" has_name org.kde.plasmashell
 wait_until 60 "the system tray as a StatusNotifier host" host_registered
 # The panel, as plasmashell has it (its height in points).
-panel_points() { qdbus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript 'print(panels()[0].height)' 2>/dev/null | grep -x '[0-9]*'; }
+panel_points() { on_xwayland qdbus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript 'print(panels()[0].height)' 2>/dev/null | grep -x '[0-9]*'; }
 wait_until 60 "the panel" panel_points
 panel_height=$(($(panel_points) * scale))
 panel_top=$((800 * scale - panel_height))
 echo "panel: $panel_height px high from y $panel_top"
 settle before
 set_level 87
-"$work/prefix/bin/voltari" >"$work/voltari.log" 2>&1 &
+on_xwayland "$work/prefix/bin/voltari" >"$work/voltari.log" 2>&1 &
 pids+=($!)
 wait_until 20 "the item registered with the watcher" item_name
 item=$(item_name)
@@ -159,7 +163,7 @@ for shade in light dark; do
   if [ "$shade" = dark ]; then
     panel_colour() { python3 "$repo/tests/App/panel-pixels.py" measure "$work/$1.png" $box | sed 's/ glyph.*//'; }
     light_panel=$(panel_colour light-back)
-    QT_QPA_PLATFORM=offscreen plasma-apply-colorscheme BreezeDark >"$work/apply.log" 2>&1
+    on_xwayland plasma-apply-colorscheme BreezeDark >"$work/apply.log" 2>&1
     panel_turned() { shot turning; [ "$(panel_colour turning)" != "$light_panel" ]; }
     wait_until 20 "the panel turning dark" panel_turned
     check_glyph dark
@@ -192,4 +196,4 @@ if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
     convert "$work/settings-$shade.png" -scale "$((50 / scale))%" "$repo/docs/plasma-wayland-${scale}x-settings-$shade.png"
   done
 fi
-echo PASS
+echo "PASS ($SECONDS s)"

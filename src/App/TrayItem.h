@@ -72,7 +72,7 @@ public:
     // pixmaps, for hosts that prefer the name: Plasma on a scaled screen, which draws it sharp at
     // any panel size. At scale 1 Plasma gets the pixmaps: its 22 px slot then shows the picture
     // drawn pixel for pixel for it, where the SVG's outline fell between pixels (a grey smear
-    // over two rows, 430 soft pixels around the item in Breeze Light, measured). GNOME
+    // over two rows: 157 soft pixels in the glyph's box in Breeze Light, against 4). GNOME
     // Shell's AppIndicator host would recolour it, but scales it to its 16 px slot, where the
     // pixmap drawn pixel for pixel for that size reads better (the plug blurs in the SVG), so
     // it keeps the pixmaps. XFCE 4.18 recolours too, but with the colours from before a switch

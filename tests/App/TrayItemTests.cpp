@@ -220,7 +220,8 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     ASSERT_TRUE(properties.contains("ItemIsMenu"));
     EXPECT_FALSE(properties.value("ItemIsMenu").toBool());
     EXPECT_EQ(properties.value("Menu").value<QDBusObjectPath>().path(), "/MenuBar");
-    EXPECT_EQ(properties.value("Title").toString(), "Battery 87 percent, Charging");
+    // A title that stays put: Plasma orders its tray by it.
+    EXPECT_EQ(properties.value("Title").toString(), "Voltari");
     EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "Battery 87 percent, Charging");
     // 12.5 W rounds half away from zero; two figure spaces make up "100%" over "87%".
     EXPECT_EQ(properties.value("XAyatanaLabel").toString(), QString("87% · 13 W") + kFigureSpace + kFigureSpace);
@@ -543,7 +544,7 @@ TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesAndTooltipAndSpokenTextSayNoBat
         harness.preferences->setShowsPowerUsageInMenuBar(c.power);
         const QVariantMap properties = harness.itemProperties();
         EXPECT_EQ(properties.value("XAyatanaLabel").toString(), c.label);
-        EXPECT_EQ(properties.value("Title").toString(), "No battery");
+        EXPECT_EQ(properties.value("Title").toString(), "Voltari");
         EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "No battery");
         const auto toolTip = demarshalled<StatusNotifierToolTip>(properties.value("ToolTip"));
         EXPECT_EQ(toolTip.title, "No battery");
@@ -650,13 +651,14 @@ TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
     EXPECT_EQ(recorder.messages.back().arguments(),
               (QVariantList{QString("87% · 21 W") + kFigureSpace + kFigureSpace, QStringLiteral("100% · 000 W")}));
 
-    // 88% moves the glyph into its full step and changes the spoken text too.
+    // 88% moves the glyph into its full step and changes the spoken text too (the icon's
+    // description, with NewIcon); the title stays.
     recorder.names.clear();
     harness.registry->setProperties(batteryAt(88, 21'000, 10'000));
     harness.monitor->refreshNow();
-    recorder.waitFor(4);
+    recorder.waitFor(3);
     harness.settle();
-    EXPECT_EQ(recorder.names, (QStringList{"NewTitle", "NewIcon", "NewToolTip", "XAyatanaNewLabel"}));
+    EXPECT_EQ(recorder.names, (QStringList{"NewIcon", "NewToolTip", "XAyatanaNewLabel"}));
 }
 
 // An environment variable set for one scope.

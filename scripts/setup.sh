@@ -48,9 +48,9 @@ fuzz_packages=(clang-14 libfuzzer-14-dev)
 desktop_packages=(
   # Plasma 5.27 on X11 and Wayland (tests/App/plasma-e2e.sh, plasma-wayland-e2e.sh): the shell
   # and its desktop package, both window managers, the settings daemon, Breeze (the Plasma style
-  # and colour schemes), XWayland, and the colour scheme tool the runs switch with.
+  # and colour schemes), Qt 5's Wayland platform, XWayland, and the X11 tools the runs use.
   plasma-workspace plasma-desktop kwin-x11 kwin-wayland kded5 kactivitymanagerd breeze
-  plasma-framework xwayland x11-xserver-utils x11-utils qdbus-qt5
+  plasma-framework qtwayland5 xwayland x11-xserver-utils x11-utils qdbus-qt5
 )
 
 say() { echo "setup.sh: $*" >&2; }

@@ -57,9 +57,15 @@ settle() {  # name
   fail "the screen never stopped changing ($1)"
 }
 
+# Plasma's own battery applet reads UPower: where the run started the fixture UPower
+# (VOLTARI_UPOWER_STATE), each change of the fixture reaches it too.
+sync_battery() {
+  [ -z "${VOLTARI_UPOWER_STATE:-}" ] || python3 "$repo/tests/App/upower-fixture.py" sync "$VOLTARI_UPOWER_STATE"
+}
 set_level() {  # percent: capacity and energy as the kernel gives them
   echo "$1" >"$fixture/BAT0/capacity"
   echo $((52260000 * $1 / 100)) >"$fixture/BAT0/energy_now"
+  sync_battery
 }
 
 measure() { python3 "$repo/tests/App/panel-pixels.py" measure "$work/$1.png" $box; }
@@ -76,19 +82,58 @@ level_shot() {  # name, text
   settle "$1"
 }
 
+# Where the item is, once it shows 87 %: of what changed in the panel when Voltari started (the
+# icons left of it move aside), the group at the columns where its fill changes between 87 % and
+# 50 % (Plasma's own applet is not told of that change). Sets `fill_x`, `box` (the item and the
+# panel's rows around it), `glyph_box` (the item and a pixel around it) and `click`.
+locate_item() {
+  local fx fw bx by bw bh
+  level_shot light-87 "87%"
+  echo 50 >"$fixture/BAT0/capacity"
+  echo $((52260000 / 2)) >"$fixture/BAT0/energy_now"
+  level_shot locate-50 "50%"
+  read -r fx _ fw _ < <(python3 "$repo/tests/App/panel-pixels.py" find "$work/locate-50.png" "$work/light-87.png" "$panel_top" "$panel_height") ||
+    fail "no part of the panel changed between 87 % and 50 %"
+  fill_x=$((fx + fw / 2))
+  set_level 87
+  level_shot light-87 "87%"
+  read -r bx by bw bh < <(python3 "$repo/tests/App/panel-pixels.py" find "$work/before.png" "$work/light-87.png" "$panel_top" "$panel_height" "$fill_x") ||
+    fail "the item is not where its fill changed"
+  echo "item: ${bw}x$bh at ($bx, $by), its fill changing at x $fill_x"
+  item_x=$bx
+  box="$((bx - 3 * scale)) $panel_top $((bw + 6 * scale)) $panel_height"
+  glyph_box="$((bx - 1)) $((by - 1)) $((bw + 2)) $((bh + 2))"
+  click="$((bx + bw / 2)) $((by + bh / 2))"
+}
+
+# The item where locate_item found it (Plasma orders its tray by title: one that changed with
+# the battery moved the item across its neighbours).
+in_place() {  # shot name
+  local x
+  read -r x _ < <(python3 "$repo/tests/App/panel-pixels.py" find "$work/before.png" "$work/$1.png" "$panel_top" "$panel_height" "$fill_x") ||
+    fail "$1: the item left its place"
+  # A pixel of antialiasing either way at scale 2; a hop is an icon's width.
+  [ "$x" -ge $((item_x - scale)) ] && [ "$x" -le $((item_x + scale)) ] || fail "$1: the item moved from x $item_x to $x"
+}
+
 # The glyph on its panel at 87 %, 50 %, 9 %, 0 % and with no battery (`box` set to the item and
 # the panel's rows around it, `light` or `dark`): legible, the glyph and not the application icon,
 # its fill changing, red when low, an empty battery unlike none, crisp at scale 1 (`glyph_box`:
 # the item's own box and a pixel around it).
 check_glyph() {  # shade
   local shade=$1 at87 at50 at9 at0 none
-  level_shot "$shade-87" "87%"
+  level_shot "$shade-87" "87%"; in_place "$shade-87"
   at87=$(measure "$shade-87"); echo "$shade 87 %: $at87"
-  set_level 50; level_shot "$shade-50" "50%"; at50=$(measure "$shade-50"); echo "$shade 50 %: $at50"
-  set_level 9; level_shot "$shade-9" "9%"; at9=$(measure "$shade-9"); echo "$shade 9 %: $at9"
-  set_level 0; level_shot "$shade-0" "0%"; at0=$(measure "$shade-0"); echo "$shade 0 %: $at0"
+  set_level 50; level_shot "$shade-50" "50%"; in_place "$shade-50"
+  at50=$(measure "$shade-50"); echo "$shade 50 %: $at50"
+  set_level 9; level_shot "$shade-9" "9%"; in_place "$shade-9"
+  at9=$(measure "$shade-9"); echo "$shade 9 %: $at9"
+  set_level 0; level_shot "$shade-0" "0%"; in_place "$shade-0"
+  at0=$(measure "$shade-0"); echo "$shade 0 %: $at0"
   mv "$fixture/BAT0" "$work/BAT0.away"
-  level_shot "$shade-none" "No battery"; none=$(measure "$shade-none"); echo "$shade no battery: $none"
+  sync_battery
+  level_shot "$shade-none" "No battery"; in_place "$shade-none"
+  none=$(measure "$shade-none"); echo "$shade no battery: $none"
   mv "$work/BAT0.away" "$fixture/BAT0"
   set_level 87
   level_shot "$shade-back" "87%"

@@ -38,22 +38,32 @@ if [ "$stage" = namespace ]; then
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
   cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/power_supply"
   mount --bind "$work/power_supply" /sys/class/power_supply
-  cat >"$work/system.conf" <<CONF
+  # A system bus of our own: Plasma's services find nothing of the machine's on it. For the
+  # screenshots, the fixture UPower on it, so that Plasma's own battery applet shows the same
+  # battery beside the item (where tests/App/upower-fixture.py and its packages are there).
+  system_bus=""
+  if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -f "$repo/tests/App/upower-fixture.py" ] &&
+      exports=$(python3 "$repo/tests/App/upower-fixture.py" start "$work/upower" "$work/power_supply" $$); then
+    eval "$exports"
+    export VOLTARI_UPOWER_STATE="$work/upower"
+  else
+    cat >"$work/system.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+   "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>system</type><listen>unix:path=$work/system_bus</listen>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
 </busconfig>
 CONF
-  system_bus=$(dbus-daemon --config-file="$work/system.conf" --fork --print-pid)
-  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
+    system_bus=$(dbus-daemon --config-file="$work/system.conf" --fork --print-pid)
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
+  fi
   # The installed kwin_wayland carries a file capability a container may refuse to exec.
   cp /usr/bin/kwin_wayland "$work/kwin_wayland"
   exec {display_fd}<> <(:)
   Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp -noreset \
     >"$work/xvfb.log" 2>&1 &
   server=$!
-  trap 'kill "$server" "$system_bus" 2>/dev/null; wait "$server" 2>/dev/null; [ -n "${VOLTARI_E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
+  trap 'kill "$server" $system_bus 2>/dev/null; wait "$server" 2>/dev/null; [ -n "${VOLTARI_E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
   read -r -t 10 display <&"$display_fd" || { echo "FAIL: Xvfb did not start"; exit 1; }
   status=0
   DISPLAY=":$display" VOLTARI_PLASMA_STAGE=session VOLTARI_PLASMA_WORK="$work" \
@@ -75,6 +85,10 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=wayland LC_ALL=C.UTF-8
 source "$repo/tests/App/plasma-lib.sh"
 { cat /usr/share/color-schemes/BreezeLight.colors; printf '\n[General]\nColorScheme=BreezeLight\n'; } >"$XDG_CONFIG_HOME/kdeglobals"
+# No low battery notification at 9 %: Plasma shows it over the popup's corner (the notifications
+# have tests of their own).
+mkdir -p "$XDG_CONFIG_HOME/Voltari"
+printf '[General]\nnotifiesLowBattery=false\n' >"$XDG_CONFIG_HOME/Voltari/Voltari.conf"
 
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
@@ -116,12 +130,7 @@ wait_until 20 "the item registered with the watcher" item_name
 item=$(item_name)
 item_shown() { shot item; python3 "$repo/tests/App/panel-pixels.py" find "$work/before.png" "$work/item.png" "$panel_top" "$panel_height"; }
 wait_until 20 "the item in the panel" item_shown
-settle light-87
-read -r bx by bw bh < <(python3 "$repo/tests/App/panel-pixels.py" find "$work/before.png" "$work/light-87.png" "$panel_top" "$panel_height")
-echo "item: ${bw}x$bh at ($bx, $by)"
-box="$((bx - 3 * scale)) $panel_top $((bw + 6 * scale)) $panel_height"
-glyph_box="$((bx - 1)) $((by - 1)) $((bw + 2)) $((bh + 2))"
-click="$((bx + bw / 2)) $((by + bh / 2))"
+locate_item
 
 # XWayland's coordinates in the screen's pixels: kwin scales X11 windows by the output's scale
 # unless they scale themselves.
@@ -185,7 +194,7 @@ for shade in light dark; do
 done
 
 if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
-  crop="$((screen_width - bx + 60 * scale))x$panel_height+$((bx - 60 * scale))+$panel_top"
+  crop="$((screen_width - item_x + 60 * scale))x$panel_height+$((item_x - 60 * scale))+$panel_top"
   for shade in light dark; do
     for level in 87 9 none; do
       convert "$work/$shade-$level.png" -crop "$crop" +repage -scale "$((200 / scale))%" \

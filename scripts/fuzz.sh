@@ -19,7 +19,8 @@ seconds="${1:-60}"
 runs="${VOLTARI_FUZZ_RUNS:--1}"
 parallel="${VOLTARI_FUZZ_PARALLEL:-1}"
 programs=(fuzz_proc_stat fuzz_proc_io fuzz_proc_schedstat fuzz_proc_children fuzz_power_supply fuzz_smc fuzz_desktop_entry
-          fuzz_exec_line fuzz_pmset fuzz_preference_file fuzz_display_text fuzz_dbusmenu fuzz_history_store fuzz_charge_limit)
+          fuzz_exec_line fuzz_pmset fuzz_preference_file fuzz_display_text fuzz_dbusmenu fuzz_dbus_request_guard
+          fuzz_history_store fuzz_charge_limit)
 if [ -n "${VOLTARI_FUZZ_ONLY:-}" ]; then read -r -a programs <<<"$VOLTARI_FUZZ_ONLY"; fi
 
 cmake --preset fuzz >/dev/null

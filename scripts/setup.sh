@@ -7,8 +7,9 @@
 # Installs the Debian 12 packages of the groups named; skips what is present, so a second run
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
-#   scripts/setup.sh             every group: build, test, package and fuzz (scripts/test.sh)
-#   scripts/setup.sh desktops    the desktops the end-to-end runs start (large; in no default group)
+#   scripts/setup.sh             the default groups: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh desktops    the desktops the end-to-end runs start and their own applets
+#                                (over a gigabyte with Plasma: in no default group)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -17,7 +18,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libgl-dev libicu-dev libxcb1-dev libsqlite3-dev
+  libgl-dev libicu-dev libxcb1-dev libsqlite3-dev libdbus-1-dev
 )
 # What the tests the package build runs need: debian/control's Build-Depends marked <!nocheck>
 # (DebianPackageFields checks that the two agree).
@@ -39,19 +40,23 @@ test_packages=(
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
 )
-# package: the Debian package (and the tests its build runs), licence and manual page tests.
-package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
-# fuzz: the fuzz preset, scripts/fuzz.sh.
-fuzz_packages=(clang-14 libfuzzer-14-dev)
-# desktops: the real desktops the end-to-end runs start where they are installed (each skips,
-# 77, without its own). Over a gigabyte, so in no default group; CI does without them.
-desktop_packages=(
+# desktops: the desktops the end-to-end runs start where they are installed (each skips, 77,
+# without its own), the desktops' own applets beside Voltari's item, and what they read. Over a
+# gigabyte with Plasma, so in no default group.
+desktops_packages=(
+  upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
+  umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
+  cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
   # Plasma 5.27 on X11 and Wayland (tests/App/plasma-e2e.sh, plasma-wayland-e2e.sh): the shell
   # and its desktop package, both window managers, the settings daemon, Breeze (the Plasma style
   # and colour schemes), Qt 5's Wayland platform, XWayland, and the X11 tools the runs use.
   plasma-workspace plasma-desktop kwin-x11 kwin-wayland kded5 kactivitymanagerd breeze
   plasma-framework qtwayland5 xwayland x11-xserver-utils x11-utils qdbus-qt5
 )
+# package: the Debian package (and the tests its build runs), licence and manual page tests.
+package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
+# fuzz: the fuzz preset, scripts/fuzz.sh.
+fuzz_packages=(clang-14 libfuzzer-14-dev)
 
 say() { echo "setup.sh: $*" >&2; }
 
@@ -64,7 +69,7 @@ for group in "${groups[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     package) packages+=("${package_packages[@]}" "${check_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
-    desktops) packages+=("${desktop_packages[@]}") ;;
+    desktops) packages+=("${desktops_packages[@]}") ;;
     *) say "unknown group '$group' (build, test, package, fuzz, desktops)"; exit 2 ;;
   esac
 done

@@ -915,6 +915,7 @@ voltari-cli --help: what --help does.</extracomment>
     </message>
     <message id="The history could not be cleared: another session records it, or the file cannot be written now.">
         <source></source>
+        <extracomment>Under the Clear History button when the history file could not be written.</extracomment>
         <translation>Der Verlauf konnte nicht gelöscht werden: Eine andere Sitzung zeichnet ihn auf, oder die Datei lässt sich gerade nicht schreiben.</translation>
     </message>
     <message id="Prints the energy each application used, the battery level and power, the gaps and the battery's wear, from the history the tray application records. It only reads the file.">

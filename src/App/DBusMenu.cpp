@@ -5,6 +5,8 @@
 // License, or (at your option) any later version.
 #include "App/DBusMenu.h"
 
+#include "App/DBusRequestGuard.h"
+
 #include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -221,6 +223,10 @@ bool DBusMenu::exportOn(QDBusConnection bus)
     if (!bus.registerVirtualObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::SingleNode)) {
         return false;
     }
+    // Qt reads a call's lists of strings and its variants in full before answer() sees them;
+    // the guard refuses oversized ones unread, on every path of the connection (a call to a
+    // path nobody serves is read in full too). Nothing this process serves takes more.
+    guardIncomingCalls(bus, DBusRequestLimits{DBusMenuModel::kMaxRequestEntries, DBusMenuModel::kMaxEntriesInAll});
     m_bus = std::move(bus);
     return true;
 }

@@ -45,7 +45,9 @@ void registerDBusMenuTypes();
 // The object reads each call's arguments itself, checks them against the signature it
 // advertises and the model's limits (before demarshalling more than those limits), and
 // answers from DBusMenuModel; so every advertised method is callable with exactly its
-// advertised signature, and no request costs more than the menu is worth.
+// advertised signature, and no request costs more than the menu is worth. The lists QtDBus
+// reads before any handler (of strings, in variants) are counted by the guard exportOn turns
+// on for the connection (DBusRequestGuard.h).
 class DBusMenu : public QDBusVirtualObject {
     Q_OBJECT
 

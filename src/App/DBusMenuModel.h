@@ -48,6 +48,8 @@ public:
     // Far above any menu a panel shows (ours has three entries and three properties each),
     // far below what makes a call expensive.
     static constexpr qsizetype kMaxRequestEntries = 256;
+    // All the lists of one request together (ids, names, events and what their variants hold).
+    static constexpr qsizetype kMaxEntriesInAll = 16 * kMaxRequestEntries;
 
     // Labels as shown; "_" is taken literally (escaped for the mnemonic syntax).
     explicit DBusMenuModel(std::vector<QString> labels = {});

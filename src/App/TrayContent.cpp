@@ -101,11 +101,13 @@ std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs)
 
 QPalette panelPalette(PanelShade shade)
 {
-    // Symbolic panel icons are white on dark panels and Adwaita's dark grey on light ones; the
-    // backgrounds are typical of each (they only steer the yellow's shade).
+    // Symbolic panel icons are white on dark panels and Adwaita's dark grey on light ones. The
+    // backgrounds are the lightest dark and the darkest light panel measured (XFCE's under
+    // Adwaita's dark theme, trayer's), so the low battery's red, picked for 4.5:1 on them, has
+    // it on the others of their shade too (#303030 and #EFEFEF left it 4.4:1 on those two).
     const bool isDark = shade == PanelShade::Dark;
     QPalette palette;
-    palette.setColor(QPalette::Window, isDark ? QColor(0x30, 0x30, 0x30) : QColor(0xef, 0xef, 0xef));
+    palette.setColor(QPalette::Window, isDark ? QColor(0x35, 0x35, 0x35) : QColor(0xdc, 0xda, 0xd5));
     palette.setColor(QPalette::WindowText, isDark ? QColor(0xff, 0xff, 0xff) : QColor(0x2e, 0x34, 0x36));
     return palette;
 }

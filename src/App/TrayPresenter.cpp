@@ -202,8 +202,21 @@ QRgb TrayPresenter::glyphColor(PanelShade shade) const
 
 QRgb TrayPresenter::glyphColor(const QPalette& panel) const
 {
+    // A low battery turns the whole glyph red, as the desktops' own battery applets do (XFCE's
+    // power manager, Plasma's and GNOME's turn their icon red, outline and all): a red sliver
+    // inside a dark outline was 16 pixels of 22 × 12 and did not read as a warning beside them.
+    if (isLow(m_monitor.snapshot(), m_monitor.hasBattery())) {
+        return lowBatteryColor(panel).rgba();
+    }
     const MenuBarLabel label(m_monitor.snapshot(), m_preferences.menuBarPreferences());
     return label.statusTextColor(panel).rgba();
+}
+
+bool TrayPresenter::isLow(const BatterySnapshot& snapshot, bool hasBattery)
+{
+    // Where the platforms warn of a low battery (upower's and Windows' 10 %), on battery.
+    constexpr std::int64_t kLowLevel = 10;
+    return hasBattery && snapshot.level <= kLowLevel && !snapshot.isConnectedToPower && !snapshot.isCharging;
 }
 
 std::optional<QRgb> TrayPresenter::sliverColor(const QPalette& panel) const
@@ -214,12 +227,10 @@ std::optional<QRgb> TrayPresenter::sliverColor(const QPalette& panel) const
 std::optional<QRgb> TrayPresenter::sliverColor(const BatterySnapshot& snapshot, bool hasBattery, QRgb glyph,
                                                const QPalette& panel)
 {
-    // Where the platforms warn of a low battery (upower's and Windows' 10 %), on battery.
-    constexpr std::int64_t kLowLevel = 10;
     if (!hasBattery || MenuBarBatteryImage::bodySymbolName(snapshot.level) != "battery.0percent") {
         return std::nullopt;
     }
-    if (snapshot.level <= kLowLevel && !snapshot.isConnectedToPower && !snapshot.isCharging) {
+    if (isLow(snapshot, hasBattery)) {
         return lowBatteryColor(panel).rgba();
     }
     return glyph;

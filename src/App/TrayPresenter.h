@@ -35,7 +35,7 @@ public:
     // The drain warning is on: the glyph is yellow, the symbolic icon's paths are "warning".
     bool isDrainHighlighted() const;
     // The glyph's colour on a panel of this shade: the label's text colour, yellow while the
-    // drain is highlighted.
+    // drain is highlighted, the low battery's red (4.5:1 on the panel) while low.
     QRgb glyphColor(PanelShade shade) const;
     // The same on a panel of these colours (window and window text).
     QRgb glyphColor(const QPalette& panel) const;
@@ -45,6 +45,8 @@ public:
     std::optional<QRgb> sliverColor(const QPalette& panel) const;
     static std::optional<QRgb> sliverColor(const BatterySnapshot& snapshot, bool hasBattery, QRgb glyph,
                                            const QPalette& panel);
+    // Low: 10 % or less on battery, where upower warns.
+    static bool isLow(const BatterySnapshot& snapshot, bool hasBattery);
     // The snapshot's glyph centred in a transparent square of `side` pixels, in `color`, with
     // the empty step's sliver in `sliver` where given.
     static QImage renderGlyph(const BatterySnapshot& snapshot, QRgb color, int side,

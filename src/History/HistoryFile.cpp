@@ -29,6 +29,16 @@ std::string lastError(sqlite3* database, const std::filesystem::path& file)
     return file.string() + ": " + (database ? sqlite3_errmsg(database) : "out of memory");
 }
 
+bool isDiskFull(sqlite3* database)
+{
+    const int primary = sqlite3_errcode(database) & 0xff;
+    // Growing the -shm on a full disk is an I/O error to SQLite (SQLITE_IOERR_SHMSIZE); the
+    // system's errno says what it was.
+    const int systemError = sqlite3_system_errno(database);
+    return primary == SQLITE_FULL
+        || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && (systemError == ENOSPC || systemError == EDQUOT));
+}
+
 std::string describeFailure(sqlite3* database)
 {
     const int primary = sqlite3_errcode(database) & 0xff;
@@ -36,7 +46,7 @@ std::string describeFailure(sqlite3* database)
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         return "in use by another program (" + text + ")";
     }
-    if (primary == SQLITE_FULL) {
+    if (isDiskFull(database)) {
         return "the disk is full";
     }
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN) {
@@ -204,7 +214,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
     if (check == FileCheck::refused) {
         return result;
     }
-    if (check == FileCheck::absent && mode == Mode::reader) {
+    if (check == FileCheck::absent && mode != Mode::writer) {
         result.absent = true;
         result.message = file.string() + ": no history recorded yet";
         return result;
@@ -215,8 +225,13 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
     if (mode == Mode::writer) {
         lockFile = ::open(sibling(file, ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (lockFile < 0) {
-            result.message = sibling(file, ".lock").string() + ": " + std::strerror(errno);
-            result.retry = errno != ELOOP;
+            const int lockError = errno;
+            const std::string reason = sibling(file, ".lock").string() + ": " + std::strerror(lockError);
+            // A read-only directory or file system: said as the database's own refusal is.
+            result.message = lockError == EACCES || lockError == EPERM || lockError == EROFS
+                ? file.string() + ": cannot be written here (" + reason + ")"
+                : reason;
+            result.retry = lockError != ELOOP;
             return result;
         }
         if (::flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
@@ -247,6 +262,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
     }
 
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+    bool readAlone = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* database = nullptr;
         if (sqlite3_open_v2(file.c_str(), &database, flags, nullptr) != SQLITE_OK) {
@@ -259,15 +275,27 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
         // The reader waits for the writer's short commits rather than failing.
         sqlite3_busy_timeout(database, 2000);
         std::unique_ptr<HistoryStore> store(new HistoryStore(database, file, mode));
-        if (mode == Mode::reader) {
+        if (mode != Mode::writer) {
             execute(database, "PRAGMA query_only = 1");
+        }
+        if (readAlone) {
+            // Before the first read: the WAL's index is kept in memory, no -shm is needed.
+            execute(database, "PRAGMA locking_mode = EXCLUSIVE");
         }
 
         // Damage only when SQLite says so: a file that could be read and fails the check, or
         // CORRUPT/NOTADB. Locked, busy, full, read-only and I/O errors leave the file alone.
         const Verdict verdict = checkDatabase(database);
         if (verdict.kind == Verdict::unavailable) {
-            result.message = file.string() + ": " + verdict.text + " (the history is kept and will be tried again)";
+            // Reading a file no one has open needs a new -shm of 32 KiB, which a full disk
+            // refuses (the file itself is sound). A one-off read takes the file to itself.
+            if (mode == Mode::briefReader && !readAlone && isDiskFull(database)) {
+                readAlone = true;
+                --attempt;
+                continue;
+            }
+            result.message = file.string() + ": " + verdict.text
+                + (mode == Mode::writer ? " (the history is kept and will be tried again)" : "; the history is kept, try again later");
             result.retry = true;
             return result;
         }
@@ -282,7 +310,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
                 result.message = file.string() + ": an SQLite file, but not a Voltari history; left as it is";
                 return result;
             }
-            if (mode == Mode::reader) {
+            if (mode != Mode::writer) {
                 if (version == 0) {
                     result.absent = true;
                     result.message = file.string() + ": no history recorded yet";
@@ -300,7 +328,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& request
             result.store = std::move(store);
             return result;
         }
-        if (mode == Mode::reader || attempt > 0) {
+        if (mode != Mode::writer || attempt > 0) {
             result.message = file.string() + ": damaged (" + verdict.text + ")";
             return result;
         }

@@ -43,6 +43,9 @@ public:
     enum class Mode {
         writer,  // creates the file, checks it, migrates it
         reader,  // opens an existing file and only reads it
+        // A reader that reads once and closes (voltari-cli): where the -shm cannot be made (a
+        // full disk), it reads with the file to itself while it lives rather than failing.
+        briefReader,
     };
 
     struct OpenResult {

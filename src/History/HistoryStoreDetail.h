@@ -23,6 +23,8 @@ std::filesystem::path sibling(const std::filesystem::path& file, std::string_vie
 std::string lastError(sqlite3* database, const std::filesystem::path& file);
 // PRAGMA user_version; -1 when it cannot be read.
 int userVersion(sqlite3* database);
+// The connection's last error was a full disk (or quota), however SQLite reported it.
+bool isDiskFull(sqlite3* database);
 // The connection's last error in plain words: in use, disk full, cannot be written, or SQLite's own.
 std::string describeFailure(sqlite3* database);
 // time + seconds, held at the int64 limits (crafted rows can hold any value).

@@ -264,6 +264,14 @@ void HistoryController::requestRange(std::uint64_t request, history::UnixSeconds
             }
             report = worker->store->range(from, to, maximumPoints);
             report.sleepDrains = history::querySleepDrains(*worker->store, report.gaps);
+        } else if (!worker->file.empty()) {
+            // Not open (recording paused at start: a lock, a full disk): what was recorded is
+            // still shown, read once as voltari-cli reads it, and the file let go again.
+            history::HistoryStore::OpenResult reader = history::HistoryStore::open(worker->file, history::HistoryStore::Mode::briefReader);
+            if (reader.store) {
+                report = reader.store->range(from, to, maximumPoints);
+                report.sleepDrains = history::querySleepDrains(*reader.store, report.gaps);
+            }
         }
         QMetaObject::invokeMethod(this, [this, request, report = std::move(report)] { emit rangeReady(request, report); },
                                   Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 // General Public License as published by the Free Software Foundation, either version 3 of the
 // License, or (at your option) any later version.
 #include "App/DBusMenu.h"
+#include "App/DBusRequestGuard.h"
 #include "App/StatusNotifierItem.h"
 #include "App/TrayContent.h"
 #include "App/TrayItem.h"
@@ -29,6 +30,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -500,6 +502,67 @@ TEST_F(TrayItemTest, AMillionIdRequestIsRefusedCheaplyAndTheItemStaysOnTheBus)
     EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
 }
 
+// A host that answers every call with a thousand names.
+class ThousandNames : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        connection.send(message.createReply(QStringList(1000, QStringLiteral("name"))));
+        return true;
+    }
+};
+
+// The lists of a call are counted before Qt reads them, on the item's whole connection: 256
+// names are served, 257 refused, also inside a variant or to a path nobody serves (where Qt
+// would answer UnknownObject only after reading them all); replies to the item's own calls are
+// no request and keep their length.
+TEST_F(TrayItemTest, ListsBeyondTheMenusLimitsAreRefusedBeforeQtReadsThem)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    EXPECT_TRUE(guardIncomingCalls(harness.itemBus, DBusRequestLimits{DBusMenuModel::kMaxRequestEntries,
+                                                                        DBusMenuModel::kMaxEntriesInAll}));
+    const QStringList limit(DBusMenuModel::kMaxRequestEntries, QStringLiteral("label"));
+    const QStringList beyond = limit + QStringList{QStringLiteral("label")};
+    const QString menu = QStringLiteral("/MenuBar");
+    const struct {
+        const char* what;
+        QString path;
+        QString method;
+        QVariantList arguments;
+        bool served;
+    } calls[] = {
+        {"GetLayout, 256 names", menu, "GetLayout", {0, -1, limit}, true},
+        {"GetLayout, 257 names", menu, "GetLayout", {0, -1, beyond}, false},
+        {"GetGroupProperties, 256 names", menu, "GetGroupProperties", {QVariant::fromValue(QList<int>{1}), limit}, true},
+        {"GetGroupProperties, 257 names", menu, "GetGroupProperties", {QVariant::fromValue(QList<int>{1}), beyond}, false},
+        {"Event, 257 names as its data", menu, "Event",
+         {1, QStringLiteral("hovered"), QVariant::fromValue(QDBusVariant(beyond)), 0u}, false},
+        {"GetLayout to another path, 257 names", "/NoSuchMenu", "GetLayout", {0, -1, beyond}, false},
+    };
+    for (const auto& call : calls) {
+        const QDBusMessage reply =
+            harness.call(call.path, QStringLiteral("com.canonical.dbusmenu"), call.method, call.arguments);
+        if (call.served) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << call.what << ": " << reply.errorMessage().toStdString();
+        } else {
+            EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.LimitsExceeded") << call.what;
+        }
+    }
+
+    ThousandNames host;
+    ASSERT_TRUE(harness.hostBus.registerVirtualObject(QStringLiteral("/Names"), &host));
+    QDBusPendingCall pending = harness.itemBus.asyncCall(QDBusMessage::createMethodCall(
+        harness.hostBus.baseService(), QStringLiteral("/Names"), QStringLiteral("org.example.Names"),
+        QStringLiteral("List")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+    EXPECT_EQ(pending.reply().arguments().value(0).toStringList().size(), 1000)
+        << pending.reply().errorMessage().toStdString();
+    harness.hostBus.unregisterObject(QStringLiteral("/Names"));
+}
+
 // On a charger that gives no power reading the label is the percentage alone: its guide
 // reserves no watts, which left GNOME's item about 100 px of blank.
 TEST_F(TrayItemTest, TheLabelsGuideReservesOnlyTheFieldsItShows)
@@ -821,6 +884,41 @@ TEST_F(TrayItemTest, DrainOnTheAdapterTintsTheGlyphWhileHighlightingIsOn)
     EXPECT_EQ(glyphColor(), QByteArray("\xff\x9a\x6a\x00", 4));
     harness.preferences->setHighlightsBatteryDrainInMenuBar(false);
     EXPECT_EQ(glyphColor(), QByteArray("\xff\x2e\x34\x36", 4));
+}
+
+TEST_F(TrayItemTest, ALowBatteryTurnsTheWholeGlyphRedOnBatteryOnly)
+{
+    FakeWatcher watcher;
+    TrayHarness harness;
+    harness.showRegistered(watcher);
+    // The first opaque pixel is the outline's: red outline and all, as the desktops' applets,
+    // in the low battery's red for a light panel.
+    const QByteArray red = [] {
+        const QColor c = lowBatteryColor(panelPalette(PanelShade::Light));
+        return QByteArray("\xff", 1) + char(c.red()) + char(c.green()) + char(c.blue());
+    }();
+    const QByteArray grey("\xff\x2e\x34\x36", 4);
+    struct Case {
+        std::int64_t level;
+        bool connected;
+        QByteArray argb;
+    };
+    const Case cases[] = {
+        {9, false, red},  {10, false, red}, {0, false, red},
+        {11, false, grey},  // above the warning level
+        {9, true, grey},    // on the charger
+    };
+    for (const Case& c : cases) {
+        harness.registry->setProperties(batteryAt(c.level, 9'000, c.connected ? 1'000 : -9'000, c.connected));
+        harness.monitor->refreshNow();
+        harness.settle();
+        const auto pixmaps = demarshalled<StatusNotifierPixmaps>(harness.itemProperties().value("IconPixmap"));
+        ASSERT_FALSE(pixmaps.isEmpty());
+        for (const StatusNotifierPixmap& pixmap : pixmaps) {
+            EXPECT_EQ(firstOpaquePixel(pixmap), std::optional<QByteArray>(c.argb))
+                << c.level << (c.connected ? " on the charger at " : " on battery at ") << pixmap.width;
+        }
+    }
 }
 
 TEST_F(TrayItemTest, FollowsADarkPaletteWithAWhiteGlyph)

@@ -33,6 +33,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -585,7 +587,11 @@ TEST(VoltariApp, HelpAndVersionExitOneWhenTheirTextCannotBeWritten)
 
 // The real executable, on a private bus with a panel: a 4 MB menu request (a million ids) is
 // refused, and the app stays on the bus with its name, its memory and its answers.
-TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
+// Requests far beyond any menu (a million ids, 4 million property names: 4 to 48 MB) are
+// refused before the app reads them, whatever path they name: its memory stays put (4 million
+// names once took it from 39 to 165 MB for good and stalled its UI 402 ms), it answers the next
+// call at once and keeps its name.
+TEST(VoltariApp, RequestsOfMillionsOfEntriesAreRefusedUnreadAndTheRunningAppAnswersOn)
 {
     testing::ensureGuiApplication();
     testing::PrivateSessionBus bus;
@@ -597,35 +603,75 @@ TEST(VoltariApp, AMillionIdMenuRequestLeavesTheRunningAppOnTheBusAndAnswering)
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    // The sanitizer build holds freed memory in quarantine (256 MB): what is measured here is
+    // what the app keeps, not what the sanitizer does.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=4"));
     app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(VOLTARI_APP_PATH), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.registeredItems().isEmpty(); }, 10000));
     const QString item = watcher.registeredItems().front().section(QLatin1Char('/'), 0, 0);
     QDBusConnection panel = bus.connect();
-    const auto call = [&](const QString& method, const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
-                                                              QStringLiteral("com.canonical.dbusmenu"), method);
+    const auto call = [&](const QString& path, const QString& method, const QVariantList& arguments) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(item, path, QStringLiteral("com.canonical.dbusmenu"), method);
         message.setArguments(arguments);
-        QDBusPendingCall pending = panel.asyncCall(message, 10000);
-        return QTest::qWaitFor([&] { return pending.isFinished(); }, 10000) ? pending.reply() : QDBusMessage();
+        QDBusPendingCall pending = panel.asyncCall(message, 20000);
+        return QTest::qWaitFor([&] { return pending.isFinished(); }, 20000) ? pending.reply() : QDBusMessage();
     };
-    ASSERT_EQ(call(QStringLiteral("GetLayout"), {0, -1, QStringList()}).type(), QDBusMessage::ReplyMessage);
-    const std::optional<long long> before = testing::residentKilobytesOf(QString::number(app.processId()));
+    const QString menu = QStringLiteral("/MenuBar");
+    const QVariantList everything{0, -1, QStringList()};
+    ASSERT_EQ(call(menu, QStringLiteral("GetLayout"), everything).type(), QDBusMessage::ReplyMessage);
+    const std::optional<long long> start = testing::residentKilobytesOf(QString::number(app.processId()));
 
     QList<int> ids(1'000'000);
     for (qsizetype index = 0; index < ids.size(); ++index) {
         ids[index] = int(index % 4);
     }
-    const QDBusMessage refused = call(QStringLiteral("GetGroupProperties"), {QVariant::fromValue(ids), QStringList()});
-    EXPECT_EQ(refused.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded") << refused.errorMessage().toStdString();
-    // The UI thread answers the next call at once, the session's name is still ours.
-    EXPECT_EQ(call(QStringLiteral("GetLayout"), {0, -1, QStringList()}).type(), QDBusMessage::ReplyMessage);
+    QStringList names;
+    names.reserve(4'000'000);
+    const QStringList menuNames{"label", "enabled", "visible", "type"};
+    for (int index = 0; index < 4'000'000; ++index) {
+        names.append(menuNames[index % 4]);  // shared: the test itself holds 4 million pointers
+    }
+    const QDBusVariant manyNames{QVariant::fromValue(names)};
+    const struct {
+        const char* what;
+        QString path;
+        QString method;
+        QVariantList arguments;
+    } requests[] = {
+        {"GetGroupProperties, a million ids", menu, "GetGroupProperties", {QVariant::fromValue(ids), QStringList()}},
+        {"GetLayout, 4 million names", menu, "GetLayout", {0, -1, names}},
+        {"GetGroupProperties, 4 million names", menu, "GetGroupProperties", {QVariant::fromValue(QList<int>{1}), names}},
+        // A variant is opened as it arrives, whatever it holds.
+        {"Event, 4 million names as its data", menu, "Event",
+         {42, QStringLiteral("clicked"), QVariant::fromValue(manyNames), 0u}},
+        // A path nobody serves is read as fully as the menu's.
+        {"GetLayout to another path, 4 million names", "/NoSuchMenu", "GetLayout", {0, -1, names}},
+    };
+    for (const auto& request : requests) {
+        const std::optional<long long> before = testing::residentKilobytesOf(QString::number(app.processId()));
+        const QDBusMessage refused = call(request.path, request.method, request.arguments);
+        EXPECT_EQ(refused.errorName().toStdString(), "org.freedesktop.DBus.Error.LimitsExceeded")
+            << request.what << ": " << refused.errorMessage().toStdString();
+        // The UI thread answers the next call at once.
+        QElapsedTimer answering;
+        answering.start();
+        EXPECT_EQ(call(menu, QStringLiteral("GetLayout"), everything).type(), QDBusMessage::ReplyMessage) << request.what;
+        const qint64 answeredMs = answering.elapsed();
+        const std::optional<long long> after = testing::residentKilobytesOf(QString::number(app.processId()));
+        ASSERT_TRUE(before && after);
+        std::printf("%-45s %s; RSS %lld -> %lld KB; the next call answered in %lld ms\n", request.what,
+                    qPrintable(refused.errorName()), *before, *after, static_cast<long long>(answeredMs));
+    }
     EXPECT_TRUE(panel.interface()->isServiceRegistered(QStringLiteral("org.voltari.Voltari")).value());
     EXPECT_EQ(app.state(), QProcess::Running);
-    const std::optional<long long> after = testing::residentKilobytesOf(QString::number(app.processId()));
-    ASSERT_TRUE(before && after);
-    // 4 MB came in; an answer of a million entries once took the process to 377 MB.
-    EXPECT_LT(*after - *before, 48 * 1024);
+    const std::optional<long long> end = testing::residentKilobytesOf(QString::number(app.processId()));
+    ASSERT_TRUE(start && end);
+    // 180 MB came in, 48 MB at most at a time, held by libdbus until refused.
+    EXPECT_LT(*end - *start, 16 * 1024);
 
     app.terminate();
     EXPECT_TRUE(app.waitForFinished(5000));

@@ -349,6 +349,7 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
         const char* name;
         std::filesystem::path (*prepare)(const std::filesystem::path& directory);
         bool needsUnprivileged;
+        bool needsRoot = false;
     };
     const Case cases[] = {
         {"a FIFO", [](const std::filesystem::path& directory) {
@@ -377,12 +378,20 @@ TEST(HistoryStoreTests, UnsafePlacesAreRefusedWithoutBlocking)
              std::filesystem::create_directory(directory / "voltari");
              std::filesystem::permissions(directory / "voltari", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
              return directory / "voltari" / "history.sqlite";
-         }, true},
+         }, true, false},
+        // Another user's file in our directory (only root can make one): never written into.
+        {"a file of another user", [](const std::filesystem::path& directory) {
+             openWriter(directory / "history.sqlite").reset();
+             for (const char* suffix : {"", ".lock"}) {
+                 EXPECT_EQ(::chown((directory / (std::string("history.sqlite") + suffix)).c_str(), 65534, 65534), 0);
+             }
+             return directory / "history.sqlite";
+         }, false, true},
     };
     for (const Case& place : cases) {
         SCOPED_TRACE(place.name);
-        if (place.needsUnprivileged && ::geteuid() == 0) {
-            continue;  // root writes anywhere
+        if ((place.needsUnprivileged && ::geteuid() == 0) || (place.needsRoot && ::geteuid() != 0)) {
+            continue;  // root writes anywhere; only root gives a file away
         }
         TemporaryDirectory directory;
         const std::filesystem::path file = place.prepare(directory.path());
@@ -565,44 +574,83 @@ TEST(HistoryStoreTests, RangesEqualTheScriptedTruthAtAnySecond)
     }
 }
 
-// A write lock held for three minutes over a flush: the batch stays in memory, the recorder
-// says why it is paused, retries with backoff and writes everything once the lock is gone.
-TEST(HistoryRecorderTests, ALockHeldMidRunPausesAndLosesNothing)
+// A passing failure over a flush, for three minutes: a write lock held by another program,
+// and a full disk (a real one: a small tmpfs filled, tests/History/full-disk.sh). The batch
+// stays in memory, the recorder says why it is paused, retries with backoff and writes
+// everything once the lock is gone or the filler deleted: each watt-hour once.
+TEST(HistoryRecorderTests, APassingFailureMidRunPausesAndLosesNothing)
 {
-    TemporaryDirectory directory;
-    auto store = openWriter(directory.file());
-    ScriptedMonitor monitor(kDecemberFirst);
-    monitor.input_ = onBattery(10, {{"org.example.Editor", "Editor", 6}});
-    HistoryRecorder recorder(*store);
-    recorder.start(monitor.now());
-    sqlite3* holder = nullptr;
-    bool paused = false;
-    for (int refresh = 1; refresh <= 600; ++refresh) {  // 20 minutes
-        if (refresh == 90) {
-            sqlite3_open(directory.file().c_str(), &holder);
-            sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO meta VALUES ('held', 1);", nullptr, nullptr, nullptr);
+    struct Failure {
+        const char* name;
+        const char* told;
+        bool onFullDisk;
+    };
+    const Failure failures[] = {
+        {"a write lock held", "in use", false},
+        {"the disk full", "the disk is full", true},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        const std::optional<std::filesystem::path> fullDisk = fullDiskRoot();
+        if (failure.onFullDisk && !fullDisk) {
+            std::cout << "skipped \"" << failure.name << "\": no disk of its own to fill (tests/History/full-disk.sh makes one)\n";
+            continue;
         }
-        if (refresh == 180) {
-            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(holder);
+        TemporaryDirectory directory(failure.onFullDisk ? *fullDisk : std::filesystem::temp_directory_path());
+        const std::filesystem::path filler = directory.path() / "filler";
+        auto store = openWriter(directory.file());
+        ScriptedMonitor monitor(kDecemberFirst);
+        monitor.input_ = onBattery(10, {{"org.example.Editor", "Editor", 6}});
+        HistoryRecorder recorder(*store);
+        recorder.start(monitor.now());
+        sqlite3* holder = nullptr;
+        bool paused = false;
+        for (int refresh = 1; refresh <= 600; ++refresh) {  // 20 minutes
+            if (refresh == 90) {
+                if (failure.onFullDisk) {
+                    fillDisk(filler);
+                } else {
+                    sqlite3_open(directory.file().c_str(), &holder);
+                    sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO meta VALUES ('held', 1);", nullptr, nullptr, nullptr);
+                }
+            }
+            if (refresh == 180) {
+                if (failure.onFullDisk) {
+                    std::filesystem::remove(filler);
+                } else {
+                    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+                    sqlite3_close(holder);
+                }
+            }
+            recorder.record(monitor.next());
+            if (!recorder.pauseReason().empty()) {
+                paused = true;
+                EXPECT_NE(recorder.pauseReason().find(failure.told), std::string::npos) << recorder.pauseReason();
+            }
+            if (refresh == 170) {
+                // Paused (the 5-minute flush failed), and the file is read as ever (voltari-cli,
+                // the window): the rows waiting are not in it yet.
+                EXPECT_FALSE(recorder.pauseReason().empty());
+                HistoryStore::OpenResult reader = HistoryStore::open(directory.file(), HistoryStore::Mode::reader);
+                ASSERT_TRUE(reader.store) << reader.message;
+                EXPECT_TRUE(reader.store->applicationTotals(kDecemberFirst, kDecemberFirst + 3600).empty());
+            }
         }
-        recorder.record(monitor.next());
-        if (!recorder.pauseReason().empty()) {
-            paused = true;
-            EXPECT_NE(recorder.pauseReason().find("in use"), std::string::npos) << recorder.pauseReason();
-        }
+        EXPECT_TRUE(paused);
+        EXPECT_TRUE(recorder.pauseReason().empty()) << recorder.pauseReason();
+        recorder.stop(monitor.now());
+        const std::vector<ApplicationTotal> totals = store->applicationTotals(kDecemberFirst, monitor.now() + 60);
+        ASSERT_EQ(totals.size(), 1u);
+        // 1198 s: the first refresh has no interval before it.
+        EXPECT_NEAR(totals[0].wattHours, 6.0 * (1200 - 2) / 3600, 0.01);
+        const RangeSummary summary = store->summary(kDecemberFirst, monitor.now() + 60);
+        EXPECT_NEAR(summary.drawnFromBatteryWh, 10.0 * (1200 - 2) / 3600, 0.01);
+        EXPECT_EQ(summary.recordedSeconds, 1200 - 2);
     }
-    EXPECT_TRUE(paused);
-    EXPECT_TRUE(recorder.pauseReason().empty()) << recorder.pauseReason();
-    recorder.stop(monitor.now());
-    const std::vector<ApplicationTotal> totals = store->applicationTotals(kDecemberFirst, monitor.now() + 60);
-    ASSERT_EQ(totals.size(), 1u);
-    EXPECT_NEAR(totals[0].wattHours, 6.0 * (1200 - 2) / 3600, 0.01);
-    EXPECT_NEAR(store->summary(kDecemberFirst, monitor.now() + 60).drawnFromBatteryWh, 10.0 * (1200 - 2) / 3600, 0.01);
 }
 
-// A week recorded, then the wall clock held days ahead (a bad RTC, a resumed VM, NTP) and
-// set back again: every watt-hour is still there, the steps are recorded as events, and
+// A week recorded, then the wall clock held days ahead (a bad RTC, a resumed VM, NTP) or
+// behind, and set right again: every watt-hour is still there, the steps are recorded as events, and
 // the rollups follow the real time rather than the jump.
 TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
 {
@@ -610,7 +658,9 @@ TEST(HistoryRecorderTests, WallClockStepsLoseNothing)
         const char* name;
         double step;       // seconds the wall clock is ahead
         int refreshesThere; // 2 s refreshes while it is
-    } cases[] = {{"+5 days for an hour", 5 * 86400.0, 1800}, {"+400 days for 12 s", 400 * 86400.0, 6}};
+    } cases[] = {{"+5 days for an hour", 5 * 86400.0, 1800},
+                 {"+400 days for 12 s", 400 * 86400.0, 6},
+                 {"-3 days for an hour, into the rollups", -3 * 86400.0, 1800}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryDirectory directory;

@@ -122,6 +122,12 @@ echo "== hardening-check"
 # no program linked there has it, /usr/bin/ls included.
 hardening-check --nocfprotection "$work/root/usr/bin/voltari-cli" $([ "$with_tray_app" = 1 ] && echo "$work/root/usr/bin/voltari") \
   || fail "hardening-check"
+if [ "$with_tray_app" = 1 ]; then
+  # The guard that counts a D-Bus request's lists before QtDBus reads them is the executable's own
+  # dbus_connection_add_filter (src/App/DBusRequestGuard.cpp): it must be exported to be reached.
+  exported=$(nm -D --defined-only "$work/root/usr/bin/voltari")
+  grep -qw dbus_connection_add_filter <<<"$exported" || fail "voltari does not export dbus_connection_add_filter"
+fi
 [ -f "$work/root/usr/share/doc/voltari/copyright" ] && [ -f "$work/root/usr/share/doc/voltari-cli/copyright" ] \
   || fail "no copyright file"
 bash "$here/check-installed-tree.sh" "$work/root/usr" "$fixtures" "$with_tray_app" "$version"

@@ -14,9 +14,11 @@
 
 #include <sqlite3.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iostream>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -166,34 +168,57 @@ TEST(VoltariCliHistoryTests, JsonAndCsvCarryTheTableTheSeriesAndTheGaps)
     }
 }
 
+// The store's range table, through the command: the same ranges, the same truth, for an
+// energy- and a charge-based battery (whose wear is a percentage only, never Ah read as Wh).
 TEST(VoltariCliHistoryTests, JsonRangesEqualTheScriptedTruth)
 {
-    history::testing::TemporaryDirectory directory;
-    history::testing::ScriptedRanges scripted;
-    {
-        auto store = history::testing::openWriter(directory.file());
-        scripted.record(*store, history::HealthInput{});
-    }
-    const QString file = QString::fromStdString(directory.file().string());
     const auto iso = [](history::UnixSeconds time) {
         return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc()).toString(Qt::ISODate);
     };
-    for (const history::testing::ScriptedRanges::Range& range : history::testing::ScriptedRanges::ranges()) {
-        SCOPED_TRACE(range.name);
-        const CommandRun run = runHistoryCommand({QStringLiteral("--since"), iso(range.from), QStringLiteral("--until"),
-                                                  iso(range.to), QStringLiteral("--json"), QStringLiteral("--history-file"), file});
-        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-        const QJsonObject object = QJsonDocument::fromJson(run.standardOutput).object();
-        const history::testing::ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
-        std::map<QString, double> wattHours;
-        for (const QJsonValue& application : object.value(QLatin1String("applications")).toArray()) {
-            wattHours[application.toObject().value(QLatin1String("id")).toString()] =
-                application.toObject().value(QLatin1String("wattHours")).toDouble();
+    for (const bool energyBased : {true, false}) {
+        SCOPED_TRACE(energyBased ? "energy-based battery" : "charge-based battery");
+        history::testing::TemporaryDirectory directory;
+        history::testing::ScriptedRanges scripted;
+        {
+            auto store = history::testing::openWriter(directory.file());
+            history::HealthInput health;
+            health.capacityIsEnergy = energyBased;
+            health.fullCapacity = energyBased ? 45.6 : 3.04;
+            health.designCapacity = energyBased ? 57.0 : 3.8;
+            scripted.record(*store, health);
         }
-        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Editor")], truth.editorWh, 0.01 + truth.editorWh * 1e-4);
-        EXPECT_NEAR(wattHours[QStringLiteral("org.example.Build")], truth.buildWh, 0.01 + truth.buildWh * 1e-4);
-        EXPECT_NEAR(object.value(QLatin1String("drawnFromBatteryWattHours")).toDouble(), truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
-        EXPECT_NEAR(object.value(QLatin1String("secondsOnBattery")).toDouble(), truth.batterySeconds, 4);
+        const QString file = QString::fromStdString(directory.file().string());
+        for (const history::testing::ScriptedRanges::Range& range : history::testing::ScriptedRanges::ranges()) {
+            SCOPED_TRACE(range.name);
+            const CommandRun run = runHistoryCommand({QStringLiteral("--since"), iso(range.from), QStringLiteral("--until"),
+                                                      iso(range.to), QStringLiteral("--json"), QStringLiteral("--history-file"), file});
+            ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+            const QJsonObject object = QJsonDocument::fromJson(run.standardOutput).object();
+            const history::testing::ScriptedRanges::Truth truth = scripted.truth(range.from, range.to);
+            std::map<QString, double> wattHours;
+            for (const QJsonValue& application : object.value(QLatin1String("applications")).toArray()) {
+                wattHours[application.toObject().value(QLatin1String("id")).toString()] =
+                    application.toObject().value(QLatin1String("wattHours")).toDouble();
+            }
+            EXPECT_NEAR(wattHours[QStringLiteral("org.example.Editor")], truth.editorWh, 0.01 + truth.editorWh * 1e-4);
+            EXPECT_NEAR(wattHours[QStringLiteral("org.example.Build")], truth.buildWh, 0.01 + truth.buildWh * 1e-4);
+            EXPECT_NEAR(object.value(QLatin1String("drawnFromBatteryWattHours")).toDouble(), truth.drawnWh, 0.02 + truth.drawnWh * 1e-4);
+            EXPECT_NEAR(object.value(QLatin1String("secondsOnBattery")).toDouble(), truth.batterySeconds, 4);
+            EXPECT_NEAR(object.value(QLatin1String("secondsRecorded")).toDouble(), truth.recordedSeconds, 4);
+        }
+        const CommandRun whole = runHistoryCommand({QStringLiteral("--since"), iso(history::testing::ScriptedRanges::kStart),
+                                                    QStringLiteral("--until"), iso(history::testing::ScriptedRanges::kEnd),
+                                                    QStringLiteral("--json"), QStringLiteral("--history-file"), file});
+        ASSERT_EQ(whole.exitCode, 0) << whole.standardError.toStdString();
+        const QJsonArray health = QJsonDocument::fromJson(whole.standardOutput).object().value(QLatin1String("health")).toArray();
+        ASSERT_FALSE(health.isEmpty());
+        const QJsonObject last = health.last().toObject();
+        EXPECT_NEAR(last.value(QLatin1String("healthPercent")).toDouble(), 80, 0.05);
+        EXPECT_EQ(last.value(QLatin1String("fullCapacityWattHours")).isNull(), !energyBased);
+        EXPECT_EQ(last.value(QLatin1String("designCapacityWattHours")).isNull(), !energyBased);
+        if (energyBased) {
+            EXPECT_NEAR(last.value(QLatin1String("fullCapacityWattHours")).toDouble(), 45.6, 0.005);
+        }
     }
 }
 
@@ -211,12 +236,14 @@ TEST(VoltariCliHistoryTests, MissingFileAndBadSinceAreErrors)
 
 // The file's conditions a laptop meets: for each, whether the recorder gets a store (or is
 // told to try again), whether the file is kept where it was, what the user is told, and the
-// exit status of `voltari-cli history`. Everything stays inside the temporary directory.
+// exit status of `voltari-cli history`. Everything stays inside the temporary directory; the
+// full disk is a small tmpfs of the test's own (tests/History/full-disk.sh), skipped elsewhere.
 TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
 {
     struct Place {
         std::filesystem::path file;   // what the recorder and the command are given
         sqlite3* holder = nullptr;    // a connection holding the file, closed after the case
+        std::filesystem::path readOnly = {};  // a directory made read-only, writable again after the case
     };
     struct Case {
         const char* name;
@@ -279,10 +306,35 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
              std::filesystem::resize_file(sound, std::filesystem::file_size(sound) / 2);
              return Place{sound};
          }, true, false, true, 1, "damaged"},
+        // Read-only: for a user its mode, for root (who writes anywhere) a read-only mount,
+        // made where the tmpfs of full-disk.sh says this is a mount namespace of its own.
+        {"read-only directory", [](const auto&, const auto& sound) {
+             const std::filesystem::path directory = sound.parent_path();
+             if (::geteuid() != 0) {
+                 std::filesystem::permissions(directory, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             } else {
+                 EXPECT_EQ(::mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr), 0);
+                 EXPECT_EQ(::mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+             }
+             return Place{sound, nullptr, directory};
+         }, false, true, false, 1, "cannot be written here"},
+        // A sound week closed yesterday, no room left this morning: read (a read needs no
+        // room), never moved aside, recorded once there is room again.
+        {"full disk at start", [](const auto& directory, const auto& sound) {
+             history::testing::fillDisk(directory / "filler");
+             return Place{sound};
+         }, false, true, false, 0, "the disk is full"},
     };
     for (const Case& condition : cases) {
         SCOPED_TRACE(condition.name);
-        history::testing::TemporaryDirectory directory;
+        const bool onFullDisk = std::string_view(condition.name) == "full disk at start";
+        const bool mountedReadOnly = std::string_view(condition.name) == "read-only directory" && ::geteuid() == 0;
+        const std::optional<std::filesystem::path> fullDisk = history::testing::fullDiskRoot();
+        if ((onFullDisk || mountedReadOnly) && !fullDisk) {
+            std::cout << "skipped \"" << condition.name << "\": no mount namespace of its own (tests/History/full-disk.sh makes one)\n";
+            continue;
+        }
+        history::testing::TemporaryDirectory directory(onFullDisk || mountedReadOnly ? *fullDisk : std::filesystem::temp_directory_path());
         std::filesystem::create_directory(directory.path() / "voltari");
         const std::filesystem::path sound = directory.path() / "voltari" / "history.sqlite";
         soundWeek(sound);
@@ -300,6 +352,9 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
         if (condition.exitStatus != 0) {
             EXPECT_TRUE(run.standardOutput.isEmpty()) << "no half-read JSON";
             EXPECT_TRUE(run.standardError.contains(condition.told)) << run.standardError.toStdString();
+        } else {
+            EXPECT_FALSE(QJsonDocument::fromJson(run.standardOutput).object().value(QLatin1String("applications")).toArray().isEmpty())
+                << run.standardOutput.toStdString();
         }
 
         history::HistoryStore::OpenResult opened = history::HistoryStore::open(place.file, history::HistoryStore::Mode::writer);
@@ -309,6 +364,13 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
         opened.store.reset();
         if (place.holder) {
             sqlite3_close(place.holder);
+        }
+        if (!place.readOnly.empty()) {
+            if (mountedReadOnly) {
+                EXPECT_EQ(::umount(place.readOnly.c_str()), 0);
+            } else {
+                std::filesystem::permissions(place.readOnly, std::filesystem::perms::owner_all);
+            }
         }
         std::vector<std::filesystem::path> aside;
         for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "voltari")) {
@@ -324,6 +386,11 @@ TEST(VoltariCliHistoryTests, TheFilesConditionsKeepTheHistoryAndSayWhy)
             sqlite3_close(copy);
         } else if (!condition.recorderOpens || condition.exitStatus == 0) {
             EXPECT_EQ(std::filesystem::file_size(sound), before) << "the history is kept as it was";
+        }
+        if (onFullDisk) {
+            std::filesystem::remove(directory.path() / "filler");
+            history::HistoryStore::OpenResult retried = history::HistoryStore::open(place.file, history::HistoryStore::Mode::writer);
+            EXPECT_TRUE(retried.store && retried.message.empty()) << retried.message;
         }
         // The history stays private: the directory 0700, the file and its companions 0600.
         if (condition.recorderOpens) {

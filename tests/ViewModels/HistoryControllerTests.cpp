@@ -8,8 +8,11 @@
 #include "Fakes/MonitorHarness.h"
 #include "History/HistoryStore.h"
 #include "History/HistoryTesting.h"
+#include "ScriptedWeek.h"
 
 #include <sqlite3.h>
+
+#include <iostream>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -20,20 +23,7 @@
 namespace voltari {
 namespace {
 
-class ScriptedClock final : public history::HistoryClock {
-public:
-    explicit ScriptedClock(double* seconds) : m_seconds(seconds) {}
-    std::chrono::system_clock::time_point wallTime() override
-    {
-        return std::chrono::system_clock::time_point(std::chrono::seconds(history::testing::kDecemberFirst))
-            + std::chrono::milliseconds(static_cast<std::int64_t>(*m_seconds * 1000));
-    }
-    double bootSeconds() override { return *m_seconds; }
-    double monotonicSeconds() override { return *m_seconds; }
-
-private:
-    double* m_seconds;
-};
+using history::testing::ScriptedClock;
 
 // The monitor's refreshes reach the file through the worker; a query answers on the main
 // thread with the last minutes included; the end writes the stop.
@@ -99,49 +89,86 @@ TEST(HistoryControllerTests, UnusableFileStopsRecordingOnly)
     EXPECT_EQ(harness.monitor->refreshCount(), 1);
 }
 
-// A lock held when the tray starts: the controller says recording is paused and why, keeps
-// the refreshes in memory, and writes them once the file opens.
-TEST(HistoryControllerTests, ALockHeldAtStartPausesAndLosesNothing)
+// A lock held, or the disk full (a small tmpfs filled, tests/History/full-disk.sh), when the
+// tray starts: the controller says recording is paused and why, shows what was recorded
+// before where the file can be read, keeps the refreshes in memory, and writes them once
+// the file opens.
+TEST(HistoryControllerTests, APassingFailureAtStartPausesAndLosesNothing)
 {
-    history::testing::TemporaryDirectory directory;
-    history::testing::openWriter(directory.file()).reset();
-    sqlite3* holder = nullptr;
-    sqlite3_open(directory.file().c_str(), &holder);
-    sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+    struct Failure {
+        const char* name;
+        const char* told;
+        bool onFullDisk;
+        bool readable;  // the week before can be shown meanwhile
+    };
+    const Failure failures[] = {
+        {"an exclusive lock held", "in use", false, false},
+        {"the disk full", "the disk is full", true, true},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        const std::optional<std::filesystem::path> fullDisk = history::testing::fullDiskRoot();
+        if (failure.onFullDisk && !fullDisk) {
+            std::cout << "skipped \"" << failure.name << "\": no disk of its own to fill (tests/History/full-disk.sh makes one)\n";
+            continue;
+        }
+        history::testing::TemporaryDirectory directory(failure.onFullDisk ? *fullDisk : std::filesystem::temp_directory_path());
+        const std::filesystem::path filler = directory.path() / "filler";
+        {
+            auto store = history::testing::openWriter(directory.file());
+            history::recordScriptedWeek(*store, history::testing::kDecemberFirst - 3600, 2);
+        }
+        sqlite3* holder = nullptr;
+        if (failure.onFullDisk) {
+            history::testing::fillDisk(filler);
+        } else {
+            sqlite3_open(directory.file().c_str(), &holder);
+            sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        }
 
-    testing::MonitorHarness harness;
-    harness.addApplication(100, "org.example.Editor", "Editor");
-    double seconds = 0;
-    {
-        HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
-        QSignalSpy changed(&controller, &HistoryController::recordingChanged);
-        ASSERT_TRUE(changed.wait(10000));
-        EXPECT_EQ(controller.recording(), HistoryController::Recording::paused);
-        EXPECT_TRUE(controller.problem().contains(QLatin1String("in use"))) << controller.problem().toStdString();
-        QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
-        for (int refresh = 0; refresh < 60; ++refresh) {
-            if (refresh == 15) {
-                sqlite3_close(holder);  // the other program lets go after 30 s
-                holder = nullptr;
+        testing::MonitorHarness harness;
+        harness.addApplication(100, "org.example.Editor", "Editor");
+        double seconds = 0;
+        {
+            HistoryController controller(*harness.monitor, directory.file(), std::make_unique<ScriptedClock>(&seconds));
+            QSignalSpy changed(&controller, &HistoryController::recordingChanged);
+            ASSERT_TRUE(changed.wait(10000));
+            EXPECT_EQ(controller.recording(), HistoryController::Recording::paused);
+            EXPECT_TRUE(controller.problem().contains(QLatin1String(failure.told))) << controller.problem().toStdString();
+            QSignalSpy ready(&controller, &HistoryController::rangeReady);
+            controller.requestRange(1, history::testing::kDecemberFirst - 86400, history::testing::kDecemberFirst, 100);
+            ASSERT_TRUE(ready.wait(10000));
+            EXPECT_EQ(!ready.first().at(1).value<history::RangeReport>().applications.empty(), failure.readable);
+            QSignalSpy announced(harness.monitor.get(), &BatteryMonitor::refreshCountChanged);
+            for (int refresh = 0; refresh < 60; ++refresh) {
+                if (refresh == 15) {
+                    // The other program lets go, or a file is deleted, after 30 s.
+                    if (failure.onFullDisk) {
+                        std::filesystem::remove(filler);
+                    } else {
+                        sqlite3_close(holder);
+                        holder = nullptr;
+                    }
+                }
+                seconds += 2;
+                harness.refreshAfterTwoSeconds({{100, 10.0}});
+                if (announced.count() <= refresh) {
+                    ASSERT_TRUE(announced.wait(5000));
+                }
             }
-            seconds += 2;
-            harness.refreshAfterTwoSeconds({{100, 10.0}});
-            if (announced.count() <= refresh) {
-                ASSERT_TRUE(announced.wait(5000));
+            for (int wait = 0; wait < 50 && !controller.isRecording(); ++wait) {
+                changed.wait(200);
             }
+            EXPECT_TRUE(controller.isRecording()) << controller.problem().toStdString();
         }
-        for (int wait = 0; wait < 50 && !controller.isRecording(); ++wait) {
-            changed.wait(200);
-        }
-        EXPECT_TRUE(controller.isRecording()) << controller.problem().toStdString();
+        history::HistoryStore::OpenResult reader = history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
+        ASSERT_TRUE(reader.store) << reader.message;
+        const auto totals = reader.store->applicationTotals(history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600);
+        ASSERT_FALSE(totals.empty());
+        // 5 W from the second refresh on (the first estimate needs two samples): all 118 s,
+        // the 30 s the file could not be written included.
+        EXPECT_NEAR(totals[0].wattHours, 5.0 * 118 / 3600, 0.003);
     }
-    history::HistoryStore::OpenResult reader = history::HistoryStore::open(directory.file(), history::HistoryStore::Mode::reader);
-    ASSERT_TRUE(reader.store) << reader.message;
-    const auto totals = reader.store->applicationTotals(history::testing::kDecemberFirst, history::testing::kDecemberFirst + 3600);
-    ASSERT_FALSE(totals.empty());
-    // 5 W from the second refresh on (the first estimate needs two samples): all 118 s,
-    // the 30 s the file was locked included.
-    EXPECT_NEAR(totals[0].wattHours, 5.0 * 118 / 3600, 0.003);
 }
 
 // Two sessions of one user: one records, the other shows the history and says why it does

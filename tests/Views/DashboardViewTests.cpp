@@ -449,22 +449,6 @@ TEST(DashboardViewTests, HiddenItDrawsNothingAndShowingCatchesUp)
     EXPECT_EQ(dashboard.fakes.monitor->refreshCount(), refreshes);
 }
 
-// The history's clock, moved by the test so the retry of a locked file comes at once.
-class ScriptedHistoryClock final : public history::HistoryClock {
-public:
-    explicit ScriptedHistoryClock(double* seconds) : m_seconds(seconds) {}
-    std::chrono::system_clock::time_point wallTime() override
-    {
-        return std::chrono::system_clock::time_point(std::chrono::seconds(history::testing::kDecemberFirst))
-            + std::chrono::milliseconds(static_cast<std::int64_t>(*m_seconds * 1000));
-    }
-    double bootSeconds() override { return *m_seconds; }
-    double monotonicSeconds() override { return *m_seconds; }
-
-private:
-    double* m_seconds;
-};
-
 // Another program holding the history's file: one line above the footer says recording is
 // paused and why, the whole text for a tooltip and screen readers; gone once the file is free.
 TEST(DashboardViewTests, SaysWhileHistoryRecordingIsPaused)
@@ -478,7 +462,7 @@ TEST(DashboardViewTests, SaysWhileHistoryRecordingIsPaused)
     Dashboard dashboard(onBattery(73));
     auto& notice = dashboard.child<StyledLabel>("historyRecordingNotice");
     double seconds = 0;
-    HistoryController history(*dashboard.fakes.monitor, directory.file(), std::make_unique<ScriptedHistoryClock>(&seconds));
+    HistoryController history(*dashboard.fakes.monitor, directory.file(), std::make_unique<history::testing::ScriptedClock>(&seconds));
     dashboard.view.setHistory(history);
     EXPECT_FALSE(notice.isVisible());  // recording until the worker says otherwise
     QSignalSpy changed(&history, &HistoryController::recordingChanged);

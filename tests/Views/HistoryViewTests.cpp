@@ -8,6 +8,7 @@
 #include "Desktop/ApplicationIconCache.h"
 #include "Desktop/Formatting.h"
 #include "Desktop/TextStyles.h"
+#include "Desktop/UserLocale.h"
 #include "Fakes/GuiApplication.h"
 #include "Fakes/MonitorHarness.h"
 #include "History/HistoryRecorder.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +363,44 @@ TEST(HistoryViewTests, EmptyStateMatchesWhatIsShown)
     emptyView.reload();
     ASSERT_TRUE(emptyShown.wait(10000));
     EXPECT_TRUE(emptyView.summaryText().startsWith(QStringLiteral("Nothing recorded"))) << emptyView.summaryText().toStdString();
+}
+
+// A second session of the same user: its window shows the week the first session records and
+// says, in the user's language, why it does not record itself.
+TEST(HistoryViewTests, ASecondSessionsWindowShowsTheHistoryAndSaysWhoRecords)
+{
+    testing::ensureGuiApplication();
+    history::testing::TemporaryDirectory directory;
+    const history::UnixSeconds end = scriptedEnd();
+    {
+        auto store = history::testing::openWriter(directory.file());
+        history::recordScriptedWeek(*store, end, 2);
+    }
+    testing::MonitorHarness first, second;
+    HistoryController recording(*first.monitor, directory.file(), std::make_unique<history::SystemHistoryClock>());
+    QSignalSpy opened(&recording, &HistoryController::rangeReady);
+    recording.requestRange(1, 0, 1, 1);  // the first has opened the file
+    ASSERT_TRUE(opened.wait(5000));
+    HistoryController showing(*second.monitor, directory.file(), std::make_unique<history::SystemHistoryClock>());
+    ApplicationIconCache icons;
+    HistoryView view(showing, *second.monitor, icons);
+    view.setNow([end] { return end; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showing.recording() == HistoryController::Recording::otherSession; }, 5000));
+    QSignalSpy shown(&view, &HistoryView::reportShown);
+    view.setRange(HistoryView::Range::day);
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_FALSE(view.applicationRows().isEmpty());
+    auto* notice = view.findChild<QLabel*>(QStringLiteral("historyRecordingNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("Not recording here: another session of yours records the history, shown here as it records it."));
+    UserLocale locale;
+    locale.apply(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(locale.isTranslated());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notice->text(), QStringLiteral("Hier wird nicht aufgezeichnet: Eine andere Sitzung von Ihnen zeichnet den Verlauf auf; "
+                                             "er wird hier so gezeigt, wie sie ihn aufzeichnet."));
+    locale.apply(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 // Answers to an earlier question are dropped: a quick change of range shows the last one.

@@ -470,7 +470,7 @@ int runHistory(const HistoryOptions& options)
         return 2;
     }
     const std::filesystem::path file = options.file.empty() ? history::defaultHistoryFile() : options.file;
-    history::HistoryStore::OpenResult opened = history::HistoryStore::open(file, history::HistoryStore::Mode::reader);
+    history::HistoryStore::OpenResult opened = history::HistoryStore::open(file, history::HistoryStore::Mode::briefReader);
     if (!opened.store) {
         std::error_code error;
         // The usual case, in the user's language; the store's other reasons (a system error, a

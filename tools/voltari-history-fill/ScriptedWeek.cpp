@@ -59,13 +59,19 @@ void recordScriptedWeek(HistoryStore& store, UnixSeconds end, int days)
     recorder->start(start);
     bool running = true;
     bool asleep = false;
+    // Voltari is quit once, from the first 13:00 UTC of the fourth day from the end for 2.5 h:
+    // one absence, whatever hour the week starts at (an hour of day within the fourth day
+    // gave two when the week started between 13:00 and 15:30).
+    const UnixSeconds fourthDay = start + static_cast<UnixSeconds>(days - 4) * 86400;
+    const UnixSeconds quitFrom = (fourthDay - 13 * 3600 + 86400 - 1) / 86400 * 86400 + 13 * 3600;
+    const UnixSeconds quitUntil = quitFrom + 9000;
     for (double t = static_cast<double>(start); t < static_cast<double>(end); t += kStep) {
         const auto now = static_cast<UnixSeconds>(t);
         const int day = static_cast<int>((now - start) / 86400);
         const double hour = std::fmod(static_cast<double>(now % 86400) / 3600.0 + 24, 24);  // UTC hour of day
-        // Nights asleep from 23:30 to 07:00; on day 3 Voltari is quit from 13:00 to 15:30.
+        // Nights asleep from 23:30 to 07:00.
         const bool sleeping = hour >= 23.5 || hour < 7.0;
-        const bool quit = day == days - 4 && hour >= 13.0 && hour < 15.5;
+        const bool quit = days >= 4 && now >= quitFrom && now < quitUntil;
         if (quit) {
             if (running) {
                 recorder->stop(now);

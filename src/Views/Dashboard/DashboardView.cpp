@@ -149,9 +149,9 @@ void DashboardView::redrawRecordingNotice()
         m_recordingNotice->hide();
         return;
     }
+    const QString problem = m_history->problem();
     //: One line in the dashboard while the history cannot be written for now; %1 says why
     //: (the file locked, the disk full). It resumes by itself.
-    const QString problem = m_history->problem();
     const QString text = localizedText("History paused: %1").replace(QStringLiteral("%1"), problem);
     // One line at the view's fixed width, the reason without the file's path in front of it (a
     // path under ~/.local/state/ would leave no room for it); the whole text is in the tooltip

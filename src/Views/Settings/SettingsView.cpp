@@ -306,12 +306,14 @@ void SettingsView::confirmClearHistory()
 void SettingsView::showHistoryCleared(bool cleared)
 {
     m_clearHistory->setEnabled(true);
-    m_historyCaption->setText(cleared
-                                  //: Under the Clear History button once the history was deleted.
-                                  ? localizedText("The history was cleared.")
-                                  //: Under the Clear History button when the history file could not be written.
-                                  : localizedText("The history could not be cleared: another session records it, or the "
-                                                  "file cannot be written now."));
+    if (cleared) {
+        //: Under the Clear History button once the history was deleted.
+        m_historyCaption->setText(localizedText("The history was cleared."));
+    } else {
+        //: Under the Clear History button when the history file could not be written.
+        m_historyCaption->setText(localizedText("The history could not be cleared: another session records it, or the "
+                                                "file cannot be written now."));
+    }
 }
 
 QWidget* SettingsView::makeFooter()

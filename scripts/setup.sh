@@ -39,6 +39,7 @@ test_packages=(
   dunst  # a real notification server for scripts/battery-care-screenshots.sh
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
+  sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
 )
 # desktops: the desktops the end-to-end runs start where they are installed (each skips, 77,
 # without its own), the desktops' own applets beside Voltari's item, and what they read. Over a

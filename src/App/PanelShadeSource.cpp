@@ -8,8 +8,11 @@
 #include "App/AsyncDBusCall.h"
 #include "Desktop/DesktopColors.h"
 #include "Desktop/GtkTheme.h"
+#include "Desktop/WaybarStyle.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDir>
 #include <QDBusPendingReply>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -140,6 +143,32 @@ void PanelShadeSource::start()
         connect(m_plasmaColors.get(), &PlasmaColorWatcher::changed, this, &PanelShadeSource::changed);
         m_plasmaColors->start();
     }
+    if (isWlrootsSession(m_environment.currentDesktop)) {
+        // The tray's colour is the bar's business there: waybar's stylesheet says it (its stock
+        // one paints the tray #2980B9, where white has 4.3:1), swaybar's is its bar's.
+        const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        m_waybarStyle = std::make_unique<WaybarStyleWatcher>(configHome, QDir::homePath(), QStringList{QStringLiteral("/etc/xdg")});
+        connect(m_waybarStyle.get(), &WaybarStyleWatcher::changed, this, &PanelShadeSource::changed);
+        m_waybarStyle->start();
+        m_trayHostWatcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), m_bus,
+                                                    QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_trayHostWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PanelShadeSource::readTrayHostPid);
+        readTrayHostPid();
+    }
+}
+
+void PanelShadeSource::readTrayHostPid()
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QStringLiteral("org.kde.StatusNotifierWatcher");
+    callAsync(m_bus, ask, this, [this](const QDBusPendingCall& call) {
+        const QDBusPendingReply<uint> reply = call;
+        if (m_waybarStyle) {
+            m_waybarStyle->setTrayHostPid(reply.isError() ? std::nullopt : std::optional<qint64>(reply.value()));
+        }
+    });
 }
 
 void PanelShadeSource::stop()
@@ -149,6 +178,8 @@ void PanelShadeSource::stop()
     }
     m_isStarted = false;
     m_plasmaColors.reset();
+    m_waybarStyle.reset();
+    delete std::exchange(m_trayHostWatcher, nullptr);
     m_bus.disconnect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     m_bus.disconnect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
@@ -169,6 +200,9 @@ PanelShadeInputs PanelShadeSource::inputs() const
     if (m_plasmaColors && m_plasmaColors->colors()) {
         inputs.plasmaPanelText = m_plasmaColors->colors()->panelText;
         inputs.plasmaPanelBackground = m_plasmaColors->colors()->panelBackground;
+    }
+    if (m_waybarStyle) {
+        inputs.barBackground = m_waybarStyle->trayBackground();
     }
     return inputs;
 }

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QColor>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QObject>
 
@@ -18,6 +19,7 @@
 namespace voltari {
 
 class PlasmaColorWatcher;
+class WaybarStyleWatcher;
 
 // Follows what tells the panel's shade: the desktop's colour scheme (the settings portal),
 // XFCE's panel dark mode (xfconf), Plasma's panel colours (its settings files, on Plasma
@@ -70,6 +72,10 @@ private:
     bool m_resolvingTheme = false;
     bool m_resolveAgain = false;
     std::unique_ptr<PlasmaColorWatcher> m_plasmaColors;
+    // On wlroots sessions: waybar's stylesheet, while waybar owns the watcher name.
+    void readTrayHostPid();
+    std::unique_ptr<WaybarStyleWatcher> m_waybarStyle;
+    QDBusServiceWatcher* m_trayHostWatcher = nullptr;
 };
 
 } // namespace voltari

@@ -21,17 +21,18 @@ namespace {
 constexpr char kMagic[] = "i3-ipc";
 constexpr qsizetype kMagicLength = 6;
 constexpr qsizetype kHeaderLength = kMagicLength + 8;
+constexpr quint32 kRunCommand = 0;
 constexpr quint32 kGetWorkspaces = 1;
 constexpr quint32 kGetOutputs = 3;
 constexpr int kTimeoutMilliseconds = 1000;
 
-QByteArray request(quint32 type)
+QByteArray request(quint32 type, const QByteArray& payload = {})
 {
     QByteArray message(kMagic, kMagicLength);
-    const quint32 length = 0;
+    const quint32 length = quint32(payload.size());
     message.append(reinterpret_cast<const char*>(&length), sizeof length);
     message.append(reinterpret_cast<const char*>(&type), sizeof type);
-    return message;
+    return message + payload;
 }
 
 std::optional<QRect> rectOf(const QJsonValue& value)
@@ -79,27 +80,55 @@ std::optional<OutputArea> focusedOutputArea(const QByteArray& outputs, const QBy
     return std::nullopt;
 }
 
+QByteArray popupPlacementCommand(qint64 pid, QPoint position, int serial)
+{
+    // The commands quoted: over IPC a bare comma would end the rule and aim the rest at
+    // whatever has the focus. sway keeps every rule and skips one it already has, and all that
+    // match run in order: the serial makes each new, so the latest place wins.
+    return QStringLiteral("for_window [pid=%1 title=\"^Voltari$\"] \"floating enable, border none, move absolute position %2 %3, nop %4\"")
+        .arg(pid)
+        .arg(position.x())
+        .arg(position.y())
+        .arg(serial)
+        .toUtf8();
+}
+
 SwayIpc::SwayIpc(QString socketPath, QObject* parent)
     : QObject(parent), m_socketPath(std::move(socketPath))
 {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(kTimeoutMilliseconds);
-    connect(&m_timeout, &QTimer::timeout, this, [this] { finish(std::nullopt); });
-    connect(&m_socket, &QLocalSocket::connected, this, [this] {
-        m_socket.write(request(kGetOutputs) + request(kGetWorkspaces));
-    });
+    const auto fail = [this] {
+        finish(std::nullopt);
+        finishCommand(false);
+    };
+    connect(&m_timeout, &QTimer::timeout, this, fail);
+    connect(&m_socket, &QLocalSocket::connected, this, [this] { m_socket.write(m_request); });
     connect(&m_socket, &QLocalSocket::readyRead, this, &SwayIpc::onReadyRead);
-    connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] { finish(std::nullopt); });
+    connect(&m_socket, &QLocalSocket::errorOccurred, this, fail);
 }
 
 void SwayIpc::queryFocusedOutput(Answer answer)
 {
-    if (m_answer) {
+    if (isQuerying()) {
         return;
     }
     m_answer = std::move(answer);
+    m_request = request(kGetOutputs) + request(kGetWorkspaces);
     m_buffer.clear();
     m_outputs.reset();
+    m_timeout.start();
+    m_socket.connectToServer(m_socketPath);
+}
+
+void SwayIpc::runCommand(const QByteArray& command, Done done)
+{
+    if (isQuerying()) {
+        return;
+    }
+    m_done = std::move(done);
+    m_request = request(kRunCommand, command);
+    m_buffer.clear();
     m_timeout.start();
     m_socket.connectToServer(m_socketPath);
 }
@@ -107,13 +136,14 @@ void SwayIpc::queryFocusedOutput(Answer answer)
 void SwayIpc::onReadyRead()
 {
     m_buffer += m_socket.readAll();
-    while (m_answer && m_buffer.size() >= kHeaderLength) {
+    while (isQuerying() && m_buffer.size() >= kHeaderLength) {
         quint32 length = 0;
         quint32 type = 0;
         std::memcpy(&length, m_buffer.constData() + kMagicLength, sizeof length);
         std::memcpy(&type, m_buffer.constData() + kMagicLength + 4, sizeof type);
         if (!m_buffer.startsWith(QByteArray(kMagic, kMagicLength))) {
             finish(std::nullopt);
+            finishCommand(false);
             return;
         }
         if (m_buffer.size() < kHeaderLength + qsizetype(length)) {
@@ -121,7 +151,15 @@ void SwayIpc::onReadyRead()
         }
         const QByteArray payload = m_buffer.mid(kHeaderLength, qsizetype(length));
         m_buffer.remove(0, kHeaderLength + qsizetype(length));
-        if (type == kGetOutputs) {
+        if (type == kRunCommand && m_done) {
+            // One {"success": …} per command, in an array.
+            const QJsonArray results = QJsonDocument::fromJson(payload).array();
+            bool success = !results.isEmpty();
+            for (const QJsonValue& result : results) {
+                success = success && result.toObject().value(QLatin1String("success")).toBool();
+            }
+            finishCommand(success);
+        } else if (type == kGetOutputs) {
             m_outputs = payload;
         } else if (type == kGetWorkspaces) {
             finish(m_outputs ? focusedOutputArea(*m_outputs, payload) : std::nullopt);
@@ -139,6 +177,17 @@ void SwayIpc::finish(std::optional<OutputArea> area)
     Answer answer = std::exchange(m_answer, nullptr);
     m_socket.abort();
     answer(area);
+}
+
+void SwayIpc::finishCommand(bool success)
+{
+    if (!m_done) {
+        return;
+    }
+    m_timeout.stop();
+    Done done = std::exchange(m_done, nullptr);
+    m_socket.abort();
+    done(success);
 }
 
 } // namespace voltari

@@ -37,6 +37,17 @@ StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifi
     return content;
 }
 
+namespace {
+
+// Dark where white stands out more than black: relative luminance below 0.179.
+PanelShade shadeOf(const QColor& background)
+{
+    return contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background) ? PanelShade::Dark
+                                                                                        : PanelShade::Light;
+}
+
+} // namespace
+
 PanelShade panelShade(const PanelShadeInputs& inputs)
 {
     const auto desktops = inputs.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -45,11 +56,7 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     }
     if (desktops.contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
         if (inputs.xfcePanelBackground) {
-            // Dark where white stands out more than black: relative luminance below 0.179.
-            return contrastRatio(Qt::white, *inputs.xfcePanelBackground)
-                           >= contrastRatio(Qt::black, *inputs.xfcePanelBackground)
-                       ? PanelShade::Dark
-                       : PanelShade::Light;
+            return shadeOf(*inputs.xfcePanelBackground);
         }
         if (inputs.xfcePanelThemeIsDark) {
             return *inputs.xfcePanelThemeIsDark ? PanelShade::Dark : PanelShade::Light;
@@ -61,10 +68,8 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
     if (inputs.plasmaPanelBackground) {
         return inputs.plasmaPanelBackground->lightness() < 128 ? PanelShade::Dark : PanelShade::Light;
     }
-    for (const char* compositor : {"sway", "Hyprland", "river", "Wayfire", "labwc", "wlroots"}) {
-        if (desktops.contains(QLatin1String(compositor), Qt::CaseInsensitive)) {
-            return PanelShade::Dark;
-        }
+    if (isWlrootsSession(inputs.currentDesktop)) {
+        return inputs.barBackground ? shadeOf(*inputs.barBackground) : PanelShade::Dark;
     }
     if (inputs.colorScheme == 1u) {
         return PanelShade::Dark;
@@ -80,6 +85,17 @@ PanelShade panelShade(const PanelShadeInputs& inputs)
         return PanelShade::Dark;
     }
     return PanelShade::Light;
+}
+
+bool isWlrootsSession(const QString& currentDesktop)
+{
+    const auto desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const char* compositor : {"sway", "Hyprland", "river", "Wayfire", "labwc", "wlroots"}) {
+        if (desktops.contains(QLatin1String(compositor), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<bool> windowsAreDark(const PanelShadeInputs& inputs)
@@ -121,10 +137,17 @@ QPalette panelPalette(const PanelShadeInputs& inputs)
     if (inputs.plasmaPanelBackground) {
         palette.setColor(QPalette::Window, *inputs.plasmaPanelBackground);
     }
+    std::optional<QColor> known;
     if (inputs.xfcePanelBackground && inputs.currentDesktop.contains(QLatin1String("XFCE"), Qt::CaseInsensitive)) {
-        const QColor background = *inputs.xfcePanelBackground;
+        known = inputs.xfcePanelBackground;
+    } else if (inputs.barBackground && isWlrootsSession(inputs.currentDesktop)) {
+        known = inputs.barBackground;
+    }
+    if (known) {
+        const QColor background = *known;
         palette.setColor(QPalette::Window, background);
-        // On a mid grey the dark grey falls below 4.5:1 (3.2:1 on #808080): black then.
+        // On a mid grey the dark grey falls below 4.5:1 (3.2:1 on #808080; 2.9:1 on waybar's
+        // stock tray, #2980B9, where white has 4.3:1): black then.
         if (contrastRatio(palette.color(QPalette::WindowText), background) < 4.5) {
             palette.setColor(QPalette::WindowText, Qt::black);
         }

@@ -57,6 +57,8 @@ struct PanelShadeInputs {
     // The GTK theme the desktop's windows load (GTK_THEME, else xsettings' or settings.ini's name
     // with settings.ini's gtk-application-prefer-dark-theme), as GTK resolves it.
     std::optional<bool> gtkWindowThemeIsDark = std::nullopt;
+    // On wlroots sessions, what the bar paints behind its tray (waybar's stylesheet).
+    std::optional<QColor> barBackground = std::nullopt;
 };
 
 // GNOME Shell's top bar is dark in its light and dark styles alike; XFCE's panel is what it
@@ -67,15 +69,21 @@ struct PanelShadeInputs {
 // Plasma's panel colours, when read, decide before the portal: a dark Plasma style over a
 // light scheme is a dark panel. wlroots compositors (sway, Hyprland, river, Wayfire, labwc)
 // bring no panel of their own; the bars run there (waybar, swaybar, yambar) are dark unless
-// restyled, whatever the portal says about windows.
+// restyled (a colour read from the bar's style decides), whatever the portal says about windows.
 PanelShade panelShade(const PanelShadeInputs& inputs);
+
+// True when XDG_CURRENT_DESKTOP names a wlroots compositor (sway, Hyprland, river, Wayfire,
+// labwc), whose trays are those of the bars run there (waybar, swaybar, yambar).
+bool isWlrootsSession(const QString& currentDesktop);
 
 // The colours of such a panel as a palette (window and window text), for the colour rules
 // of the label: the glyph takes the label's text colour, white on dark, a dark grey on light,
 // and the drain warning's yellow when the text would be highlighted, because hosts draw the
 // label text in their own colour and only the glyph can carry the warning.
 QPalette panelPalette(PanelShade shade);
-// The panel's own colours where they are known (Plasma), else those of its shade.
+// The panel's own colours where they are known (Plasma, XFCE's own colour, waybar's style),
+// else those of its shade; on a known background the glyph is black where the dark grey falls
+// below 4.5:1.
 QPalette panelPalette(const PanelShadeInputs& inputs);
 
 // Whether Voltari's windows are dark, as the windows beside them are: a GTK_THEME forced on the

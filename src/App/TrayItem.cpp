@@ -131,6 +131,7 @@ public:
     std::optional<BatterySnapshot> renderedSnapshot;
     QRgb renderedColor = 0;
     std::optional<QRgb> renderedSliver;
+    qreal renderedRatio = 0;  // the screen's device pixel ratio the pictures were drawn for
     StatusNotifierPixmaps pixmaps;
     QIcon icon;
     QString iconName;  // empty where the host takes the pixmaps, or the file could not be written
@@ -231,13 +232,13 @@ void TrayItem::Private::refreshContent()
     const QPalette panel = panelPalette(shade.inputs());
     const QRgb color = presenter.glyphColor(panel);
     const std::optional<QRgb> sliver = presenter.sliverColor(panel);
-    if (!renderedSnapshot || color != renderedColor || sliver != renderedSliver
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (!renderedSnapshot || color != renderedColor || sliver != renderedSliver || ratio != renderedRatio
         || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
-        const QScreen* screen = QGuiApplication::primaryScreen();
         const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-        const double ratio = screen ? screen->devicePixelRatio() : 1.0;
         for (int side : TrayItem::pixmapSides(desktop, ratio)) {
             const QImage image = TrayPresenter::renderGlyph(snapshot, color, side, sliver);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
@@ -254,6 +255,7 @@ void TrayItem::Private::refreshContent()
         renderedSnapshot = snapshot;
         renderedColor = color;
         renderedSliver = sliver;
+        renderedRatio = ratio;
         if (xembedIcon) {
             xembedIcon->setIcon(icon);
         }
@@ -336,6 +338,11 @@ QList<int> TrayItem::pixmapSides(const QString& currentDesktop, double devicePix
         // at most by default, twice that under GDK_SCALE=2): a 44 px one blurred the outline
         // over two rows at scale 1. So the largest is the slot at the scale we run at.
         return devicePixelRatio >= 1.5 ? QList<int>{16, 22, 44} : QList<int>{16, 22};
+    }
+    if (isWlrootsSession(currentDesktop)) {
+        // waybar 0.9 takes the largest picture too and scales it to its icon size (16 px,
+        // times the output's scale): from 44 px that left an outline soft over two rows.
+        return devicePixelRatio >= 1.5 ? QList<int>{16, 32} : QList<int>{16};
     }
     return {16, 22, 24, 32, 44};
 }

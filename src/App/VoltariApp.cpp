@@ -392,25 +392,54 @@ void VoltariApp::showDashboard(const QRect& anchor)
 
 void VoltariApp::placePopup(const QRect& anchor, const std::optional<QString>& activationToken)
 {
-    // sway sets SWAYSOCK for what it starts. Natively on Wayland the compositor places the
-    // popup; only through XWayland does the bar's place matter.
+    // sway sets SWAYSOCK for what it starts, and its IPC tells where the bar is: the click point
+    // waybar sends lies within the item. Natively (Voltari's choice there) sway places the
+    // popup by the rule we give it; through XWayland we place it, in X11 pixels.
     const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
-    if (swaySocket.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    const bool isXcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    const bool isWayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (swaySocket.isEmpty() || (!isXcb && !isWayland)) {
         m_popup->showAt(popupAnchor(anchor), activationToken);
         return;
     }
     if (!m_sway) {
         m_sway = std::make_unique<SwayIpc>(swaySocket);
     }
-    m_popup->setCoversScreenWhileOpen(true);
+    m_popup->setCoversScreenWhileOpen(isXcb);
     if (m_sway->isQuerying()) {
         return;  // a click while sway is asked for the last one
     }
-    m_sway->queryFocusedOutput([this, anchor, activationToken](std::optional<OutputArea> area) {
+    m_sway->queryFocusedOutput([this, anchor, activationToken, isWayland](std::optional<OutputArea> area) {
         if (!m_popup || m_quitting) {
             return;
         }
         QRect placed = popupAnchor(anchor);
+        const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        if (isWayland) {
+            if (!area) {
+                m_popup->showAt(placed, activationToken);
+                return;
+            }
+            // Qt's coordinates on Wayland are sway's layout coordinates (logical pixels).
+            placed = barEndAnchor(area->screen, area->available, rightToLeft).value_or(placed);
+            m_popup->adjustSize();
+            const QPoint position = popupPosition(m_popup->size(), placed, area->available);
+            const auto show = [this, placed, activationToken](bool) {
+                if (m_popup && !m_quitting) {
+                    m_popup->showAt(placed, activationToken);
+                }
+            };
+            // A rule stays with sway for the session, the latest matching one deciding: a new
+            // one only where the place changed (another output, bar or popup size).
+            if (position == m_swayPlacement) {
+                show(true);
+                return;
+            }
+            m_swayPlacement = position;
+            m_sway->runCommand(popupPlacementCommand(QCoreApplication::applicationPid(), position, ++m_swayPlacementRules),
+                               show);
+            return;
+        }
         // sway's layout coordinates are XWayland's X11 pixels; Qt's are those over its own
         // scale factor (1 unless QT_SCALE_FACTOR or Xft.dpi asks for more).
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -419,9 +448,7 @@ void VoltariApp::placePopup(const QRect& anchor, const std::optional<QString>& a
             return QRect((QPointF(rect.topLeft()) / ratio).toPoint(), (QSizeF(rect.size()) / ratio).toSize());
         };
         if (area) {
-            placed = barEndAnchor(toQt(area->screen), toQt(area->available),
-                                  QGuiApplication::layoutDirection() == Qt::RightToLeft)
-                         .value_or(placed);
+            placed = barEndAnchor(toQt(area->screen), toQt(area->available), rightToLeft).value_or(placed);
         }
         m_popup->showAt(placed, activationToken);
     });

@@ -135,8 +135,8 @@ private:
     // Where the item is for a request that comes with no click (a second start): the last
     // click, the XEmbed icon, else the end of the panel's strip, where trays sit by default.
     QRect itemAnchor() const;
-    // Shows the popup at popupAnchor(anchor); on sway through XWayland first asks sway where
-    // its bars are (the end of the bar, see barEndAnchor).
+    // Shows the popup at popupAnchor(anchor); on sway first asks sway where its bars are (the
+    // end of the bar, see barEndAnchor) and, natively, gives it the rule that puts it there.
     void placePopup(const QRect& anchor, const std::optional<QString>& activationToken);
 
     BatteryMonitor* m_monitor;
@@ -165,7 +165,9 @@ private:
     QPointer<DashboardWindow> m_standaloneWindow;
     QPointer<SettingsView> m_settingsWindow;
     QPointer<HistoryView> m_historyWindow;
-    std::unique_ptr<SwayIpc> m_sway;  // on sway sessions through XWayland
+    std::unique_ptr<SwayIpc> m_sway;  // on sway sessions
+    std::optional<QPoint> m_swayPlacement;  // where sway's latest rule puts the popup (native Wayland)
+    int m_swayPlacementRules = 0;
 
     QRect m_lastAnchor;           // where the item was last clicked, for requests from a second start
     bool m_hasHadHost = false;    // a host has shown the item since launch

@@ -52,9 +52,16 @@ void broadcastStartupMessage(xcb_connection_t* connection, xcb_window_t sender, 
 } // namespace
 
 std::optional<QByteArray> preferredPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
-                                            const QByteArray& x11Display)
+                                            const QByteArray& x11Display, const QByteArray& swaySocket)
 {
-    if (!qpaPlatform.isEmpty() || waylandDisplay.isEmpty() || x11Display.isEmpty()) {
+    if (!qpaPlatform.isEmpty() || waylandDisplay.isEmpty()) {
+        return std::nullopt;
+    }
+    if (!swaySocket.isEmpty()) {
+        // XWayland after it: without Qt's Wayland plugin (qt6-wayland) that is what remains.
+        return x11Display.isEmpty() ? std::nullopt : std::optional<QByteArray>("wayland;xcb");
+    }
+    if (x11Display.isEmpty()) {
         return std::nullopt;
     }
     // Wayland after it: where the X display refuses us (no authority), Qt tries the next.

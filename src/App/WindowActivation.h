@@ -15,12 +15,14 @@ class QWidget;
 namespace voltari {
 
 // The Qt platform Voltari asks for, given the session's environment (QT_QPA_PLATFORM,
-// WAYLAND_DISPLAY, DISPLAY); absent to leave Qt's own choice. A Wayland client cannot place
-// its windows, and the desktops that show tray items (GNOME, Plasma, sway) run XWayland, so on
-// a Wayland session with an X display Voltari runs through it: the popup then opens by the
-// item, and GNOME decorates the settings window as its own. A platform the user names wins.
+// WAYLAND_DISPLAY, DISPLAY, SWAYSOCK); absent to leave Qt's own choice. A Wayland client cannot
+// place its windows, and GNOME and Plasma run XWayland, so on a Wayland session with an X
+// display Voltari runs through it: the popup then opens by the item, and GNOME decorates the
+// settings window as its own. sway 1.7 draws X11 windows at scale 1 and scales them up (blocky
+// text at scale 2), but places a native window where its IPC says (see SwayIpc), so there it
+// runs natively. A platform the user names wins; a missing one, Qt follows with the next.
 std::optional<QByteArray> preferredPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
-                                            const QByteArray& x11Display);
+                                            const QByteArray& x11Display, const QByteArray& swaySocket = {});
 
 // Prepares `window`, about to be shown in answer to the click that brought `token` (the
 // activation token the tray host handed over): on X11 the token is the startup notification id,

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     // The process sampler keeps descriptors open, within the limit it finds.
     voltari::raiseOpenFileLimit();
     if (const std::optional<QByteArray> platform = voltari::preferredPlatform(
-            qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"))) {
+            qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("SWAYSOCK"))) {
         qputenv("QT_QPA_PLATFORM", *platform);
     }
     // X11's WM_CLASS class and the taskbar's group name: "Voltari", not argv[0]'s "voltari".

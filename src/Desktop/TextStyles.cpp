@@ -150,6 +150,31 @@ QColor yellowTextColor(const QPalette& palette)
     return isDark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0x9A, 0x6A, 0x00);
 }
 
+namespace {
+
+// `from` moved towards `to` in steps of a fortieth until it has `minimum` on `background`.
+std::optional<QColor> movedUntil(const QColor& from, const QColor& to, const QColor& background, double minimum)
+{
+    for (int step = 0; step <= 40; ++step) {
+        const double t = step / 40.0;
+        const QColor mixed = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                                              float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                                              float(from.blueF() + (to.blueF() - from.blueF()) * t));
+        if (contrastRatio(mixed, background) >= minimum) {
+            return mixed;
+        }
+    }
+    return std::nullopt;
+}
+
+// Still a red to the eye, not a near-black or a pale pink.
+bool readsAsRed(const QColor& color)
+{
+    return color.red() - std::max(color.green(), color.blue()) >= 72;
+}
+
+} // namespace
+
 QColor lowBatteryColor(const QPalette& palette)
 {
     const QColor background = palette.color(QPalette::Window);
@@ -157,16 +182,16 @@ QColor lowBatteryColor(const QPalette& palette)
     const bool isDark = contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background);
     const QColor red = isDark ? QColor(0xFF, 0x6B, 0x60) : QColor(0xC0, 0x1C, 0x28);
     const QColor end = isDark ? QColor(Qt::white) : QColor(Qt::black);
-    for (int step = 0; step <= 20; ++step) {
-        const double t = step / 20.0;
-        const QColor mixed = QColor::fromRgbF(float(red.redF() + (end.redF() - red.redF()) * t),
-                                              float(red.greenF() + (end.greenF() - red.greenF()) * t),
-                                              float(red.blueF() + (end.blueF() - red.blueF()) * t));
-        if (contrastRatio(mixed, background) >= 4.5) {
-            return mixed;
-        }
+    const std::optional<QColor> text = movedUntil(red, end, background, 4.5);
+    if (text && readsAsRed(*text)) {
+        return *text;
     }
-    return end;
+    // On a mid-tone background (waybar's stock tray, #2980B9; a mid grey) only a near-black
+    // has 4.5:1: a graphic's 3:1 then, while the colour still reads as red.
+    if (const std::optional<QColor> graphic = movedUntil(red, end, background, 3.0); graphic && readsAsRed(*graphic)) {
+        return *graphic;
+    }
+    return text.value_or(end);
 }
 
 } // namespace voltari

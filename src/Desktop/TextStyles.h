@@ -48,7 +48,8 @@ double contrastRatio(const QColor& first, const QColor& second);
 // A yellow that reads on the palette's background: bright on dark panels, deep amber on light.
 QColor yellowTextColor(const QPalette& palette);
 // The red of a low battery on a background of `palette`'s window colour: #FF6B60 on dark ones,
-// #C01C28 on light ones, moved towards white or black until it has 4.5:1 on that colour.
+// #C01C28 on light ones, moved towards white or black until it has 4.5:1 on that colour, or
+// 3:1 (WCAG's minimum for graphics) where only a colour no longer red reaches 4.5:1.
 QColor lowBatteryColor(const QPalette& palette);
 
 } // namespace voltari

@@ -80,7 +80,19 @@ public:
             QLocalSocket* client = m_server.nextPendingConnection();
             connect(client, &QLocalSocket::readyRead, client, [this, client] {
                 m_requests += client->readAll();
-                if (m_answers && m_requests.size() >= 28) {
+                quint32 length = 0;
+                quint32 type = 99;
+                if (m_requests.size() >= 14) {
+                    std::memcpy(&length, m_requests.constData() + 6, 4);
+                    std::memcpy(&type, m_requests.constData() + 10, 4);
+                }
+                if (m_answers && type == 0 && m_requests.size() >= 14 + qsizetype(length)) {
+                    // RUN_COMMAND: a result per command, each failing where it says "unknown".
+                    commands.append(m_requests.mid(14, length));
+                    const bool success = !commands.back().contains("unknown");
+                    client->write(reply(0, success ? R"([{"success":true}])" : R"([{"success":true},{"success":false}])"));
+                    m_requests.clear();
+                } else if (m_answers && type != 0 && m_requests.size() >= 28) {
                     ++questions;
                     const QByteArray replies = reply(3, kOutputs) + reply(1, kWorkspaces);
                     for (qsizetype at = 0; at < replies.size(); at += 50) {
@@ -93,6 +105,7 @@ public:
         });
     }
     int questions = 0;
+    QList<QByteArray> commands;
 
 private:
     bool m_answers;
@@ -130,6 +143,41 @@ TEST(SwayIpc, AsksOverTheSocketWithoutWaitingAndAgainForEachClick)
     EXPECT_EQ(ask(ipc), std::optional<OutputArea>(expected));
     EXPECT_EQ(sway.questions, 2);
     EXPECT_FALSE(ipc.isQuerying());
+}
+
+// Whether sway ran `command`, once it said (empty when it did not within 5 s).
+std::optional<bool> run(SwayIpc& ipc, const QByteArray& command)
+{
+    std::optional<bool> ran;
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    ipc.runCommand(command, [&](bool success) {
+        ran = success;
+        loop.quit();
+    });
+    if (!ran) {
+        loop.exec();
+    }
+    return ran;
+}
+
+TEST(SwayIpc, RunsTheCommandThatPlacesThePopupAndTellsWhetherItRan)
+{
+    testing::ensureQtApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sway-ipc.sock"));
+    FakeSway sway(path, true);
+    SwayIpc ipc(path);
+    const QByteArray placement = popupPlacementCommand(4242, QPoint(900, 30), 3);
+    EXPECT_EQ(placement,
+              R"(for_window [pid=4242 title="^Voltari$"] "floating enable, border none, move absolute position 900 30, nop 3")");
+    EXPECT_EQ(run(ipc, placement), true);
+    EXPECT_EQ(run(ipc, "nop; unknown"), false);
+    EXPECT_EQ(sway.commands, (QList<QByteArray>{placement, "nop; unknown"}));
+    // A question after a command: the socket starts afresh.
+    EXPECT_EQ(ask(ipc), std::optional<OutputArea>(OutputArea{QRect(640, 0, 1280, 800), QRect(640, 26, 1280, 774)}));
+    SwayIpc absent(dir.filePath(QStringLiteral("none.sock")));
+    EXPECT_EQ(run(absent, placement), false);
 }
 
 TEST(SwayIpc, NoSwayOrOneThatDoesNotAnswerGivesNothing)

@@ -827,7 +827,10 @@ TEST_F(TrayItemTest, WaybarAndOtherBarsAndPlasmaAtScaleOneGetThePixmapsAlone)
     if (QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0) {
         GTEST_SKIP() << "runs at scale 1";
     }
-    for (const char* name : {"sway", "KDE"}) {
+    // waybar scales the largest picture to its 16-px slot: at scale 1 that one alone; Plasma
+    // takes the one nearest its slot.
+    for (const auto& [name, sides] : std::initializer_list<std::pair<const char*, QList<int>>>{
+             {"sway", {16}}, {"KDE", {16, 22, 24, 32, 44}}}) {
         QTemporaryDir runtime;
         const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", name);
         const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
@@ -837,7 +840,11 @@ TEST_F(TrayItemTest, WaybarAndOtherBarsAndPlasmaAtScaleOneGetThePixmapsAlone)
         const QVariantMap properties = harness.itemProperties();
         EXPECT_EQ(properties.value("IconName").toString(), "") << name;
         EXPECT_EQ(properties.value("IconThemePath").toString(), "") << name;
-        EXPECT_EQ(demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap")).size(), 5) << name;
+        QList<int> widths;
+        for (const StatusNotifierPixmap& pixmap : demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"))) {
+            widths.append(pixmap.width);
+        }
+        EXPECT_EQ(widths, sides) << name;
         EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari")) << name;
     }
 }
@@ -1204,17 +1211,31 @@ TEST(TrayLabelTests, PanelShadeFollowsTheDesktop)
          PanelShade::Dark},
         {{"XFCE", std::nullopt, "", 240, false, std::nullopt, std::nullopt, QColor(0x80, 0x80, 0x80), false},
          PanelShade::Light},
+        // waybar's tray as its stylesheet paints it: the stock #2980B9 takes black (white has
+        // 4.3:1 there), a light bar the dark grey, a dark one white.
+        {{"sway", std::nullopt, "", 240, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          std::nullopt, QColor(0x29, 0x80, 0xb9)},
+         PanelShade::Light},
+        {{"sway", 1u, "", 20, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          QColor(0xf6, 0xf5, 0xf4)},
+         PanelShade::Light},
+        {{"sway", 2u, "", 240, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          QColor(0x2b, 0x30, 0x3b)},
+         PanelShade::Dark},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelShade(c.inputs), c.shade) << c.inputs.currentDesktop.toStdString();
         // The glyph takes the panel's own text colour where it is known.
         const QPalette panel = panelPalette(c.inputs);
-        if (!c.inputs.xfcePanelBackground) {
+        const std::optional<QColor> background = c.inputs.xfcePanelBackground ? c.inputs.xfcePanelBackground
+                                                                               : c.inputs.barBackground;
+        if (!background) {
             EXPECT_EQ(panel.color(QPalette::WindowText),
                       c.inputs.plasmaPanelText.value_or(panelPalette(c.shade).color(QPalette::WindowText)));
         } else {
-            EXPECT_GE(contrastRatio(panel.color(QPalette::WindowText), *c.inputs.xfcePanelBackground), 4.5)
-                << c.inputs.xfcePanelBackground->name().toStdString();
+            EXPECT_GE(contrastRatio(panel.color(QPalette::WindowText), *background), 4.5)
+                << background->name().toStdString();
+            EXPECT_EQ(panel.color(QPalette::Window), *background);
         }
     }
 }
@@ -1355,10 +1376,20 @@ TEST(TrayGlyphTests, ALowBatteryShowsARedSliverLegibleOnItsPanelAndAnEmptyOneIsN
             }
         }
     }
-    // A custom panel colour keeps the red at 4.5:1 too.
-    QPalette grey;
-    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    EXPECT_GE(contrastRatio(lowBatteryColor(grey), QColor(0x80, 0x80, 0x80)), 4.5);
+    // A custom panel colour keeps a red at 4.5:1 where one has it; on mid tones (a mid grey,
+    // waybar's stock tray) only near-black has 4.5:1, and the red keeps a graphic's 3:1.
+    const struct {
+        QColor background;
+        double contrast;
+    } customs[] = {{QColor(0x20, 0x20, 0x20), 4.5}, {QColor(0xf6, 0xf5, 0xf4), 4.5},
+                   {QColor(0x80, 0x80, 0x80), 3.0}, {QColor(0x29, 0x80, 0xb9), 3.0}};
+    for (const auto& custom : customs) {
+        QPalette panel;
+        panel.setColor(QPalette::Window, custom.background);
+        const QColor red = lowBatteryColor(panel);
+        EXPECT_GE(contrastRatio(red, custom.background), custom.contrast) << custom.background.name().toStdString();
+        EXPECT_GE(red.red() - std::max(red.green(), red.blue()), 72) << red.name().toStdString() << " is no red";
+    }
 }
 
 TEST(TrayGlyphTests, ALowBatterysSymbolicIconCarriesItsSliver)
@@ -1379,11 +1410,14 @@ TEST(TrayGlyphTests, ALowBatterysSymbolicIconCarriesItsSliver)
 namespace voltari {
 namespace {
 
-TEST(TrayGlyphTests, XfceGetsNoPictureLargerThanItsSlot)
+TEST(TrayGlyphTests, XfceAndWaybarGetNoPictureLargerThanTheirSlot)
 {
-    // xfce4-panel shrinks the largest picture into its slot; elsewhere hosts pick the nearest.
+    // xfce4-panel and waybar shrink the largest picture into their slot; elsewhere hosts pick
+    // the nearest.
     EXPECT_EQ(TrayItem::pixmapSides("XFCE", 1.0), (QList<int>{16, 22}));
     EXPECT_EQ(TrayItem::pixmapSides("XFCE", 2.0), (QList<int>{16, 22, 44}));
+    EXPECT_EQ(TrayItem::pixmapSides("sway", 1.0), (QList<int>{16}));
+    EXPECT_EQ(TrayItem::pixmapSides("sway", 2.0), (QList<int>{16, 32}));
     EXPECT_EQ(TrayItem::pixmapSides("GNOME", 1.0), (QList<int>{16, 22, 24, 32, 44}));
     EXPECT_EQ(TrayItem::pixmapSides("KDE", 2.0), (QList<int>{16, 22, 24, 32, 44}));
 }

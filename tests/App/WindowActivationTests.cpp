@@ -13,22 +13,29 @@
 namespace voltari {
 namespace {
 
-TEST(WindowActivation, WaylandSessionsRunThroughXWaylandUnlessThePlatformIsNamed)
+TEST(WindowActivation, WaylandSessionsRunThroughXWaylandButSwayUnlessThePlatformIsNamed)
 {
     const struct {
         const char* qpa;
         const char* wayland;
         const char* x11;
+        const char* sway;
         std::optional<QByteArray> platform;
     } cases[] = {
-        {"", "wayland-0", ":0", QByteArray("xcb;wayland")},
-        {"wayland", "wayland-0", ":0", std::nullopt},  // the user's choice
-        {"", "wayland-0", "", std::nullopt},           // no XWayland: Wayland it is
-        {"", "", ":0", std::nullopt},                  // an X11 session
-        {"", "", "", std::nullopt},
+        {"", "wayland-0", ":0", "", QByteArray("xcb;wayland")},
+        {"wayland", "wayland-0", ":0", "", std::nullopt},  // the user's choice
+        {"", "wayland-0", "", "", std::nullopt},           // no XWayland: Wayland it is
+        {"", "", ":0", "", std::nullopt},                  // an X11 session
+        {"", "", "", "", std::nullopt},
+        // sway: natively, placed over its IPC, drawn at the output's scale.
+        {"", "wayland-1", ":0", "/run/user/1000/sway-ipc.sock", QByteArray("wayland;xcb")},
+        {"", "wayland-1", "", "/run/user/1000/sway-ipc.sock", std::nullopt},
+        {"xcb", "wayland-1", ":0", "/run/user/1000/sway-ipc.sock", std::nullopt},
+        {"", "", ":0", "/run/user/1000/sway-ipc.sock", std::nullopt},  // i3 has no SWAYSOCK; an X11 session
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(preferredPlatform(c.qpa, c.wayland, c.x11), c.platform) << c.qpa << "|" << c.wayland << "|" << c.x11;
+        EXPECT_EQ(preferredPlatform(c.qpa, c.wayland, c.x11, c.sway), c.platform)
+            << c.qpa << "|" << c.wayland << "|" << c.x11 << "|" << c.sway;
     }
 }
 

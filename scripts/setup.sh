@@ -53,6 +53,7 @@ desktops_packages=(
   # and colour schemes), Qt 5's Wayland platform, XWayland, and the X11 tools the runs use.
   plasma-workspace plasma-desktop kwin-x11 kwin-wayland kded5 kactivitymanagerd breeze
   plasma-framework qtwayland5 xwayland x11-xserver-utils x11-utils qdbus-qt5
+  powerdevil  # what Plasma's own battery applet reads beside UPower
 )
 # package: the Debian package (and the tests its build runs), licence and manual page tests.
 package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)

@@ -45,7 +45,7 @@ if [ "$stage" = namespace ]; then
   # battery beside the item (where tests/App/upower-fixture.py and its packages are there).
   system_bus=""
   if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -f "$repo/tests/App/upower-fixture.py" ] &&
-      exports=$(python3 "$repo/tests/App/upower-fixture.py" start "$work/upower" "$work/power_supply" $$); then
+      exports=$(/usr/bin/python3 "$repo/tests/App/upower-fixture.py" start "$work/upower" "$work/power_supply" $$); then
     eval "$exports"
     export VOLTARI_UPOWER_STATE="$work/upower"
   else
@@ -108,6 +108,14 @@ wait_until 30 "kwin_x11 on the bus" has_name org.kde.KWin
 kded5 >"$work/kded.log" 2>&1 &
 pids+=($!)
 wait_until 30 "kded5 on the bus" has_name org.kde.kded5
+# With the fixture UPower: PowerDevil too, as Plasma's autostart starts it, which Plasma's own
+# battery applet reads.
+powerdevil=/usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil
+if [ -n "${VOLTARI_UPOWER_STATE:-}" ] && [ -x "$powerdevil" ]; then
+  "$powerdevil" >"$work/powerdevil.log" 2>&1 &
+  pids+=($!)
+  wait_until 30 "PowerDevil on the bus" has_name org.kde.Solid.PowerManagement
+fi
 plasmashell >"$work/plasma.log" 2>&1 &
 pids+=($!)
 wait_until 60 "plasmashell on the bus" has_name org.kde.plasmashell
@@ -172,7 +180,8 @@ wait_until 5 "dark: Escape closed the popup" popup_closed
 
 if [ -n "${VOLTARI_E2E_SHOTS:-}" ]; then
   # The tray's end of the panel, at twice its size at scale 1 and as it is at 2.
-  crop="$((screen_width - item_x + 60 * scale))x$panel_height+$((item_x - 60 * scale))+$panel_top"
+  # From left of Plasma's own battery applet, where the fixture UPower shows it.
+  crop="$((screen_width - item_x + 100 * scale))x$panel_height+$((item_x - 100 * scale))+$panel_top"
   for shade in light dark; do
     for level in 87 9 none; do
       convert "$work/$shade-$level.png" -crop "$crop" +repage -scale "$((200 / scale))%" \

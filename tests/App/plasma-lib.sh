@@ -60,7 +60,7 @@ settle() {  # name
 # Plasma's own battery applet reads UPower: where the run started the fixture UPower
 # (VOLTARI_UPOWER_STATE), each change of the fixture reaches it too.
 sync_battery() {
-  [ -z "${VOLTARI_UPOWER_STATE:-}" ] || python3 "$repo/tests/App/upower-fixture.py" sync "$VOLTARI_UPOWER_STATE"
+  [ -z "${VOLTARI_UPOWER_STATE:-}" ] || /usr/bin/python3 "$repo/tests/App/upower-fixture.py" sync "$VOLTARI_UPOWER_STATE"
 }
 set_level() {  # percent: capacity and energy as the kernel gives them
   echo "$1" >"$fixture/BAT0/capacity"
@@ -143,6 +143,10 @@ check_glyph() {  # shade
   [ "$(echo "$at87" | field ink)" != "$(echo "$at50" | field ink)" ] || fail "$shade: 87 % and 50 % look the same"
   [ "$(echo "$at87" | field red)" -eq 0 ] || fail "$shade: 87 % shows red"
   [ "$(echo "$at9" | field red)" -gt 0 ] || fail "$shade: 9 % shows no red"
+  # The red glyph as a graphic: 3:1 at least on the panel as drawn (Plasma's translucent panel
+  # is darker than the scheme's window colour the red is chosen against: 4.0:1 on Breeze Light).
+  python3 -c "import sys; sys.exit(0 if float('$(echo "$at9" | field contrast)') >= 3.0 else 1)" ||
+    fail "$shade: the red at 9 % is below 3:1 on its panel: $at9"
   [ "$(echo "$at0" | field ink)" != "$(echo "$none" | field ink)" ] || fail "$shade: an empty battery looks like no battery"
   # Crisp: at scale 1 the picture drawn for the panel's slot, no outline smeared over two rows;
   # at scale 2 the vector glyph's antialiasing is expected.

@@ -8,8 +8,7 @@
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
 #   scripts/setup.sh             the default groups: build, test, package and fuzz (scripts/test.sh)
-#   scripts/setup.sh desktops    the desktops the end-to-end runs start and their own applets
-#                                (over a gigabyte with Plasma: in no default group)
+#   scripts/setup.sh desktops    the desktops the Plasma runs start (over a gigabyte: in no default group)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -40,14 +39,14 @@ test_packages=(
   systemd  # systemd-analyze: the metrics service's and the charge limit's unit tests
   xfce4-panel xfce4-settings trayer  # real tray hosts: the XFCE runs (xfsettingsd's stock xsettings), XEmbed
   sway waybar grim xwayland qt6-wayland  # waybar's tray and module under a headless sway (Voltari native there)
-)
-# desktops: the desktops the end-to-end runs start where they are installed (each skips, 77,
-# without its own), the desktops' own applets beside Voltari's item, and what they read. Over a
-# gigabyte with Plasma, so in no default group.
-desktops_packages=(
+  # The hosts' own battery applets beside Voltari's item in those runs, and what they read:
   upower xfce4-power-manager-plugins  # XFCE's battery plugin and the daemon it (and Plasma's, GNOME's) reads
   umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
   cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
+)
+# desktops: the desktops the end-to-end runs start where they are installed (each skips, 77,
+# without its own). Over a gigabyte with Plasma, so in no default group.
+desktops_packages=(
   # Plasma 5.27 on X11 and Wayland (tests/App/plasma-e2e.sh, plasma-wayland-e2e.sh): the shell
   # and its desktop package, both window managers, the settings daemon, Breeze (the Plasma style
   # and colour schemes), Qt 5's Wayland platform, XWayland, and the X11 tools the runs use.

@@ -7,8 +7,8 @@
 # Installs the Debian 12 packages of the groups named; skips what is present, so a second run
 # installs nothing.
 #   scripts/setup.sh build       what building and running Voltari needs (scripts/run.sh)
-#   scripts/setup.sh             every group but desktops: build, test, package and fuzz (scripts/test.sh)
-#   scripts/setup.sh desktops    the whole desktops the end-to-end runs start (by hand; not in CI)
+#   scripts/setup.sh             the default groups: build, test, package and fuzz (scripts/test.sh)
+#   scripts/setup.sh desktops    the Plasma and GNOME sessions some end-to-end runs start (over a gigabyte: by hand, not in CI)
 set -euo pipefail
 
 # build: what the programs need to build and run: debian/control's Build-Depends, but
@@ -44,13 +44,15 @@ test_packages=(
   umockdev gir1.2-umockdev-1.0  # tests/App/upower-fixture.py: upowerd over the fixture battery
   cbatticon  # a battery icon for XEmbed trays (trayer), beside the item
 )
-# package: the Debian package (and the tests its build runs), licence and manual page tests.
-package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
-# fuzz: the fuzz preset, scripts/fuzz.sh.
-fuzz_packages=(clang-14 libfuzzer-14-dev)
-# desktops: whole desktop sessions for the end-to-end runs that skip without them, too large
-# for CI (docs/development.md). Each desktop's lines stay together.
+# desktops: the desktops the end-to-end runs start where they are installed (each skips, 77,
+# without its own). Over a gigabyte with Plasma, so in no default group.
 desktops_packages=(
+  # Plasma 5.27 on X11 and Wayland (tests/App/plasma-e2e.sh, plasma-wayland-e2e.sh): the shell
+  # and its desktop package, both window managers, the settings daemon, Breeze (the Plasma style
+  # and colour schemes), Qt 5's Wayland platform, XWayland, and the X11 tools the runs use.
+  plasma-workspace plasma-desktop kwin-x11 kwin-wayland kded5 kactivitymanagerd breeze
+  plasma-framework qtwayland5 xwayland x11-xserver-utils x11-utils qdbus-qt5
+  powerdevil  # what Plasma's own battery applet reads beside UPower
   # GNOME: tests/App/gnome-e2e.sh (CTest GnomeShellEndToEnd): the shell headless on Wayland
   # with XWayland, the AppIndicator extension, gjs for its pointer, gdbus and gsettings, the
   # settings portal (GNOME's backend) that carries the Dark Style to Voltari's windows, and
@@ -58,6 +60,10 @@ desktops_packages=(
   gnome-shell gnome-shell-extension-appindicator gjs xwayland libglib2.0-bin
   xdg-desktop-portal xdg-desktop-portal-gnome gnome-settings-daemon x11-xserver-utils
 )
+# package: the Debian package (and the tests its build runs), licence and manual page tests.
+package_packages=(dpkg-dev debhelper devscripts lintian licensecheck man-db)
+# fuzz: the fuzz preset, scripts/fuzz.sh.
+fuzz_packages=(clang-14 libfuzzer-14-dev)
 
 say() { echo "setup.sh: $*" >&2; }
 

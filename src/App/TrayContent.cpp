@@ -22,7 +22,10 @@ QString paddedTrayLabel(const std::optional<QString>& statusText, const QString&
 StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifierPixmaps pixmaps)
 {
     StatusNotifierContent content;
-    content.title = texts.accessibilityText;
+    // The application's name, which never changes: Plasma sorts its tray by the title within a
+    // category, so "Battery 87 percent" and "No battery" put the item on either side of the
+    // keyboard layout's icon as the battery came and went. The spoken text is the description.
+    content.title = QStringLiteral("Voltari");
     content.iconAccessibleDescription = texts.accessibilityText;
     content.pixmaps = std::move(pixmaps);
     content.label = paddedTrayLabel(texts.statusText, texts.reservedStatusText);

@@ -32,8 +32,9 @@ struct TrayTexts {
 // as it is.
 QString paddedTrayLabel(const std::optional<QString>& statusText, const QString& guide);
 
-// The item's texts for the protocol: the label and guide, the accessibility text as title and
-// icon description, the tooltip (panelToolTip: the status text over the state and the time).
+// The item's texts for the protocol: the label and guide, "Voltari" as its title, the
+// accessibility text as icon description, the tooltip (panelToolTip: the status text over the
+// state and the time).
 StatusNotifierContent statusNotifierContent(const TrayTexts& texts, StatusNotifierPixmaps pixmaps);
 
 // What the panel behind the item looks like.

@@ -72,7 +72,6 @@ public:
           shade(bus),
           registration(bus),
           item(QStringLiteral("voltari"), QStringLiteral("Hardware"), QString::fromLatin1(DBusMenu::kObjectPath)),
-          namesSymbolicIcon(TrayItem::namesSymbolicIcon(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))),
           iconTheme(RuntimeIconTheme::defaultRoot())
     {
         connect(&menu, &TrayMenu::chosen, this, &Private::choose);
@@ -120,7 +119,6 @@ public:
     TrayMenu menu;
     StatusNotifierItem item;
     std::unique_ptr<QSystemTrayIcon> xembedIcon;
-    const bool namesSymbolicIcon;
     RuntimeIconTheme iconTheme;
 
     bool isShown = false;
@@ -240,12 +238,14 @@ void TrayItem::Private::refreshContent()
         || !MenuBarBatteryImage::drawsAlike(snapshot, *renderedSnapshot)) {
         pixmaps.clear();
         icon = QIcon();
-        for (int side : TrayItem::pixmapSides(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), ratio)) {
+        const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+        for (int side : TrayItem::pixmapSides(desktop, ratio)) {
             const QImage image = TrayPresenter::renderGlyph(snapshot, color, side, sliver);
             pixmaps.append(StatusNotifierPixmap::fromImage(image));
             icon.addPixmap(QPixmap::fromImage(image));
         }
-        if (namesSymbolicIcon) {
+        iconName.clear();
+        if (TrayItem::namesSymbolicIcon(desktop, ratio)) {
             // The pixmap's colour is the SVG's own fill too, for a host that draws it as it is.
             const MenuBarBatteryImage::SymbolicIcon symbolic = MenuBarBatteryImage::symbolicIcon(
                 snapshot, presenter.isDrainHighlighted(), QColor::fromRgba(color),
@@ -347,10 +347,10 @@ QList<int> TrayItem::pixmapSides(const QString& currentDesktop, double devicePix
     return {16, 22, 24, 32, 44};
 }
 
-bool TrayItem::namesSymbolicIcon(const QString& currentDesktop)
+bool TrayItem::namesSymbolicIcon(const QString& currentDesktop, double devicePixelRatio)
 {
     const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    return desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    return desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive) && devicePixelRatio >= 1.5;
 }
 
 } // namespace voltari

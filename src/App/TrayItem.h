@@ -69,13 +69,16 @@ public:
     bool drawsLabel() const;
     static bool drawsLabel(Host host, const QString& currentDesktop);
     // Whether the item names a symbolic icon of its own (IconName in IconThemePath) beside its
-    // pixmaps, for hosts that prefer the name: Plasma draws it sharp at any panel size. GNOME
+    // pixmaps, for hosts that prefer the name: Plasma on a scaled screen, which draws it sharp at
+    // any panel size. At scale 1 Plasma gets the pixmaps: its 22 px slot then shows the picture
+    // drawn pixel for pixel for it, where the SVG's outline fell between pixels (a grey smear
+    // over two rows: 157 soft pixels in the glyph's box in Breeze Light, against 4). GNOME
     // Shell's AppIndicator host would recolour it, but scales it to its 16 px slot, where the
     // pixmap drawn pixel for pixel for that size reads better (the plug blurs in the SVG), so
     // it keeps the pixmaps. XFCE 4.18 recolours too, but with the colours from before a switch
     // of its panel's dark mode (seen in 4.18.2: it reloads the icon on our NewIcon, seemingly
     // before it restyles, and not again), so it keeps them too, as do the wlroots bars.
-    static bool namesSymbolicIcon(const QString& currentDesktop);
+    static bool namesSymbolicIcon(const QString& currentDesktop, double devicePixelRatio);
     // The pixmap sizes the item sends on this desktop at this device pixel ratio.
     static QList<int> pixmapSides(const QString& currentDesktop, double devicePixelRatio);
 

@@ -222,7 +222,8 @@ TEST_F(TrayItemTest, RegistersByItsUniqueNameAndCarriesWhatEachHostReads)
     ASSERT_TRUE(properties.contains("ItemIsMenu"));
     EXPECT_FALSE(properties.value("ItemIsMenu").toBool());
     EXPECT_EQ(properties.value("Menu").value<QDBusObjectPath>().path(), "/MenuBar");
-    EXPECT_EQ(properties.value("Title").toString(), "Battery 87 percent, Charging");
+    // A title that stays put: Plasma orders its tray by it.
+    EXPECT_EQ(properties.value("Title").toString(), "Voltari");
     EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "Battery 87 percent, Charging");
     // 12.5 W rounds half away from zero; two figure spaces make up "100%" over "87%".
     EXPECT_EQ(properties.value("XAyatanaLabel").toString(), QString("87% · 13 W") + kFigureSpace + kFigureSpace);
@@ -616,7 +617,7 @@ TEST_F(TrayItemTest, WithoutABatteryTheLabelHidesUnlessAskedForAndTooltipAndSpok
         const QVariantMap properties = harness.itemProperties();
         EXPECT_EQ(properties.value("XAyatanaLabel").toString(), c.label);
         EXPECT_EQ(properties.value("XAyatanaLabelGuide").toString(), c.label);
-        EXPECT_EQ(properties.value("Title").toString(), "No battery");
+        EXPECT_EQ(properties.value("Title").toString(), "Voltari");
         EXPECT_EQ(properties.value("IconAccessibleDesc").toString(), "No battery");
         const auto toolTip = demarshalled<StatusNotifierToolTip>(properties.value("ToolTip"));
         EXPECT_EQ(toolTip.title, "No battery");
@@ -723,13 +724,14 @@ TEST_F(TrayItemTest, SignalsOnlyWhatAVisibleChangeTouches)
     EXPECT_EQ(recorder.messages.back().arguments(),
               (QVariantList{QString("87% · 21 W") + kFigureSpace + kFigureSpace, QStringLiteral("100% · 000 W")}));
 
-    // 88% moves the glyph into its full step and changes the spoken text too.
+    // 88% moves the glyph into its full step and changes the spoken text too (the icon's
+    // description, with NewIcon); the title stays.
     recorder.names.clear();
     harness.registry->setProperties(batteryAt(88, 21'000, 10'000));
     harness.monitor->refreshNow();
-    recorder.waitFor(4);
+    recorder.waitFor(3);
     harness.settle();
-    EXPECT_EQ(recorder.names, (QStringList{"NewTitle", "NewIcon", "NewToolTip", "XAyatanaNewLabel"}));
+    EXPECT_EQ(recorder.names, (QStringList{"NewIcon", "NewToolTip", "XAyatanaNewLabel"}));
 }
 
 // An environment variable set for one scope.
@@ -769,8 +771,13 @@ QStringList iconFiles(const QString& themePath)
     return QDir(themePath + "/hicolor/scalable/status").entryList(QDir::Files);
 }
 
+// Plasma on a scaled screen. The plain run skips it; CTest's TrayItemTests.Scaled runs it under
+// QT_SCALE_FACTOR=2.
 TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWritesOnlyNewPictures)
 {
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() < 1.5) {
+        GTEST_SKIP() << "runs at scale 2 (TrayItemTests.Scaled)";
+    }
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "KDE");
@@ -824,22 +831,32 @@ TEST_F(TrayItemTest, NamesASymbolicIconOfItsOwnThemeWhereTheHostRecoloursAndWrit
     EXPECT_EQ(inodeOf(file), written);
 }
 
-TEST_F(TrayItemTest, WaybarAndOtherBarsGetThePixmapsAlone)
+// Plasma at scale 1 too: its 22 px slot then shows the pixmap drawn pixel for pixel for it.
+TEST_F(TrayItemTest, WaybarAndOtherBarsAndPlasmaAtScaleOneGetThePixmapsAlone)
 {
-    QTemporaryDir runtime;
-    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "sway");
-    const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    FakeWatcher watcher;
-    TrayHarness harness;
-    harness.showRegistered(watcher);
-    const QVariantMap properties = harness.itemProperties();
-    EXPECT_EQ(properties.value("IconName").toString(), "");
-    EXPECT_EQ(properties.value("IconThemePath").toString(), "");
-    // waybar scales the largest picture to its 16-px slot: at scale 1 that one alone.
-    const StatusNotifierPixmaps pixmaps = demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"));
-    ASSERT_EQ(pixmaps.size(), 1);
-    EXPECT_EQ(pixmaps.front().width, 16);
-    EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari"));
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0) {
+        GTEST_SKIP() << "runs at scale 1";
+    }
+    // waybar scales the largest picture to its 16-px slot: at scale 1 that one alone; Plasma
+    // takes the one nearest its slot.
+    for (const auto& [name, sides] : std::initializer_list<std::pair<const char*, QList<int>>>{
+             {"sway", {16}}, {"KDE", {16, 22, 24, 32, 44}}}) {
+        QTemporaryDir runtime;
+        const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", name);
+        const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        FakeWatcher watcher;
+        TrayHarness harness;
+        harness.showRegistered(watcher);
+        const QVariantMap properties = harness.itemProperties();
+        EXPECT_EQ(properties.value("IconName").toString(), "") << name;
+        EXPECT_EQ(properties.value("IconThemePath").toString(), "") << name;
+        QList<int> widths;
+        for (const StatusNotifierPixmap& pixmap : demarshalled<StatusNotifierPixmaps>(properties.value("IconPixmap"))) {
+            widths.append(pixmap.width);
+        }
+        EXPECT_EQ(widths, sides) << name;
+        EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/voltari")) << name;
+    }
 }
 
 TEST_F(TrayItemTest, MenuBarPreferencesChangeTheLabelAtOnce)
@@ -1158,10 +1175,12 @@ TEST(TrayLabelTests, OnlyGnomeAndUnityHostsDrawTheLabel)
 
 TEST(TrayLabelTests, SymbolicIconsGoToTheHostsThatRecolourThem)
 {
+    // Plasma at scale 1 takes the pixmaps drawn pixel for pixel for its slot.
     for (const auto& [desktop, names] : std::initializer_list<std::pair<const char*, bool>>{
              {"GNOME", false}, {"ubuntu:GNOME", false}, {"KDE", true}, {"XFCE", false},
              {"sway", false}, {"Hyprland", false}, {"", false}}) {
-        EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop)), names) << desktop;
+        EXPECT_EQ(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop), 2.0), names) << desktop;
+        EXPECT_FALSE(TrayItem::namesSymbolicIcon(QString::fromLatin1(desktop), 1.0)) << desktop;
     }
 }
 

@@ -5,9 +5,10 @@
 # License, or (at your option) any later version.
 """What a panel screenshot shows of the tray item, from its pixels alone.
 
-  panel-pixels.py find BEFORE.png AFTER.png TOP HEIGHT
+  panel-pixels.py find BEFORE.png AFTER.png TOP HEIGHT [X]
       the box (x y w h) of what changed in the panel's rows (HEIGHT rows from TOP) and stands
-      out from the panel: the item that appeared
+      out from the panel: the item that appeared (the leftmost such group of columns, or the
+      one that spans column X)
   panel-pixels.py measure SHOT.png X Y W H
       the panel's colour (the box's commonest one), the glyph's (the commonest that differs from
       it), their contrast ratio, the glyph's pixel count, how many pixels are red and how many
@@ -47,7 +48,7 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-def find(before_path, after_path, top, height):
+def find(before_path, after_path, top, height, column=None):
     before, after = pixels(before_path), pixels(after_path)
     rows = range(top, min(top + height, after[1]))
     background = collections.Counter(at(after, x, y) for y in rows for x in range(after[0])).most_common(1)[0][0]
@@ -63,14 +64,20 @@ def find(before_path, after_path, top, height):
     if not xs:
         print("none")
         return 1
-    # The leftmost group of columns: the clock right of the tray may have turned a minute.
-    columns = sorted(set(xs))
-    end = columns[0]
-    for column in columns[1:]:
-        if column - end > 4:
-            break
-        end = column
-    group = [(x, y) for x, y in zip(xs, ys) if x <= end]
+    # Groups of columns with no more than 4 empty ones inside; the leftmost unless told which
+    # (the clock right of the tray may have turned a minute, another icon may have appeared).
+    groups = []
+    for x in sorted(set(xs)):
+        if groups and x - groups[-1][1] <= 4:
+            groups[-1][1] = x
+        else:
+            groups.append([x, x])
+    chosen = [g for g in groups if column is None or g[0] <= column <= g[1]]
+    if not chosen:
+        print("none")
+        return 1
+    start, end = chosen[0]
+    group = [(x, y) for x, y in zip(xs, ys) if start <= x <= end]
     gx, gy = [x for x, _ in group], [y for _, y in group]
     print(min(gx), min(gy), max(gx) - min(gx) + 1, max(gy) - min(gy) + 1)
     return 0
@@ -99,5 +106,6 @@ def measure(path, x0, y0, w, h):
 
 if __name__ == "__main__":
     if sys.argv[1] == "find":
-        sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
+        sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]),
+                      int(sys.argv[6]) if len(sys.argv) > 6 else None))
     sys.exit(measure(sys.argv[2], *(int(v) for v in sys.argv[3:7])))

@@ -196,3 +196,46 @@ check_popup() {  # shade
     fail "$shade: the popup's centre is $offset px from the item"
   popup_size="${WIDTH}x$HEIGHT" popup_x=$X popup_y=$Y
 }
+
+# The stage in the run's own mount namespace, as root: Voltari installed into a throwaway prefix
+# under /tmp/NAME.XXXXXX, the fixture battery bound over /sys/class/power_supply, a system bus of
+# the run's own, Xvfb at the run's scale, then the session stage on a private session bus. A
+# caller's `before_display` runs first, with `work` set. Exits with the session's status.
+namespace_stage() {  # NAME
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  [ -n "${VOLTARI_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/power_supply"
+  mount --bind "$work/power_supply" /sys/class/power_supply
+  # A system bus of our own: Plasma's services find nothing of the machine's on it. For the
+  # screenshots, the fixture UPower on it, so that Plasma's own battery applet shows the same
+  # battery beside the item (where tests/App/upower-fixture.py and its packages are there).
+  system_bus=""
+  if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -f "$repo/tests/App/upower-fixture.py" ] &&
+      exports=$(/usr/bin/python3 "$repo/tests/App/upower-fixture.py" start "$work/upower" "$work/power_supply" $$); then
+    eval "$exports"
+    export VOLTARI_UPOWER_STATE="$work/upower"
+  else
+    cat >"$work/system.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+   "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path=$work/system_bus</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+CONF
+    system_bus=$(dbus-daemon --config-file="$work/system.conf" --fork --print-pid)
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
+  fi
+  ! declare -F before_display >/dev/null || before_display
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp -noreset \
+    >"$work/xvfb.log" 2>&1 &
+  server=$!
+  trap 'kill "$server" $system_bus 2>/dev/null; wait "$server" 2>/dev/null; [ -n "${VOLTARI_E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
+  read -r -t 10 display <&"$display_fd" || { echo "FAIL: Xvfb did not start"; exit 1; }
+  status=0
+  DISPLAY=":$display" VOLTARI_PLASMA_STAGE=session VOLTARI_PLASMA_WORK="$work" \
+    dbus-run-session -- bash "$0" "$build" "$scale" || status=$?
+  [ -z "${VOLTARI_E2E_KEEP:-}" ] || echo "shots and logs in $work"
+  exit $status
+}

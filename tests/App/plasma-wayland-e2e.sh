@@ -33,43 +33,10 @@ if [ -z "$stage" ]; then
 fi
 
 if [ "$stage" = namespace ]; then
-  work=$(mktemp -d /tmp/voltari-plasma-wayland-e2e.XXXXXX)
-  [ -n "${VOLTARI_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-  cmake --install "$build" --prefix "$work/prefix" >/dev/null
-  cp -r "$repo/tests/fixtures/sysfs/acpi-energy-discharging/class/power_supply" "$work/power_supply"
-  mount --bind "$work/power_supply" /sys/class/power_supply
-  # A system bus of our own: Plasma's services find nothing of the machine's on it. For the
-  # screenshots, the fixture UPower on it, so that Plasma's own battery applet shows the same
-  # battery beside the item (where tests/App/upower-fixture.py and its packages are there).
-  system_bus=""
-  if [ -n "${VOLTARI_E2E_SHOTS:-}" ] && [ -f "$repo/tests/App/upower-fixture.py" ] &&
-      exports=$(/usr/bin/python3 "$repo/tests/App/upower-fixture.py" start "$work/upower" "$work/power_supply" $$); then
-    eval "$exports"
-    export VOLTARI_UPOWER_STATE="$work/upower"
-  else
-    cat >"$work/system.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
-   "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>system</type><listen>unix:path=$work/system_bus</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-CONF
-    system_bus=$(dbus-daemon --config-file="$work/system.conf" --fork --print-pid)
-    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus"
-  fi
+  source "$repo/tests/App/plasma-lib.sh"
   # The installed kwin_wayland carries a file capability a container may refuse to exec.
-  cp /usr/bin/kwin_wayland "$work/kwin_wayland"
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 "$((1280 * scale))x$((800 * scale))x24" -nolisten tcp -noreset \
-    >"$work/xvfb.log" 2>&1 &
-  server=$!
-  trap 'kill "$server" $system_bus 2>/dev/null; wait "$server" 2>/dev/null; [ -n "${VOLTARI_E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
-  read -r -t 10 display <&"$display_fd" || { echo "FAIL: Xvfb did not start"; exit 1; }
-  status=0
-  DISPLAY=":$display" VOLTARI_PLASMA_STAGE=session VOLTARI_PLASMA_WORK="$work" \
-    dbus-run-session -- bash "$0" "$build" "$scale" || status=$?
-  [ -z "${VOLTARI_E2E_KEEP:-}" ] || echo "shots and logs in $work"
-  exit $status
+  before_display() { cp /usr/bin/kwin_wayland "$work/kwin_wayland"; }
+  namespace_stage voltari-plasma-wayland-e2e
 fi
 
 work=$VOLTARI_PLASMA_WORK
